@@ -1,0 +1,86 @@
+// Statements per second of auto-committed single-row INSERTs: db::Statement against
+// isql-fb running the same statements, each followed by COMMIT, on the same server.
+// Both runs include attaching to the database. The last line is the ratio ours/isql.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "db/connection.h"
+#include "db/statement.h"
+#include "platform/exception.h"
+#include "support/fixture_db.h"
+#include "support/services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Rows() {
+    const char* text = std::getenv("KOLVIRA_BENCH_ROWS");
+    const int rows = text ? std::atoi(text) : 0;
+    return rows > 0 ? rows : 2000;
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::string Name(int id) { return "artikal " + std::to_string(id); }
+
+double RunIsql(const test_support::FixtureDatabase& database, int first, int rows) {
+    std::string script;
+    for (int id = first; id < first + rows; ++id)
+        script += "INSERT INTO MERENJE (ID, NAZIV, IZNOS) VALUES (" + std::to_string(id) + ", '" + Name(id) + "', " +
+                  std::to_string(id) + ".50);\nCOMMIT;\n";
+    const auto start = Clock::now();
+    database.RunSql(script);
+    return Seconds(start);
+}
+
+double RunOurs(const test_support::FixtureDatabase& database, int first, int rows) {
+    const auto& facts = test_support::Services();
+    db::ConnectionParams params;
+    params.server = facts.fbHost + "/" + facts.fbPort;
+    params.database = database.Path();
+    params.user = facts.fbUser;
+    params.password = facts.fbPassword;
+    const auto start = Clock::now();
+    db::Connection connection(params);
+    db::Statement insert(connection, "INSERT INTO MERENJE (ID, NAZIV, IZNOS) VALUES (:ID, :NAZIV, :IZNOS)");
+    for (int id = first; id < first + rows; ++id) {
+        insert.ParamByName("ID").SetAsInteger(id);
+        insert.ParamByName("NAZIV").SetAsString(Name(id));
+        insert.ParamByName("IZNOS").SetAsDecimal({static_cast<std::int64_t>(id) * 100 + 50, 2});
+        insert.Execute();
+    }
+    connection.Close();
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main() {
+    try {
+        const int rows = Rows();
+        test_support::FixtureDatabase database;
+        database.RunSql("CREATE TABLE MERENJE (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(40), IZNOS NUMERIC(18,2));");
+        const double isql = RunIsql(database, 1, rows);
+        const double ours = RunOurs(database, rows + 1, rows);
+        const auto stored = database.QueryColumn("SELECT COUNT(*) FROM MERENJE");
+        if (stored.empty() || stored[0] != std::to_string(2 * rows)) {
+            std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 2 * rows, stored.empty() ? "none" : stored[0].c_str());
+            return 1;
+        }
+        const double isqlRate = rows / isql;
+        const double ourRate = rows / ours;
+        std::printf("rows per run: %d\n", rows);
+        std::printf("isql-fb: %.0f statements/s\n", isqlRate);
+        std::printf("db::Statement: %.0f statements/s\n", ourRate);
+        std::printf("db-insert ratio: %.2f\n", ourRate / isqlRate);
+        return 0;
+    } catch (const platform::Exception& error) {
+        std::fprintf(stderr, "db-insert: %s\n", error.Message().c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "db-insert: %s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The client dataset: a query's rows held in memory with their field list, a cursor,
+// editing (Append, Edit, Post, Cancel, Delete) into a change log, and ApplyUpdates()
+// writing the log back to the source table as INSERT, UPDATE and DELETE statements
+// located by the key fields (or by every field as read), all in one transaction.
+// A dataset must not outlive its connection, and serves one thread at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/field.h"
+#include "db/params.h"
+#include "platform/exception.h"
+
+namespace db {
+
+class Statement;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class UpdateMode { KeyOnly, AllFields };
+enum class UpdateKind { Modify, Insert, Delete };
+
+class DataSet {
+public:
+    explicit DataSet(Connection& connection, std::string name = {});
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // The query.
+    void SetConnection(Connection& connection);
+    Connection& GetConnection() const;
+    void SetSql(std::string sql);
+    const std::string& Sql() const;
+    Params& Parameters();
+    Param& ParamByName(std::string_view name);
+
+    // Open reads every row (doing nothing when already open); Close drops the rows
+    // and the change log. Refresh reads the rows again and returns to the same record
+    // number, or the last one when fewer remain; it refuses while changes are pending.
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    void Refresh();
+
+    std::size_t FieldCount() const { return defs_.size(); }
+    Field Fields(std::size_t index);
+    // Case-insensitive; throws platform::DatabaseError "<name>: Field 'X' not found".
+    Field FieldByName(std::string_view name);
+    std::optional<Field> FindField(std::string_view name);
+
+    // Moving posts a modified record being edited or appended (and drops an unmodified one).
+    void First();
+    void Next();
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecNo() const { return rows_.empty() ? 0 : static_cast<int>(current_) + 1; }
+    // Moves to the first record whose field equals the value (converted to the
+    // field's type); false and no move when there is none.
+    bool Locate(std::string_view fieldName, const Value& value);
+
+    DataSetState State() const { return state_; }
+    void Append();
+    void Edit();  // on an empty dataset: Append
+    void Post();
+    void Cancel();
+    void Delete();
+    // Records inserted, modified or deleted since the last successful apply.
+    int ChangeCount() const;
+
+    void SetTableName(std::string table);  // else the one table the query reads
+    // Dataset field names; without any, the table's primary key.
+    void SetKeyFields(std::vector<std::string> fields);
+    void SetUpdateMode(UpdateMode mode) { updateMode_ = mode; }
+
+    // Writes the change log inside the connection's transaction when one is active
+    // (undoing only its own writes on failure), else inside one of its own. An UPDATE
+    // or DELETE that finds no row is an error of that record. When more than maxErrors
+    // records fail (maxErrors -1: no limit) everything is rolled back and the whole log
+    // stays; otherwise the written records leave the log and the failed ones stay.
+    // onReconcileError is called for each failed record after the transaction ended,
+    // with the dataset showing that record. Returns the number of failed records.
+    int ApplyUpdates(int maxErrors);
+
+    std::function<void(DataSet&)> onNewRecord;  // after Append created the record
+    std::function<void(DataSet&)> beforePost;
+    std::function<void(DataSet&)> afterScroll;  // the cursor moved to another record
+    std::function<void(DataSet&, const platform::Exception&)> onPostError;  // then Post throws it
+    std::function<void(DataSet&, const platform::DatabaseError&, UpdateKind)> onReconcileError;
+
+private:
+    friend class Field;
+    struct Row {
+        std::vector<Value> values;
+        std::vector<Value> original;  // as read; empty for a record appended here
+        bool inserted = false;
+        bool modified = false;
+        std::uint64_t change = 0;  // order of the record's first change
+    };
+    struct Change;
+    struct Failure;
+
+    const Value& CellValue(std::size_t index) const;
+    const Value& OldCellValue(std::size_t index) const;
+    void SetCell(std::size_t index, const Value& value);
+    FieldDef& DefAt(std::size_t index);
+
+    std::string Named(const std::string& text) const;
+    void CheckActive() const;
+    void CheckBrowseMode();
+    void Scrolled();
+    void ReadRows();
+    std::vector<Change> PendingChanges() const;
+    void Merge(const std::vector<Change>& written);
+
+    std::string name_;
+    std::unique_ptr<Statement> query_;
+    std::vector<FieldDef> defs_;
+    std::vector<Row> rows_;
+    std::vector<Row> deleted_;
+    std::size_t current_ = 0;
+    bool eof_ = true;
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<Value> buffer_;  // the record being edited or appended
+    bool modified_ = false;
+    const Row* reconciling_ = nullptr;
+    std::uint64_t changeCounter_ = 0;
+    std::string tableName_;
+    std::vector<std::string> keyFields_;
+    UpdateMode updateMode_ = UpdateMode::KeyOnly;
+};
+
+}  // namespace db

@@ -1,0 +1,266 @@
+#include "db/statement.h"
+
+#include "db/connection_access.h"
+#include "db/input_message.h"
+#include "db/output_row.h"
+#include "db/sql_params.h"
+#include "db/work_scope.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+
+namespace db {
+namespace {
+
+const std::vector<FieldDef> kNoFields;
+
+}  // namespace
+
+struct Statement::Impl final : AttachmentUser {
+    Connection* connection;
+    std::string sql;
+    ParsedSql parsed;
+    Params params;
+
+    fb::Owned<Firebird::IStatement> prepared;
+    std::uint64_t preparedGeneration = 0;
+    std::unique_ptr<fb::InputMessage> input;
+    std::unique_ptr<fb::OutputRow> output;
+
+    std::unique_ptr<WorkScope> cursorScope;
+    fb::Owned<Firebird::IResultSet> cursor;
+    bool active = false;
+    bool eof = true;
+    std::vector<Value> row;
+
+    explicit Impl(Connection& c) : connection(&c) {}
+
+    void Abandon() noexcept override {
+        cursor.Reset();
+        cursorScope.reset();
+        active = false;
+        eof = true;
+    }
+
+    void Forget() {
+        prepared.Reset();
+        input.reset();
+        output.reset();
+    }
+
+    void Prepare(const WorkScope& scope) {
+        const std::uint64_t generation = ConnectionAccess::Generation(*connection);
+        if (prepared && preparedGeneration == generation) return;
+        Forget();
+        fb::Status status;
+        fb::Owned<Firebird::IStatement> statement(scope.Attachment()->prepare(
+            status.get(), scope.Transaction(), static_cast<unsigned>(parsed.text.size()), parsed.text.c_str(), 3,
+            Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        status.Check();
+        fb::Owned<Firebird::IMessageMetadata> in(statement->getInputMetadata(status.get()));
+        status.Check();
+        fb::Owned<Firebird::IMessageMetadata> out(statement->getOutputMetadata(status.get()));
+        status.Check();
+        auto inputMessage = std::make_unique<fb::InputMessage>(std::move(in));
+        if (inputMessage->Count() != parsed.slots.size())
+            throw platform::DatabaseError("The statement has " + std::to_string(inputMessage->Count()) +
+                                          " parameters where " + std::to_string(parsed.slots.size()) +
+                                          " are named");
+        output = std::make_unique<fb::OutputRow>(std::move(out));
+        input = std::move(inputMessage);
+        prepared = std::move(statement);
+        preparedGeneration = generation;
+    }
+
+    // The values of one single run, every named parameter given.
+    std::vector<const Value*> OwnValues() const {
+        for (std::size_t i = 0; i < parsed.names.size(); ++i)
+            if (!params.At(i).Assigned())
+                throw platform::DatabaseError("No value for parameter '" + parsed.names[i] + "'");
+        std::vector<const Value*> values;
+        values.reserve(parsed.slots.size());
+        for (std::size_t slot : parsed.slots) values.push_back(&params.At(slot).Get());
+        return values;
+    }
+
+    std::vector<const Value*> RowValues(const Params& rowParams) const {
+        static const Value null;
+        std::vector<const Value*> values;
+        values.reserve(parsed.slots.size());
+        for (std::size_t slot : parsed.slots) {
+            const Param* param = rowParams.Find(parsed.names[slot]);
+            values.push_back(param ? &param->Get() : &null);
+        }
+        return values;
+    }
+
+    std::int64_t RunOnce(const WorkScope& scope, const std::vector<const Value*>& values) {
+        input->Fill(values, scope.Attachment(), scope.Transaction());
+        const bool outputs = !output->Defs().empty();
+        fb::Status status;
+        prepared->execute(status.get(), scope.Transaction(), input->Metadata(), input->Buffer(),
+                          outputs ? output->Metadata() : nullptr, outputs ? output->Buffer() : nullptr);
+        status.Check();
+        const auto affected = static_cast<std::int64_t>(prepared->getAffectedRecords(status.get()));
+        status.Check();
+        if (outputs) output->Decode(row, scope.Attachment(), scope.Transaction());
+        return affected;
+    }
+
+    void Fetch() {
+        fb::Status status;
+        const int result = cursor->fetchNext(status.get(), output->Buffer());
+        if (result == Firebird::IStatus::RESULT_OK) {
+            output->Decode(row, cursorScope->Attachment(), cursorScope->Transaction());
+            return;
+        }
+        if (status.Failed()) {
+            Finish(false);
+            status.Check();
+        }
+        Finish(true);
+    }
+
+    void Finish(bool commit) {
+        eof = true;
+        if (!active) return;
+        active = false;
+        ConnectionAccess::Unregister(*connection, this);
+        auto scope = std::move(cursorScope);
+        cursor.Reset();
+        if (commit) scope->Commit();
+    }
+};
+
+Statement::Statement(Connection& connection, std::string sql) : impl_(std::make_unique<Impl>(connection)) {
+    SetSql(std::move(sql));
+}
+
+Statement::~Statement() {
+    auto lock = impl_->connection->Lock();
+    try {
+        impl_->Finish(true);
+    } catch (...) {
+        // Nothing can report it here; the transaction has been rolled back instead.
+    }
+    impl_->Forget();
+}
+
+void Statement::SetConnection(Connection& connection) {
+    Close();
+    {
+        auto lock = impl_->connection->Lock();
+        impl_->Forget();
+    }
+    impl_->connection = &connection;
+}
+
+Connection& Statement::GetConnection() const { return *impl_->connection; }
+
+void Statement::SetSql(std::string sql) {
+    Close();
+    auto lock = impl_->connection->Lock();
+    impl_->Forget();
+    impl_->parsed = TranslateParams(sql);
+    impl_->sql = std::move(sql);
+    Params fresh(impl_->parsed.names);
+    for (std::size_t i = 0; i < fresh.Count(); ++i)
+        if (const Param* old = impl_->params.Find(fresh.At(i).Name()); old && old->Assigned())
+            fresh.At(i).SetValue(old->Get());
+    impl_->params = std::move(fresh);
+    impl_->row.clear();
+}
+
+const std::string& Statement::Sql() const { return impl_->sql; }
+
+Params& Statement::Parameters() { return impl_->params; }
+
+Param& Statement::ParamByName(std::string_view name) { return impl_->params.ByName(name); }
+
+std::int64_t Statement::Execute() {
+    auto lock = impl_->connection->Lock();
+    Close();
+    WorkScope scope(*impl_->connection, false);
+    impl_->Prepare(scope);
+    const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues());
+    scope.Commit();
+    return affected;
+}
+
+std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) {
+    auto lock = impl_->connection->Lock();
+    Close();
+    WorkScope scope(*impl_->connection, true);
+    impl_->Prepare(scope);
+    std::int64_t affected = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            affected += impl_->RunOnce(scope, impl_->RowValues(rows[i]));
+        } catch (const platform::DatabaseError& error) {
+            throw platform::DatabaseError("Array row " + std::to_string(i) + ": " + error.Message(), error.SqlCode());
+        }
+    }
+    scope.Commit();
+    return affected;
+}
+
+void Statement::Open() {
+    auto lock = impl_->connection->Lock();
+    Close();
+    auto scope = std::make_unique<WorkScope>(*impl_->connection, false);
+    impl_->Prepare(*scope);
+    const auto values = impl_->OwnValues();
+    impl_->input->Fill(values, scope->Attachment(), scope->Transaction());
+    fb::Status status;
+    fb::Owned<Firebird::IResultSet> cursor(impl_->prepared->openCursor(status.get(), scope->Transaction(),
+                                                                       impl_->input->Metadata(), impl_->input->Buffer(),
+                                                                       impl_->output->Metadata(), 0));
+    status.Check();
+    impl_->cursor = std::move(cursor);
+    impl_->cursorScope = std::move(scope);
+    impl_->active = true;
+    impl_->eof = false;
+    ConnectionAccess::Register(*impl_->connection, impl_.get());
+    impl_->row.assign(impl_->output->Defs().size(), Value());
+    impl_->Fetch();
+}
+
+bool Statement::Active() const {
+    auto lock = impl_->connection->Lock();
+    return impl_->active;
+}
+
+bool Statement::Eof() const {
+    auto lock = impl_->connection->Lock();
+    return impl_->eof;
+}
+
+void Statement::Next() {
+    auto lock = impl_->connection->Lock();
+    if (impl_->active) impl_->Fetch();
+}
+
+void Statement::Close() {
+    auto lock = impl_->connection->Lock();
+    impl_->Finish(true);
+}
+
+const std::vector<FieldDef>& Statement::FieldDefs() const {
+    return impl_->output ? impl_->output->Defs() : kNoFields;
+}
+
+const std::vector<Value>& Statement::Row() const { return impl_->row; }
+
+const Value& Statement::Field(std::size_t index) const {
+    if (index >= impl_->row.size())
+        throw platform::DatabaseError("Field index " + std::to_string(index) + " out of range");
+    return impl_->row[index];
+}
+
+const Value& Statement::FieldByName(std::string_view name) const {
+    const auto& defs = FieldDefs();
+    for (std::size_t i = 0; i < defs.size() && i < impl_->row.size(); ++i)
+        if (platform::SameText(defs[i].name, name)) return impl_->row[i];
+    throw platform::DatabaseError("Field '" + std::string(name) + "' not found");
+}
+
+}  // namespace db

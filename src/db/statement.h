@@ -1,0 +1,68 @@
+#pragma once
+// One SQL statement on a connection, with ":NAME" parameters that are always bound,
+// never pasted into the text. It is prepared once and reused while the attachment
+// lasts. Run it with Execute() (rows affected; the outputs of EXECUTE PROCEDURE are
+// then readable by name), over an array of parameter rows with ExecuteArray(), or
+// open it as a forward cursor. Outside a transaction of the connection, each run
+// commits on its own; a cursor commits when it reaches its end or is closed.
+// A statement must not outlive its connection, and serves one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/field_type.h"
+#include "db/params.h"
+#include "db/value.h"
+
+namespace db {
+
+class Statement {
+public:
+    explicit Statement(Connection& connection, std::string sql = {});
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void SetConnection(Connection& connection);
+    Connection& GetConnection() const;
+    // Parameters that keep their name keep their value.
+    void SetSql(std::string sql);
+    const std::string& Sql() const;
+
+    Params& Parameters();
+    // Throws platform::DatabaseError "Parameter 'X' not found".
+    Param& ParamByName(std::string_view name);
+
+    // Every parameter must have been given a value (NULL included), else
+    // platform::DatabaseError "No value for parameter 'X'". Server errors come as
+    // platform::DatabaseError with the server's text.
+    std::int64_t Execute();
+    // One prepared statement run once per row, all rows in one transaction: all are
+    // written or, when one fails, none ("Array row N: " and the server's text, N
+    // counted from 0). A name a row does not give binds NULL. Returns rows affected.
+    std::int64_t ExecuteArray(const std::vector<Params>& rows);
+
+    void Open();  // on the first row, or at Eof() when there is none
+    bool Active() const;
+    bool Eof() const;
+    void Next();
+    void Close();
+
+    // The result's columns and the current row (after Open, or after Execute of a
+    // statement with outputs); at the end the last row stays readable, and a result
+    // without rows reads as NULLs.
+    const std::vector<FieldDef>& FieldDefs() const;
+    const std::vector<Value>& Row() const;
+    const Value& Field(std::size_t index) const;
+    // Case-insensitive; throws platform::DatabaseError "Field 'X' not found".
+    const Value& FieldByName(std::string_view name) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace db

@@ -1,0 +1,75 @@
+#include "platform/places.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/executable.h"
+
+namespace platform {
+namespace {
+
+struct Entry {
+    Place place;
+    const char* setting;
+    std::string (*standard)();
+};
+
+std::string TemporaryFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+std::string LogFolder() { return ExecutableFolder() + "Log/Pelorin"; }
+
+const Entry kTable[] = {
+    {Place::ConfigFallback, "KOLVIRA_CONFIG_FALLBACK", [] { return std::string("/etc/kolvira/confQV.json"); }},
+    {Place::DbxFolder, "KOLVIRA_DBX_FOLDER", [] { return std::string("/etc/kolvira/dbexpress"); }},
+    {Place::TempFolder, "KOLVIRA_TEMP", TemporaryFolder},
+    {Place::LogFolder, "KOLVIRA_LOG_FOLDER", LogFolder},
+    {Place::RestartScript, "KOLVIRA_RESTART_SCRIPT", [] { return std::string("Sinhro.sh"); }},
+    {Place::SevenZip, "KOLVIRA_7ZA", [] { return std::string("7za"); }},
+    {Place::Swapper, "KOLVIRA_SWAPPER", [] { return std::string("swapper"); }},
+    {Place::PosExecutable, "KOLVIRA_POS_EXE", [] { return std::string("Pelorin"); }},
+    {Place::OwnExecutable, "KOLVIRA_OWN_EXE", [] { return std::string("pkolvira"); }},
+    {Place::Nbackup, "KOLVIRA_NBACKUP", [] { return std::string("/usr/bin/nbackup"); }},
+    {Place::Gbak, "KOLVIRA_GBAK", [] { return std::string("/usr/bin/gbak"); }},
+    {Place::FirebirdClient, "KOLVIRA_FBCLIENT", [] { return std::string("libfbclient.so.2"); }},
+    {Place::RabbitWrap, "KOLVIRA_RABBITWRAP", [] { return std::string("librabbitwrap.so"); }},
+    {Place::IbeScript, "KOLVIRA_IBESCRIPT", [] { return std::string("libibescript.so"); }},
+};
+
+std::mutex argumentsMutex;
+std::vector<std::string> programArguments;
+
+}  // namespace
+
+std::string Where(Place place) {
+    for (const Entry& entry : kTable) {
+        if (entry.place != place) continue;
+        const char* setting = std::getenv(entry.setting);
+        return setting != nullptr && *setting != '\0' ? setting : entry.standard();
+    }
+    return {};
+}
+
+std::string WorkFolder() {
+    std::string folder = Where(Place::TempFolder);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + "DrelmoTemp";
+}
+
+void SetProgramArguments(std::vector<std::string> arguments) {
+    const std::lock_guard<std::mutex> lock(argumentsMutex);
+    programArguments = std::move(arguments);
+}
+
+std::string BaseFolder() {
+    {
+        const std::lock_guard<std::mutex> lock(argumentsMutex);
+        if (!programArguments.empty() && !programArguments.front().empty())
+            return programArguments.front().size() > 2 ? programArguments.front().substr(2) : std::string();
+    }
+    return ExecutableFolder();
+}
+
+}  // namespace platform

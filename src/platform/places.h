@@ -1,0 +1,63 @@
+#pragma once
+// The one table from the Windows places and program names of the shop's installation to
+// their Linux counterparts. Every entry can be moved by one environment setting (an
+// empty setting counts as unset), which is how an installation or a test points it
+// elsewhere:
+//
+//   Windows                                    Linux default                  setting
+//   c:\drelmo\r42\confQV.json                  /etc/kolvira/confQV.json       KOLVIRA_CONFIG_FALLBACK
+//   <shared documents>\Embarcadero\Studio\dbExpress\22.0 (dbxconnections.ini)
+//                                              /etc/kolvira/dbexpress         KOLVIRA_DBX_FOLDER
+//   <temporary folder> (of DrelmoTemp)         $TMPDIR, else /tmp             KOLVIRA_TEMP
+//   Log\Pelorin beside the executable          <executable folder>Log/Pelorin KOLVIRA_LOG_FOLDER
+//   Sinhro.bat                                 Sinhro.sh                      KOLVIRA_RESTART_SCRIPT
+//   7za.exe                                    7za (found on PATH)            KOLVIRA_7ZA
+//   swapper.exe                                swapper                        KOLVIRA_SWAPPER
+//   Pelorin.exe                                Pelorin                        KOLVIRA_POS_EXE
+//   pKolvira.exe                               pkolvira                       KOLVIRA_OWN_EXE
+//   nbackup                                    /usr/bin/nbackup               KOLVIRA_NBACKUP
+//   gbak                                       /usr/bin/gbak                  KOLVIRA_GBAK
+//   fbclient.dll                               libfbclient.so.2               KOLVIRA_FBCLIENT
+//   RabbitWrap.dll                             librabbitwrap.so               KOLVIRA_RABBITWRAP
+//   ibescript.dll                              libibescript.so                KOLVIRA_IBESCRIPT
+//
+// A program or library given as a bare name is joined by its callers with the folder the
+// system has always used for it (the start folder, the work folder, the base folder) or
+// found on the PATH (7za); one given as a path is used as it is.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class Place {
+    ConfigFallback,
+    DbxFolder,
+    TempFolder,
+    LogFolder,
+    RestartScript,
+    SevenZip,
+    Swapper,
+    PosExecutable,
+    OwnExecutable,
+    Nbackup,
+    Gbak,
+    FirebirdClient,
+    RabbitWrap,
+    IbeScript,
+};
+
+std::string Where(Place place);
+
+// The work folder "DrelmoTemp" in the temporary folder; not created here.
+std::string WorkFolder();
+
+// The program's command-line arguments, without the program name; the program entry
+// hands them over once at start.
+void SetProgramArguments(std::vector<std::string> arguments);
+
+// The first argument without its first two characters (meant as "--" and the folder,
+// dropped whatever they are) when there is one, else the executable's folder ending
+// with "/".
+std::string BaseFolder();
+
+}  // namespace platform

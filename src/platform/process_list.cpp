@@ -1,0 +1,106 @@
+#include "platform/process_list.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::string LastPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string NameOf(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    char target[4096];
+    const ssize_t n = ::readlink((folder + "/exe").c_str(), target, sizeof target);
+    if (n > 0) {
+        std::string_view path(target, static_cast<std::size_t>(n));
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (path.size() > kDeleted.size() && path.substr(path.size() - kDeleted.size()) == kDeleted)
+            path.remove_suffix(kDeleted.size());
+        return LastPart(path);
+    }
+    const std::string commandLine = ReadAll(folder + "/cmdline");
+    return LastPart(std::string_view(commandLine.c_str()));
+}
+
+// Gone, or a zombie that only waits for its parent to collect it.
+bool Ended(pid_t pid) {
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return true;
+    const char state = stat[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+bool WaitEnded(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (Ended(pid)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> ListProcesses() {
+    std::vector<ProcessEntry> processes;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return processes;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string_view text(entry->d_name);
+        if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(std::string(text)));
+        std::string name = NameOf(pid);
+        if (!name.empty()) processes.push_back({pid, std::move(name)});
+    }
+    ::closedir(proc);
+    std::sort(processes.begin(), processes.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    return processes;
+}
+
+std::vector<pid_t> FindProcesses(std::string_view name) {
+    std::vector<pid_t> found;
+    for (const auto& process : ListProcesses())
+        if (SameText(process.name, name)) found.push_back(process.pid);
+    return found;
+}
+
+int CountProcesses(std::string_view name) {
+    const auto found = FindProcesses(name);
+    return static_cast<int>(std::count_if(found.begin(), found.end(), [](pid_t pid) { return ::kill(pid, 0) == 0; }));
+}
+
+bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {
+    // 0 and negative ids would signal whole process groups.
+    if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return false;
+    if (WaitEnded(pid, grace)) return true;
+    ::kill(pid, SIGKILL);
+    return WaitEnded(pid, std::chrono::milliseconds(2000));
+}
+
+bool EndProcessByName(std::string_view name, std::chrono::milliseconds grace) {
+    for (const pid_t pid : FindProcesses(name))
+        if (pid != ::getpid()) return EndProcess(pid, grace);
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Starting a program and ending or counting running processes by executable name.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/exception.h"
+#include "platform/process_list.h"
+#include "platform/process_start.h"
+#include "services/helper.h"
+#include "services/putanje.h"
+
+namespace {
+
+TRezultat<bool> Ishod(bool uspeh) {
+    return std::make_unique<TRezultatOperacije<bool>>(uspeh, uspeh, std::string());
+}
+
+}  // namespace
+
+TRezultat<bool> THelper::PokreniProgram(std::string folder, std::string fajl) {
+    try {
+        const std::string putanja = SpojiPutanju(folder, fajl);
+        if (!PostojiFajl(putanja)) return Ishod(false);
+        platform::ProgramRun program;
+        // Absolute, so that neither the working folder nor PATH changes which file runs.
+        program.program = std::filesystem::absolute(putanja).string();
+        program.folder = folder;
+        return Ishod(platform::StartDetached(program).Started());
+    } catch (...) {
+        // The caller learns only whether the program started.
+        return Ishod(false);
+    }
+}
+
+TRezultat<bool> THelper::UgasiProces(std::string naziv) {
+    try {
+        return Ishod(platform::EndProcessByName(naziv));
+    } catch (...) {
+        return Ishod(false);
+    }
+}
+
+TRezultat<int> THelper::BrojProcesa(std::string naziv, bool samoBroji) {
+    try {
+        if (samoBroji) {
+            return std::make_unique<TRezultatOperacije<int>>(true, platform::CountProcesses(naziv), "");
+        }
+        // Every copy within reach counts and is ended, this process last when the name
+        // is its own.
+        int broj = 0;
+        bool ukljucujeSebe = false;
+        for (const pid_t pid : platform::FindProcesses(naziv)) {
+            if (kill(pid, 0) != 0) continue;
+            ++broj;
+            if (pid == getpid()) {
+                ukljucujeSebe = true;
+            } else {
+                platform::EndProcess(pid);
+            }
+        }
+        if (ukljucujeSebe) kill(getpid(), SIGKILL);
+        return std::make_unique<TRezultatOperacije<int>>(true, broj, "");
+    } catch (const platform::Exception& e) {
+        return std::make_unique<TRezultatOperacije<int>>(false, 0, e.Message());
+    } catch (const std::exception& e) {
+        return std::make_unique<TRezultatOperacije<int>>(false, 0, e.what());
+    }
+}

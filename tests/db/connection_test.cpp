@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+
+#include "db/connection.h"
+#include "db/fixture_connection.h"
+#include "db/statement.h"
+#include "platform/exception.h"
+#include "support/fixture_db.h"
+
+namespace {
+
+using test_support::FixtureDatabase;
+
+std::string OwnExecutable() {
+    std::array<char, 4096> buffer{};
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::int64_t Count(db::Connection& connection, const std::string& table) {
+    db::Statement count(connection, "SELECT COUNT(*) FROM " + table);
+    count.Open();
+    return count.Field(0).AsInt64();
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    FixtureDatabase database{{"db_layer"}};
+    db::Connection connection{db_test::ParamsFor(database)};
+};
+
+TEST_F(ConnectionTest, OpensOnFirstUseAndAgainAfterClose) {
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(Count(connection, "ARTIKLI"), 3);
+    EXPECT_TRUE(connection.Connected());
+    const auto first = connection.AttachmentId();
+
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(Count(connection, "ARTIKLI"), 3);
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_NE(connection.AttachmentId(), first);
+}
+
+TEST_F(ConnectionTest, EachStatementCommitsOnItsOwnOutsideATransaction) {
+    db::Statement insert(connection, "INSERT INTO BELESKE (BROJ, TEKST) VALUES (1, 'a')");
+    insert.Execute();
+    // Seen by another attachment at once: it was committed.
+    EXPECT_EQ(database.QueryColumn("SELECT COUNT(*) FROM BELESKE"), std::vector<std::string>{"1"});
+}
+
+TEST_F(ConnectionTest, ATransactionHoldsWorkUntilCommitOrRollback) {
+    db::Statement insert(connection, "INSERT INTO BELESKE (BROJ, TEKST) VALUES (:BROJ, 'x')");
+
+    connection.StartTransaction();
+    EXPECT_TRUE(connection.InTransaction());
+    EXPECT_THROW(connection.StartTransaction(), platform::DatabaseError);
+    insert.ParamByName("BROJ").SetAsInteger(1);
+    insert.Execute();
+    EXPECT_EQ(Count(connection, "BELESKE"), 1);  // visible inside
+    EXPECT_EQ(database.QueryColumn("SELECT COUNT(*) FROM BELESKE"), std::vector<std::string>{"0"});
+    connection.Rollback();
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(Count(connection, "BELESKE"), 0);
+
+    connection.StartTransaction();
+    insert.ParamByName("BROJ").SetAsInteger(2);
+    insert.Execute();
+    connection.Commit();
+    EXPECT_EQ(database.QueryColumn("SELECT BROJ FROM BELESKE"), std::vector<std::string>{"2"});
+
+    connection.StartTransaction();
+    insert.ParamByName("BROJ").SetAsInteger(3);
+    insert.Execute();
+    connection.Close();  // rolls back
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(database.QueryColumn("SELECT BROJ FROM BELESKE"), std::vector<std::string>{"2"});
+}
+
+TEST_F(ConnectionTest, CloseEndsAnOpenCursorAndItsTransaction) {
+    db::Statement query(connection, "SELECT ID FROM ARTIKLI ORDER BY ID");
+    query.Open();
+    EXPECT_TRUE(query.Active());
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(query.Active());
+    EXPECT_TRUE(query.Eof());
+    query.Open();  // prepared again on the new attachment
+    EXPECT_EQ(query.Field(0).AsInteger(), 1);
+}
+
+TEST_F(ConnectionTest, MonitoringTablesShowOurExecutable) {
+    db::Statement own(connection,
+                      "SELECT MON$REMOTE_PROCESS, MON$REMOTE_PID FROM MON$ATTACHMENTS "
+                      "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    own.Open();
+    EXPECT_EQ(own.FieldByName("MON$REMOTE_PROCESS").AsString(), OwnExecutable());
+    EXPECT_EQ(own.FieldByName("MON$REMOTE_PID").AsInt64(), getpid());
+
+    // The shell's count of its own attachments, by path in another letter case.
+    db::Connection second(db_test::ParamsFor(database));
+    second.Open();
+    db::Statement count(connection,
+                        "SELECT COUNT(*) FROM MON$ATTACHMENTS \r\nWHERE UPPER(MON$REMOTE_PROCESS) = UPPER(:prog)");
+    std::string path = OwnExecutable();
+    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    count.ParamByName("prog").SetAsString(path);
+    count.Open();
+    EXPECT_EQ(count.Field(0).AsInteger(), 2);
+
+    db::Statement id(connection, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    id.Open();
+    EXPECT_EQ(id.Field(0).AsInt64(), connection.AttachmentId());
+    EXPECT_NE(second.AttachmentId(), connection.AttachmentId());
+}
+
+TEST_F(ConnectionTest, RecoversAfterTheServerEndedTheAttachment) {
+    db::Connection idle(db_test::ParamsFor(database));
+    db::Statement count(idle, "SELECT COUNT(*) FROM ARTIKLI");
+    count.Open();
+    count.Close();
+
+    // What the shell's refresh does to this program's idle attachments.
+    db::Statement end(connection,
+                      "DELETE FROM MON$ATTACHMENTS \r\nWHERE UPPER(MON$REMOTE_PROCESS) = UPPER(:prog) \r\nAND MON$STATE = 0 "
+                      "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    end.ParamByName("prog").SetAsString(OwnExecutable());
+    EXPECT_EQ(end.Execute(), 1);
+
+    EXPECT_THROW(count.Open(), platform::DatabaseError);
+    idle.Close();
+    count.Open();
+    EXPECT_EQ(count.Field(0).AsInteger(), 3);
+}
+
+TEST(Connection, ErrorsCarryTheServersTextButNeverThePassword) {
+    FixtureDatabase database;
+    auto params = db_test::ParamsFor(database);
+    params.password = "Wrong-Secret-71";
+    db::Connection wrong(params);
+    try {
+        wrong.Open();
+        FAIL() << "attached with a wrong password";
+    } catch (const platform::DatabaseError& error) {
+        EXPECT_NE(error.Message().find("password"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.Message().find("Wrong-Secret-71"), std::string::npos) << error.Message();
+    }
+    EXPECT_FALSE(wrong.Connected());
+
+    params = db_test::ParamsFor(database);
+    params.database = database.Folder() + "/missing.fdb";
+    db::Connection missing(params);
+    try {
+        missing.Open();
+        FAIL() << "attached to a missing file";
+    } catch (const platform::DatabaseError& error) {
+        EXPECT_NE(error.Message().find("missing.fdb"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.Message().find(params.password), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "fakes/central_service.h"
+
+#include <httplib.h>
+
+#include <stdexcept>
+#include <strings.h>
+
+namespace fakes {
+
+Reply Reply::With(int status, std::string body) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+Reply Reply::Silence() {
+    Reply reply;
+    reply.silent = true;
+    return reply;
+}
+
+std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
+            return value;
+    return std::nullopt;
+}
+
+CentralService::CentralService() : CentralService(std::make_unique<httplib::Server>(), "http") {}
+
+CentralService::CentralService(const TlsFiles& tls)
+    : CentralService(std::make_unique<httplib::SSLServer>(tls.certificate.c_str(),
+                                                          tls.privateKey.c_str()),
+                     "https") {
+    if (!server_->is_valid())
+        throw std::runtime_error("the fake central service cannot use " + tls.certificate);
+}
+
+CentralService::CentralService(std::unique_ptr<httplib::Server> server, std::string scheme)
+    : server_(std::move(server)), scheme_(std::move(scheme)) {
+    // Keep idle connections short so that stopping never waits long for them.
+    server_->set_keep_alive_timeout(1);
+    server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest request{req.path, {req.headers.begin(), req.headers.end()}, req.body};
+        std::function<void(const RecordedRequest&)> observer;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+            observer = observer_;
+        }
+        if (observer) observer(request);
+        const Reply reply = ReplyFor(request);
+        if (reply.silent) {
+            Hold(std::nullopt);
+            res.status = 503;
+            return;
+        }
+        if (reply.delay.count() > 0) Hold(reply.delay);
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        res.set_content(reply.body, "application/json");
+    });
+}
+
+CentralService::~CentralService() { Stop(); }
+
+void CentralService::Start(int port) {
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw std::runtime_error("the fake central service cannot bind a port");
+    } else {
+        if (!server_->bind_to_port("127.0.0.1", port))
+            throw std::runtime_error("the fake central service cannot bind port " +
+                                     std::to_string(port));
+        port_ = port;
+    }
+    listener_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenerEnded_ = true;
+    });
+    // A stop before the server counts itself as running would be lost, and the
+    // listener would then wait in accept for ever.
+    while (!server_->is_running() && !listenerEnded_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void CentralService::Stop() {
+    if (!listener_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopping_signal_.notify_all();
+    server_->stop();
+    listener_.join();
+}
+
+std::string CentralService::BaseAddress() const {
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_);
+}
+
+void CentralService::SetReply(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = std::move(reply);
+}
+
+std::vector<RecordedRequest> CentralService::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void CentralService::OnRequest(std::function<void(const RecordedRequest&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+Reply CentralService::ReplyFor(const RecordedRequest& request) const {
+    {
+        std::lock_guard lock(mutex_);
+        const auto scripted = replies_.find(request.path);
+        if (scripted != replies_.end()) return scripted->second;
+    }
+    Reply reply;
+    reply.body = "{}";
+    if (request.path == "/sinhro/pib") {
+        const auto body = request.Json();
+        if (body && body->Has("pib")) reply.body = "{\"result\":" + (*body)["pib"].raw + "}";
+    }
+    return reply;
+}
+
+void CentralService::Hold(std::optional<std::chrono::milliseconds> wait) {
+    std::unique_lock lock(mutex_);
+    if (wait)
+        stopping_signal_.wait_for(lock, *wait, [this] { return stopping_; });
+    else
+        stopping_signal_.wait(lock, [this] { return stopping_; });
+}
+
+}  // namespace fakes

@@ -1,0 +1,72 @@
+// The central synchronisation service fake as a program, for the demo:
+//   fake-central-service [--port N] [--script FILE] [--reply "PATH STATUS [delay=MS] [BODY]"]...
+// It prints the address it listens on, then one line per request, until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "fakes/central_service.h"
+#include "fakes/reply_script.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: fake-central-service [--port N] [--script FILE]"
+                 " [--reply \"PATH STATUS [delay=MS] [BODY]\"]...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Block the stop signals before any thread starts, so that only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    fakes::CentralService service;
+    int port = 0;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string option = argv[i];
+            if (i + 1 >= argc) return Usage();
+            const std::string value = argv[++i];
+            if (option == "--port") {
+                port = std::stoi(value);
+            } else if (option == "--script") {
+                std::ifstream script(value);
+                if (!script) throw std::runtime_error("cannot read " + value);
+                for (auto& [path, reply] : fakes::ParseReplyScript(script))
+                    service.SetReply(path, std::move(reply));
+            } else if (option == "--reply") {
+                auto [path, reply] = fakes::ParseReplyLine(value);
+                service.SetReply(path, std::move(reply));
+            } else {
+                return Usage();
+            }
+        }
+        std::mutex outputMutex;
+        service.OnRequest([&outputMutex](const fakes::RecordedRequest& request) {
+            std::lock_guard lock(outputMutex);
+            std::cout << "POST " << request.path << " " << request.body << std::endl;
+        });
+        service.Start(port);
+    } catch (const std::exception& e) {
+        std::cerr << "fake-central-service: " << e.what() << "\n";
+        return 2;
+    }
+    std::cout << "listening on " << service.BaseAddress() << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    service.Stop();
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "platform/places.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "env_setting.h"
+#include "platform/executable.h"
+
+using platform::Place;
+using platform::Where;
+using platform_test::EnvSetting;
+
+namespace {
+
+struct Entry {
+    Place place;
+    const char* setting;
+    std::string standard;
+};
+
+std::vector<Entry> Table() {
+    return {
+        {Place::ConfigFallback, "KOLVIRA_CONFIG_FALLBACK", "/etc/kolvira/confQV.json"},
+        {Place::DbxFolder, "KOLVIRA_DBX_FOLDER", "/etc/kolvira/dbexpress"},
+        {Place::TempFolder, "KOLVIRA_TEMP", "/tmp"},
+        {Place::LogFolder, "KOLVIRA_LOG_FOLDER", platform::ExecutableFolder() + "Log/Pelorin"},
+        {Place::RestartScript, "KOLVIRA_RESTART_SCRIPT", "Sinhro.sh"},
+        {Place::SevenZip, "KOLVIRA_7ZA", "7za"},
+        {Place::Swapper, "KOLVIRA_SWAPPER", "swapper"},
+        {Place::PosExecutable, "KOLVIRA_POS_EXE", "Pelorin"},
+        {Place::OwnExecutable, "KOLVIRA_OWN_EXE", "pkolvira"},
+        {Place::Nbackup, "KOLVIRA_NBACKUP", "/usr/bin/nbackup"},
+        {Place::Gbak, "KOLVIRA_GBAK", "/usr/bin/gbak"},
+        {Place::FirebirdClient, "KOLVIRA_FBCLIENT", "libfbclient.so.2"},
+        {Place::RabbitWrap, "KOLVIRA_RABBITWRAP", "librabbitwrap.so"},
+        {Place::IbeScript, "KOLVIRA_IBESCRIPT", "libibescript.so"},
+    };
+}
+
+TEST(Places, DefaultsAndSettings) {
+    const EnvSetting tmpdir("TMPDIR", nullptr);
+    for (const Entry& entry : Table()) {
+        {
+            const EnvSetting unset(entry.setting, nullptr);
+            EXPECT_EQ(Where(entry.place), entry.standard) << entry.setting;
+        }
+        {
+            const EnvSetting empty(entry.setting, "");
+            EXPECT_EQ(Where(entry.place), entry.standard) << entry.setting;
+        }
+        const EnvSetting moved(entry.setting, "/elsewhere/x");
+        EXPECT_EQ(Where(entry.place), "/elsewhere/x") << entry.setting;
+    }
+}
+
+TEST(Places, WorkFolderLiesInTheTemporaryFolder) {
+    struct Case {
+        const char* kolviraTemp;
+        const char* tmpdir;
+        const char* work;
+    } cases[] = {
+        {nullptr, nullptr, "/tmp/DrelmoTemp"},
+        {nullptr, "/var/tmp/t/", "/var/tmp/t/DrelmoTemp"},
+        {"/srv/t", "/var/tmp/t", "/srv/t/DrelmoTemp"},
+    };
+    for (const auto& c : cases) {
+        const EnvSetting temp("KOLVIRA_TEMP", c.kolviraTemp);
+        const EnvSetting tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(platform::WorkFolder(), c.work);
+    }
+}
+
+TEST(Places, BaseFolderFromTheFirstArgument) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string base;
+    } cases[] = {
+        {{}, platform::ExecutableFolder()},
+        {{""}, platform::ExecutableFolder()},
+        {{"--/opt/shop", "other"}, "/opt/shop"},
+        {{"xx/opt/shop"}, "/opt/shop"},
+        {{"--"}, ""},
+        {{"-"}, ""},
+    };
+    for (const auto& c : cases) {
+        platform::SetProgramArguments(c.arguments);
+        EXPECT_EQ(platform::BaseFolder(), c.base) << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+    }
+    platform::SetProgramArguments({});
+}
+
+}  // namespace

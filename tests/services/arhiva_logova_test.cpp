@@ -1,0 +1,171 @@
+#include "services/arhiva_logova.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "services/log_folder.h"
+#include "services/log_worker.h"
+#include "services/logger.h"
+#include "services/logging_level.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArhivaTest : public LogFolderTest {
+protected:
+    void SetUp() override {
+        LogFolderTest::SetUp();
+        fs::create_directories(LogFolder());
+        for (const auto& ime : kStari) PisiFajl(LogFolder() + "/" + ime, "star red " + ime + "\n");
+        PisiFajl(DnevniFajl("log"), "danasnji\n");
+        PisiFajl(DnevniFajl("pKolvira"), "danasnji\n");
+        PisiFajl(LogFolder() + "/beleske.txt", "nije log\n");
+        fs::create_directories(LogFolder() + "/stari.log");
+    }
+
+    // A stand-in for 7za: a script that runs `telo` and is given as the program.
+    std::string LazniArhiver(const std::string& telo) const {
+        const std::string putanja = root_ + "/lazni7za";
+        PisiFajl(putanja, "#!/bin/sh\n" + telo + "\n");
+        chmod(putanja.c_str(), 0755);
+        return putanja;
+    }
+
+    PodesavanjaArhive Sa(const std::string& program, int ms = 60000) const {
+        PodesavanjaArhive p;
+        p.program = program;
+        p.cekanje = std::chrono::milliseconds(ms);
+        return p;
+    }
+
+    void OcekujStareLogove(bool postoje) const {
+        for (const auto& ime : kStari) EXPECT_EQ(Postoji(LogFolder() + "/" + ime), postoje) << ime;
+        EXPECT_TRUE(Postoji(DnevniFajl("log")));
+        EXPECT_TRUE(Postoji(DnevniFajl("pKolvira")));
+        EXPECT_TRUE(Postoji(LogFolder() + "/beleske.txt"));
+        EXPECT_TRUE(Postoji(LogFolder() + "/stari.log"));
+    }
+
+    // The names in the archive, through 7za itself.
+    std::string SadrzajArhive() const {
+        const std::string izlaz = root_ + "/lista.txt";
+        const std::string komanda = "cd '" + LogFolder() + "' && 7za l stariLogovi.7z > '" + izlaz + "' 2>&1";
+        EXPECT_EQ(std::system(komanda.c_str()), 0);
+        return Procitaj(izlaz);
+    }
+
+    static void SacekajArhiviranje() {
+        const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (TLogWorker::ArhiviranjeUToku() && std::chrono::steady_clock::now() < rok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    const std::vector<std::string> kStari = {"log 13-12-2024.log", "pKolvira 01-01-2024.LOG", "-crtica 02-01-2024.log"};
+};
+
+TEST_F(ArhivaTest, Real7zaArchivesTheOlderLogsAndDeletesThemKeepingTodays) {
+    ArhivirajStareLogove(LogFolder(), Danas(), PodrazumevanaArhiva());
+
+    OcekujStareLogove(false);
+    const std::string sadrzaj = SadrzajArhive();
+    for (const auto& ime : kStari) EXPECT_NE(sadrzaj.find(ime), std::string::npos) << ime;
+    EXPECT_EQ(sadrzaj.find(Danas()), std::string::npos);
+    EXPECT_FALSE(Procitaj(LogFolder() + "/archLog.txt").empty());
+}
+
+TEST_F(ArhivaTest, FailedArchiverDeletesNothing) {
+    const struct {
+        const char* opis;
+        std::string program;
+    } slucajevi[] = {
+        {"exit status 2", LazniArhiver("exit 2")},
+        {"missing program", root_ + "/nema-7za"},
+        {"not executable", root_ + "/beleske"},
+    };
+    PisiFajl(root_ + "/beleske", "#!/bin/sh\nexit 0\n");
+    for (const auto& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.opis);
+        ArhivirajStareLogove(LogFolder(), Danas(), Sa(slucaj.program));
+        OcekujStareLogove(true);
+    }
+    // A start failure is noted where the archiver's output goes.
+    EXPECT_NE(Procitaj(LogFolder() + "/archLog.txt").find("nema-7za"), std::string::npos);
+}
+
+TEST_F(ArhivaTest, Real7zaFailingOnABrokenArchiveDeletesNothing) {
+    PisiFajl(LogFolder() + "/stariLogovi.7z", "ovo nije 7z arhiva");
+    ArhivirajStareLogove(LogFolder(), Danas(), PodrazumevanaArhiva());
+    OcekujStareLogove(true);
+}
+
+TEST_F(ArhivaTest, ArchiverStillRunningAtTheTimeOutIsKilledAndDeletesNothing) {
+    const auto pocetak = std::chrono::steady_clock::now();
+    ArhivirajStareLogove(LogFolder(), Danas(), Sa(LazniArhiver("sleep 30; exit 0"), 300));
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(5));
+    OcekujStareLogove(true);
+}
+
+TEST_F(ArhivaTest, ArchiverGetsTheFixedArgumentsInTheLogFolderAndOnlyListedFilesGo) {
+    // Records its arguments and working folder, then adds a log of its own, which must stay.
+    const std::string program = LazniArhiver(
+        "pwd > ../argumenti.txt; for a in \"$@\"; do echo \"$a\" >> ../argumenti.txt; done\n"
+        "echo kasni > 'kasni 03-01-2024.log'; exit 0");
+    ArhivirajStareLogove(LogFolder(), Danas(), Sa(program));
+
+    const auto argumenti = Linije(root_ + "/bin/Log/argumenti.txt");
+    ASSERT_EQ(argumenti.size(), 8u);
+    EXPECT_EQ(argumenti[0], fs::canonical(LogFolder()).string());
+    EXPECT_EQ(argumenti[1], "a");
+    EXPECT_EQ(argumenti[2], "-y");
+    EXPECT_EQ(argumenti[3], "--");
+    EXPECT_EQ(argumenti[4], "stariLogovi.7z");
+    std::vector<std::string> dati(argumenti.begin() + 5, argumenti.end());
+    std::vector<std::string> ocekivani = kStari;
+    std::sort(dati.begin(), dati.end());
+    std::sort(ocekivani.begin(), ocekivani.end());
+    EXPECT_EQ(dati, ocekivani);
+    OcekujStareLogove(false);
+    EXPECT_TRUE(Postoji(LogFolder() + "/kasni 03-01-2024.log"));
+}
+
+TEST_F(ArhivaTest, NoOlderLogsStartsNoArchiver) {
+    for (const auto& ime : kStari) fs::remove(LogFolder() + "/" + ime);
+    ArhivirajStareLogove(LogFolder(), Danas(), Sa(LazniArhiver("touch ../pokrenut")));
+    EXPECT_FALSE(Postoji(root_ + "/bin/Log/pokrenut"));
+    EXPECT_FALSE(Postoji(LogFolder() + "/archLog.txt"));
+}
+
+TEST_F(ArhivaTest, FirstLineOfANewDayHandsTheOlderLogsToReal7zaInTheBackground) {
+    fs::remove(DnevniFajl("log"));
+    TLogger().Zapisi("prvi red novog dana", Critical);
+
+    EXPECT_NE(Procitaj(DnevniFajl("log")).find("prvi red novog dana"), std::string::npos);
+    SacekajArhiviranje();
+    OcekujStareLogove(false);
+    EXPECT_NE(SadrzajArhive().find(kStari.front()), std::string::npos);
+}
+
+TEST_F(ArhivaTest, SlowArchiverDelaysNoLogLine) {
+    setenv("KOLVIRA_7ZA", LazniArhiver("sleep 2; touch ../gotovo; exit 2").c_str(), 1);
+    fs::remove(DnevniFajl("log"));
+    const auto pocetak = std::chrono::steady_clock::now();
+    TLogger().Zapisi("pokrece arhiviranje", Critical);
+    std::thread([] { TLogger().Zapisi("druga nit", Critical); }).join();
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::milliseconds(500));
+    EXPECT_EQ(Linije(DnevniFajl("log")).size(), 2u);
+
+    EXPECT_TRUE(TLogWorker::ArhiviranjeUToku());
+    SacekajArhiviranje();
+    unsetenv("KOLVIRA_7ZA");
+    EXPECT_TRUE(Postoji(root_ + "/bin/Log/gotovo"));
+    OcekujStareLogove(true);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// A shop installation in temporary folders: the current folder holding confQV.json,
+// the shared folder holding dbxconnections.ini and the base folder given on the
+// command line. The fixed configuration fallback points at a file that does not exist.
+#include <string>
+
+#include "privremeni_folder.h"
+
+namespace test_services {
+
+class Instalacija {
+public:
+    Instalacija();
+    ~Instalacija();
+    Instalacija(const Instalacija&) = delete;
+    Instalacija& operator=(const Instalacija&) = delete;
+
+    const PrivremeniFolder& Tekuci() const { return tekuci_; }
+    const PrivremeniFolder& Deljeno() const { return deljeno_; }
+    const PrivremeniFolder& Bazni() const { return bazni_; }
+
+    void UpisiKonfig(const std::string& json) const { tekuci_.Upisi("confQV.json", json); }
+    void UpisiDbx(const std::string& ini) const { deljeno_.Upisi("dbxconnections.ini", ini); }
+    // confQV.json naming "baza2006" for the local and "sinhro" for the remote
+    // database, and both entries pointing at the given connection text with the test
+    // server's account.
+    void PoveziSaBazom(const std::string& konekcioniString) const;
+
+private:
+    PrivremeniFolder tekuci_;
+    PrivremeniFolder deljeno_;
+    PrivremeniFolder bazni_;
+    TekuciFolder uTekucem_;
+    Okruzenje dbxFolder_;
+    Okruzenje rezervniKonfig_;
+};
+
+// One dbxconnections.ini section.
+std::string DbxUnos(const std::string& naziv, const std::string& baza, const std::string& korisnik,
+                    const std::string& lozinka);
+
+}  // namespace test_services

@@ -1,0 +1,65 @@
+#include "services/pokreni_aplikaciju.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class PokreniAplikacijuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char sablon[] = "/tmp/kolvira-start-XXXXXX";
+        ASSERT_NE(mkdtemp(sablon), nullptr);
+        folder_ = sablon;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // A script that records its working folder in "pokrenut" after a short pause.
+    void Skripta(const std::string& ime, mode_t mod) const {
+        const std::string putanja = folder_ + "/" + ime;
+        std::ofstream(putanja) << "#!/bin/sh\nsleep 1\npwd > pokrenut\n";
+        chmod(putanja.c_str(), mod);
+    }
+    bool Pokrenut(std::chrono::seconds rok) const {
+        const auto kraj = Clock::now() + rok;
+        while (Clock::now() < kraj) {
+            if (fs::exists(folder_ + "/pokrenut")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return fs::exists(folder_ + "/pokrenut");
+    }
+    std::string folder_;
+};
+
+TEST_F(PokreniAplikacijuTest, StartsAnExecutableScriptInItsFolderWithoutWaiting) {
+    Skripta("Sinhro.sh", 0755);
+    const auto pocetak = Clock::now();
+    PokreniAplikaciju(folder_, "Sinhro.sh");
+    EXPECT_LT(Clock::now() - pocetak, std::chrono::milliseconds(800));
+    ASSERT_TRUE(Pokrenut(std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream ulaz(folder_ + "/pokrenut");
+    std::string radniFolder;
+    std::getline(ulaz, radniFolder);
+    EXPECT_EQ(radniFolder, fs::canonical(folder_).string());
+}
+
+TEST_F(PokreniAplikacijuTest, MissingOrNotExecutableFileStartsNothingAndRaisesNothing) {
+    Skripta("neizvrsiv.sh", 0644);
+    EXPECT_NO_THROW(PokreniAplikaciju(folder_, "nema.sh"));
+    EXPECT_NO_THROW(PokreniAplikaciju(folder_, "neizvrsiv.sh"));
+    EXPECT_NO_THROW(PokreniAplikaciju(folder_ + "/nema-foldera", "Sinhro.sh"));
+    EXPECT_FALSE(Pokrenut(std::chrono::seconds(2)));
+}
+
+}  // namespace
