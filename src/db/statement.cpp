@@ -157,10 +157,20 @@ void Statement::SetConnection(Connection& connection) {
 Connection& Statement::GetConnection() const { return *impl_->connection; }
 
 void Statement::SetSql(std::string sql) {
+    ParsedSql parsed = TranslateParams(sql);
+    Replace(std::move(parsed), std::move(sql));
+}
+
+void Statement::SetVerbatimSql(std::string sql) {
+    ParsedSql parsed{sql, {}, {}};
+    Replace(std::move(parsed), std::move(sql));
+}
+
+void Statement::Replace(ParsedSql parsed, std::string sql) {
     Close();
     auto lock = impl_->connection->Lock();
     impl_->Forget();
-    impl_->parsed = TranslateParams(sql);
+    impl_->parsed = std::move(parsed);
     impl_->sql = std::move(sql);
     Params fresh(impl_->parsed.names);
     for (std::size_t i = 0; i < fresh.Count(); ++i)

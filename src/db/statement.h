@@ -19,6 +19,8 @@
 
 namespace db {
 
+struct ParsedSql;
+
 class Statement {
 public:
     explicit Statement(Connection& connection, std::string sql = {});
@@ -30,6 +32,10 @@ public:
     Connection& GetConnection() const;
     // Parameters that keep their name keep their value.
     void SetSql(std::string sql);
+    // Takes the text as the server should see it, without ":NAME" parameters: for
+    // statements that come from elsewhere and run as they are (replicated SQL, repair
+    // scripts), where ":var" may be a PSQL variable of an EXECUTE BLOCK.
+    void SetVerbatimSql(std::string sql);
     const std::string& Sql() const;
 
     Params& Parameters();
@@ -61,6 +67,8 @@ public:
     const Value& FieldByName(std::string_view name) const;
 
 private:
+    void Replace(ParsedSql parsed, std::string sql);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -103,6 +103,24 @@ TEST_F(StatementTest, NamedParametersBindOnceAndSelectFirstTakesOne) {
     EXPECT_EQ(first.FieldByName("NAZIV").AsString(), "Mleko");  // the last row stays readable
 }
 
+TEST_F(StatementTest, VerbatimTextKeepsPsqlVariables) {
+    // Statements that come from elsewhere run as the server should see them: here
+    // ":N" is a variable of the block, not a parameter of ours.
+    db::Statement block(connection);
+    block.SetVerbatimSql(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 41; BEGIN "
+        "INSERT INTO BELESKE (BROJ, TEKST) VALUES (:N + 1, 'a:b'); END");
+    EXPECT_EQ(block.Parameters().Count(), 0u);
+    block.Execute();
+    db::Statement read(connection, "SELECT BROJ, TEKST FROM BELESKE WHERE BROJ = 42");
+    read.Open();
+    ASSERT_FALSE(read.Eof());
+    EXPECT_EQ(read.FieldByName("TEKST").AsString(), "a:b");
+
+    block.SetSql("SELECT COUNT(*) FROM BELESKE WHERE BROJ = :BROJ");
+    EXPECT_EQ(block.Parameters().Count(), 1u);  // the named form again after a verbatim one
+}
+
 TEST_F(StatementTest, ExecuteReportsRowsAndProcedureOutputs) {
     db::Statement update(connection, "UPDATE ARTIKLI SET CENA = CENA + :D WHERE ID < :ID");
     update.ParamByName("D").SetAsDecimal({1, 2});

@@ -1,0 +1,52 @@
+#pragma once
+// The local database module: the connection SCL1 to the shop's local database, the
+// central connection SCSlanjeD, and the settings rows that the other modules read:
+// the fiscal settings (cdsfis), SYSTEM, SYSTEM_MP, TBLHOST, the worker record (cdsR,
+// parameter SR: a worker code, or -1 for any worker) and the database's current time.
+//
+// The global instance DataModule1 is created first at start-up; its creation opens
+// SCL1 (an error there ends the creation), then the fiscal settings and SYSTEM rows and
+// sets GODINA (an error there is logged and the creation goes on).
+#include <memory>
+
+#include "datamodules/ini_connection.h"
+#include "datamodules/vlasnik_modula.h"
+#include "db/dataset.h"
+#include "platform/date_time.h"
+
+class TDataModule1 {
+public:
+    explicit TDataModule1(VlasnikModula vlasnik);
+    ~TDataModule1();
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
+
+    IniConnection SCL1;       // "baza2006", connected while the module is created
+    IniConnection SCSlanjeD;  // "bat_2006", connected when first used
+
+    db::DataSet cdsfis;        // JQ_FISKAL (VREME_SLANJA, DEF_MP_MG ...), kept open
+    db::DataSet cdsSystem;     // select * from SYSTEM
+    db::DataSet cdsSystemMP;   // select * from SYSTEM_MP, opened by no one
+    db::DataSet cdsSYSTEM_MP;  // select * from SYSTEM_MP, opened at start-up
+    db::DataSet cdsHost;       // select * from TBLHOST
+    db::DataSet cdsR;          // the first worker of TBLRADNICI for SR
+    db::DataSet cdsVremeBaze;  // the local database's current_timestamp as VREME
+
+    // Reopens cdsVremeBaze and returns its VREME. Throws.
+    platform::DateTime DohvatiVremeBaze();
+    // Compares the "Database" parameters of SCL1 and SCSlanjeD in upper case and stores
+    // the outcome in StaraSinhronizacija: 1 when they differ; 0, with four lines into
+    // the log, when they are equal.
+    int ProveraStareSinhronizacije();
+    // The fiscal settings' default warehouse (def_mp_mg) while StaraSinhronizacija is 1
+    // and the field is not NULL; otherwise -1 and one line into the log.
+    int DefaultniMagacin();
+
+private:
+    void DataModuleCreate();
+
+    VlasnikModula vlasnik_;
+};
+
+// The global instance; the program entry creates it first and resets it last.
+extern std::unique_ptr<TDataModule1> DataModule1;

@@ -1,0 +1,71 @@
+// The commands that the server queues for the shops.
+#include <exception>
+
+#include "datamodules/dm_provera_baze.h"
+#include "datamodules/dm_provera_baze_sql.h"
+#include "datamodules/zapis.h"
+#include "platform/exception.h"
+#include "services/globalne_vrednosti.h"
+
+namespace {
+
+// One line at level 3 for an error that the executor passes over.
+void ZapisiGresku(const std::string& tekst) {
+    try {
+        throw;
+    } catch (const platform::Exception& e) {
+        Zapisi(tekst + ": " + e.Message(), Critical);
+    } catch (const std::exception& e) {
+        Zapisi(tekst + ": " + e.what(), Critical);
+    } catch (...) {
+        Zapisi(tekst, Critical);
+    }
+}
+
+}  // namespace
+
+void TDM_PROVERA_BAZE::IzvrsiKomande(db::DataSet& komande) {
+    auto lock = Zakljucaj();
+    try {
+        komande.First();
+        while (!komande.Eof()) {
+            try {
+                IzvrsiKomandu(komande);
+            } catch (...) {
+                // The row's position stays unstored; a later row that completes moves past it.
+                ZapisiGresku("Sinhro_SinCMD  Greska kod izvrsavanja komande");
+            }
+            komande.Next();
+        }
+    } catch (...) {
+        // The rows not handled stay above the position for the next run.
+        ZapisiGresku("Sinhro_SinCMD  Greska kod citanja komandi");
+    }
+}
+
+// The action (when the row is still valid and meant for this shop), its line, and
+// then the position, in this order.
+void TDM_PROVERA_BAZE::IzvrsiKomandu(db::DataSet& komande) {
+    if (komande.FieldByName("KOMANDA").AsString() == "CMD" && ProlaziKapiju(komande)) {
+        const std::string folder = komande.FieldByName("CMD").AsString();
+        const std::string program = komande.FieldByName("PROGRAM").AsString();
+        THelper().PokreniProgram(folder, program);
+        Zapisi("Sinhro_SinLog startujem CMD: " + folder + " : " + program, Debug);
+    }
+    if (komande.FieldByName("KOMANDA").AsString() == "KILL" && ProlaziKapiju(komande)) {
+        const std::string program = komande.FieldByName("PROGRAM").AsString();
+        THelper().UgasiProces(program);
+        Zapisi("Sinhro_SinLog GASIM CMD: " + program, Debug);
+    }
+    sqlSinLog.SetSql(provera_sql::kPozicijaKomandi);
+    sqlSinLog.ParamByName("ID").SetAsInt64(komande.FieldByName("ID").AsInt64());
+    sqlSinLog.Execute();
+}
+
+// Valid while DATUM lies ahead of the local time; meant for every shop (-1) or for
+// the one whose warehouse code it names.
+bool TDM_PROVERA_BAZE::ProlaziKapiju(db::DataSet& komande) {
+    if (!(komande.FieldByName("DATUM").AsDateTime() > platform::DateTime::Now())) return false;
+    const std::int64_t adresat = komande.FieldByName("IDBAZE").AsInt64();
+    return adresat == -1 || adresat == SIFRA_MAGACINA;
+}

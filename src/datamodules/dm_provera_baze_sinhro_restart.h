@@ -1,0 +1,9 @@
+#pragma once
+// The restart script that the status query starts when it cannot read the replication
+// positions (Sinhro.bat of the Windows installation). The places table names it: a bare
+// name or a relative path is taken from the start folder.
+#include <string>
+
+// Starts the script without waiting and writes oznaka + "Restartujem program: ..." into
+// the log; a script that is not there is logged instead of started. Never throws.
+void PokreniRestartSkriptu(const std::string& oznaka);

@@ -1,0 +1,43 @@
+#include "moduli_test.h"
+
+#include <unistd.h>
+
+#include <array>
+
+#include "datamodules/data_module1.h"
+#include "datamodules/dm_provera_baze.h"
+#include "datamodules/konekcije.h"
+#include "db/statement.h"
+#include "services/globalne_vrednosti.h"
+
+namespace test_moduli {
+
+void ModuliTest::SetUp() {
+    okolina_ = std::make_unique<Okolina>();
+    DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Kreator);
+    Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
+    DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Kreator);
+    SIFRA_MAGACINA = 12;
+    IDBAZE = 12;
+}
+
+void ModuliTest::TearDown() {
+    DM_PROVERA_BAZE.reset();
+    Konekcije.reset();
+    DataModule1.reset();
+    SIFRA_MAGACINA = 0;
+    IDBAZE = 0;
+    okolina_.reset();
+}
+
+std::int64_t ModuliTest::NaseKonekcije(db::Connection& konekcija) {
+    std::array<char, 4096> putanja{};
+    const ssize_t duzina = readlink("/proc/self/exe", putanja.data(), putanja.size() - 1);
+    db::Statement brojanje(konekcija,
+                           "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS = :prog");
+    brojanje.ParamByName("prog").SetAsString(std::string(putanja.data(), static_cast<std::size_t>(duzina)));
+    brojanje.Open();
+    return brojanje.Field(0).AsInt64();
+}
+
+}  // namespace test_moduli

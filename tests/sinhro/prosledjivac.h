@@ -1,0 +1,31 @@
+#pragma once
+// A loopback port that passes every connection on to another loopback port, until it
+// is stopped; from then on the port refuses connections. It stands for a central
+// database server that answered when the program started and went away later.
+#include <thread>
+#include <vector>
+
+namespace sinhro_test {
+
+class Prosledjivac {
+public:
+    explicit Prosledjivac(int ciljniPort);
+    ~Prosledjivac();
+    Prosledjivac(const Prosledjivac&) = delete;
+    Prosledjivac& operator=(const Prosledjivac&) = delete;
+
+    int Port() const { return port_; }
+    // Closes the port and every connection passed on.
+    void Zaustavi();
+
+private:
+    void Radi();
+
+    int ciljniPort_;
+    int slusalac_ = -1;
+    int port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::thread nit_;
+};
+
+}  // namespace sinhro_test
