@@ -1,0 +1,15 @@
+#include "glavna/bezglavi_prozor.h"
+
+#include "glavna/glavna_forma.h"
+#include "platform/main_thread.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "services/procesne_vrednosti.h"
+
+void BezglaviProzor::Poruka(const std::string& tekst) { UpisiLog(LogFajl(), tekst, 2, "", Critical); }
+
+void BezglaviProzor::Zatvori() {
+    if (forma_ != nullptr) forma_->FormClose();
+}
+
+void BezglaviProzor::Zavrsi() { platform::MainThread::Current().Quit(); }

@@ -1,0 +1,137 @@
+// The start-up checks, in the order in which the shop's program has always made them.
+#include <exception>
+#include <memory>
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "glavna/glavna_forma.h"
+#include "platform/exception.h"
+#include "platform/executable.h"
+#include "platform/integer_text.h"
+#include "platform/text.h"
+#include "services/globalne_vrednosti.h"
+#include "services/helper.h"
+#include "services/logging_level.h"
+
+namespace {
+
+std::string ImeFajla(const std::string& putanja) {
+    const auto kosa = putanja.find_last_of('/');
+    return kosa == std::string::npos ? putanja : putanja.substr(kosa + 1);
+}
+
+// Whether the first row's field holds the integer 1; no row reads as 0.
+bool Jedan(db::DataSet& upit, const char* polje) { return !upit.IsEmpty() && upit.FieldByName(polje).AsInteger() == 1; }
+
+}  // namespace
+
+void TGlavnaForma::Odbij() {
+    mustClose_ = true;
+    closeRequested_ = 1;
+    prozor_.Zatvori();
+}
+
+void TGlavnaForma::FormCreate() {
+    {
+        THelper helper;
+        const auto info = helper.DajInfoRacunara();
+        if (!info->DajUspeh()) {
+            Loguj("Neuspeh pri citanju informacija o racunaru:", Critical);
+            Loguj(info->DajPoruku(), Critical);
+            Odbij();
+            return;
+        }
+        const TCompInfo racunar = info->DajVrednost();
+        const auto registracija = helper.RegistrujRacunar(racunar);
+        START_DIR.Postavi(racunar.BazniFolder);
+        if (!registracija->DajUspeh()) {
+            Loguj("Neuspeh pri apdejtu lokalne baze:", Critical);
+            Loguj(registracija->DajPoruku(), Critical);
+        }
+        if (!racunar.SinhroDozvoljen) {
+            prozor_.Poruka("Sinhronizacija nije omogucena na ovom racunaru!");
+            Loguj("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem", Critical);
+            Odbij();
+            return;
+        }
+        const std::string program =
+            podesavanja_.nazivPrograma.empty() ? ImeFajla(platform::ExecutablePath()) : podesavanja_.nazivPrograma;
+        if (helper.BrojProcesa(program, true)->DajVrednost() > 1) {
+            prozor_.Poruka("Program je vec pokrenut");
+            Odbij();
+            return;
+        }
+
+        const auto pauza = helper.CitajKonfig("udaljeno", "sinhroPauzaMinute", "confQV.json");
+        const auto sati = helper.CitajKonfig("udaljeno", "sinhroWatchdogSati", "confQV.json");
+        if (pauza->DajUspeh()) sinhroPauzaMinute_ = platform::StrToIntDef(pauza->DajVrednost(), sinhroPauzaMinute_);
+        if (sati->DajUspeh()) sinhroWatchdogSati_ = platform::StrToIntDef(sati->DajVrednost(), sinhroWatchdogSati_);
+        if (sinhroPauzaMinute_ < 0)
+            Loguj("sinhroPauzaMinute " + std::to_string(sinhroPauzaMinute_) + " je negativan, pauze nema", Critical);
+        if (sinhroWatchdogSati_ < 0) {
+            Loguj("sinhroWatchdogSati " + std::to_string(sinhroWatchdogSati_) + " je negativan, uzimam 1", Critical);
+            sinhroWatchdogSati_ = 1;
+        }
+
+        ProveraPib();
+
+        const auto lokalna = helper.CitajDbxBazu(false);
+        const auto centralna = helper.CitajDbxBazu(true);
+        if (!lokalna->DajUspeh() || !centralna->DajUspeh()) {
+            Loguj("Greska pri citanju informacija o bazi", Critical);
+            Loguj("Lokalna: " + lokalna->DajPoruku(), Critical);
+            Loguj("Udaljena: " + centralna->DajPoruku(), Critical);
+            mustClose_ = true;
+            return;
+        }
+        if (platform::CompareText(lokalna->DajVrednost().DajKonekcioniString(),
+                                  centralna->DajVrednost().DajKonekcioniString()) == 0)
+            syncPossible_ = false;
+    }
+
+    const PodesavanjaProdavnice p = moduli_.CitajPodesavanja();
+    StaraSinhronizacija = p.staraSinhronizacija;
+    SIFRA_MAGACINA = p.sifraMagacina;
+    IDBAZE = p.idBaze;
+    GODINA = p.godina;
+    if (IDBAZE == 0) IDBAZE = SIFRA_MAGACINA.load();
+    TekstMagacina.Postavi(std::to_string(p.defMpMg));
+
+    for (int i = 0; i < 6; ++i) Loguj("*: ", Info);
+    Loguj("Firma: " + p.nazivFirme, Info);
+    Loguj("PERIOD_SLANJA_PODATAKA: " + p.periodSlanja, Info);
+    Loguj("auto_sinhro: " + p.autoSinhroTekst, Info);
+    Loguj("jq_fiskal.def_mp_mg: " + TekstMagacina.Procitaj() + " SYSTEM_MP.idbaze:" + std::to_string(IDBAZE.load()),
+          Info);
+    Loguj("Sinhro baza za sin_log podatke je : " + p.sinhroBaza, Info);
+    Loguj("Lokalna baza za sin_log podatke je : " + p.lokalnaBaza, Info);
+    for (int i = 0; i < 3; ++i) Loguj("*: ", Info);
+
+    if (p.autoSinhro < 0) bxSinhroClick();
+    UiUpdejt();
+
+    try {
+        THelper helper;
+        const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(false)->DajVrednost());
+        db::DataSet upit(*konekcija);
+        upit.SetSql("SELECT RABBIT FROM TBLHOST");
+        upit.Open();
+        const bool zec = Jedan(upit, "RABBIT");
+        upit.Close();
+        upit.SetSql("select f.psl_pojedinacni, f.psl_pazar, f.psl_veresija from jq_fiskal f");
+        upit.Open();
+        pslPojedinacni_ = Jedan(upit, "psl_pojedinacni");
+        pslPazar_ = Jedan(upit, "psl_pazar");
+        pslVeresija_ = Jedan(upit, "psl_veresija");
+        upit.Close();
+        konekcija->Close();
+        if (zec && !moduli_.ZecPokrenut() && !Pokreni([this] { moduli_.PokreniDrelmo(); }))
+            Loguj("Zec nije pokrenut: program se gasi", Critical);
+    } catch (const platform::Exception& e) {
+        Loguj("Zec nije prosao: " + e.Message(), Critical);
+    } catch (const std::exception& e) {
+        Loguj("Zec nije prosao: " + std::string(e.what()), Critical);
+    } catch (...) {
+        Loguj("Zec nije prosao: nedefinisana greska", Critical);
+    }
+}

@@ -1,0 +1,80 @@
+#include "glavna/izvrsi_program.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "datamodules/data_module1.h"
+#include "datamodules/dm_provera_baze.h"
+#include "datamodules/konekcije.h"
+#include "glavna/glavna_forma.h"
+#include "glavna/moduli_programa.h"
+#include "glavna/signali.h"
+#include "platform/exception.h"
+#include "platform/task_pool.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "services/procesne_vrednosti.h"
+
+namespace {
+
+// The modules in their creation order; an error leaves with the ones made so far.
+void NapraviModule() {
+    DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Aplikacija);
+    Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Aplikacija);
+    DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Aplikacija);
+}
+
+void UnistiModule() {
+    DM_PROVERA_BAZE.reset();
+    Konekcije.reset();
+    DataModule1.reset();
+}
+
+// Runs fn; an error that escapes it goes to the operator and the log. False then.
+bool Prijavljeno(const OblikPrograma& oblik, const std::function<void()>& fn) {
+    std::string tekst;
+    try {
+        fn();
+        return true;
+    } catch (const platform::Exception& e) {
+        tekst = e.Message();
+    } catch (const std::exception& e) {
+        tekst = e.what();
+    }
+    std::fprintf(stderr, "pkolvira: %s\n", tekst.c_str());
+    UpisiLog(LogFajl(), tekst, 2, "", Critical);
+    if (oblik.prikaziGresku) oblik.prikaziGresku(tekst);
+    return false;
+}
+
+}  // namespace
+
+int IzvrsiProgram(const OblikPrograma& oblik) {
+    int izlaz = 0;
+    {
+        platform::TaskPool pool;
+        if (!Prijavljeno(oblik, NapraviModule)) izlaz = 1;
+        if (izlaz == 0) {
+            ModuliPrograma moduli;
+            TGlavnaForma forma(moduli, oblik.prozor, pool);
+            oblik.povezi(forma);
+            platform::MainThread& glavna = oblik.glavna;
+            const SlusalacSignalaZaKraj signali(
+                [&glavna, &forma] { glavna.Queue([&forma] { forma.ZatvoriNaZahtev(); }); });
+            // An error that escapes the start-up ends it there; the window still runs.
+            Prijavljeno(oblik, [&forma] { forma.FormCreate(); });
+            if (!forma.Zatvorena()) oblik.pokazi();
+            forma.FormShow();
+            if (!forma.Zatvorena()) {
+                forma.StartTimers();
+                glavna.Run();
+            }
+            glavna.Quit();
+            forma.ZavrsiZadatke();
+            if (forma.MustClose()) izlaz = 3;
+        }
+        pool.Shutdown();
+    }
+    UnistiModule();
+    return izlaz;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the main window reaches in the data modules and in the jobs of other
+// subsystems. The program gives the modules' own implementation; the tests give one
+// that records. Jobs that are not part of this build say so in the log when they run.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/date_time.h"
+
+class ProgressBar;
+
+// The shop's settings that the start-up reads from the local database module.
+struct PodesavanjaProdavnice {
+    int staraSinhronizacija = 0;  // ProveraStareSinhronizacije
+    int sifraMagacina = 0;        // DefaultniMagacin
+    int idBaze = 0;               // SYSTEM_MP.IDBAZE
+    int godina = 0;               // SYSTEM.GODINA
+    int autoSinhro = 0;           // jq_fiskal.auto_sinhro
+    int defMpMg = 0;              // jq_fiskal.def_mp_mg, 0 when NULL
+    std::string nazivFirme;       // TBLHOST.naziv_firme as text
+    std::string periodSlanja;     // jq_fiskal.PERIOD_SLANJA_PODATAKA as text
+    std::string autoSinhroTekst;  // jq_fiskal.auto_sinhro as text
+    std::string sinhroBaza;       // "database" of the connections module's sqlSinhro
+    std::string lokalnaBaza;      // "database" of its SCL
+};
+
+class ModuliForme {
+public:
+    virtual ~ModuliForme() = default;
+
+    // Start-up: opens the settings datasets and reads the shop's values. Errors leave.
+    virtual PodesavanjaProdavnice CitajPodesavanja() = 0;
+
+    // One replication pass of the replication module; false when it stopped early.
+    virtual bool NovaSinhro(ProgressBar* cxPB) = 0;
+    // The jobs of operations 1 to 3; each catches and logs its own errors.
+    virtual void NovcanoStart(ProgressBar* cxPB) = 0;
+    virtual void PazarStart() = 0;
+    virtual void StartVeresija() = 0;
+
+    // Status refresh. Errors leave to the refresh, which swallows them.
+    virtual std::map<std::string, std::string> Stanje() = 0;
+    // Groups of receipts waiting for the daily sales upload; none when that job is
+    // not part of this build.
+    virtual std::optional<int> BrojDanaZaSlanje() = 0;
+    // Unsent regular receipts and the date of the oldest; none likewise.
+    virtual std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() = 0;
+    // Credit sales unsent and failed; none likewise.
+    virtual std::optional<std::pair<int, int>> BrojVeresije() = 0;
+    virtual int BrojProblematicnihRacuna() = 0;
+    virtual void CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) = 0;
+
+    // Connection refresh: this program's attachments on the local database, and the
+    // removal of its idle ones that no connection of this process still uses.
+    virtual int IzbrojAttachmente(const std::string& program) = 0;
+    virtual void ObrisiAttachmente(const std::string& program) = 0;
+
+    // The broker client.
+    virtual bool ZecPokrenut() = 0;
+    virtual void PokreniDrelmo() = 0;
+    virtual void ZaustaviDrelmo() = 0;
+};

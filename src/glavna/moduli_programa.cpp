@@ -1,0 +1,77 @@
+#include "glavna/moduli_programa.h"
+
+#include <memory>
+
+#include "datamodules/data_module1.h"
+#include "datamodules/dm_provera_baze.h"
+#include "datamodules/konekcije.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "services/helper.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "services/procesne_vrednosti.h"
+
+namespace {
+
+void NijeUVerziji(const std::string& posao) {
+    UpisiLog(LogFajl(), posao + ": posao nije deo ove verzije programa", 2, "", Info);
+}
+
+}  // namespace
+
+PodesavanjaProdavnice ModuliPrograma::CitajPodesavanja() {
+    TDataModule1& dm = *DataModule1;
+    for (db::DataSet* skup : {&dm.cdsSystem, &dm.cdsfis, &dm.cdsHost, &dm.cdsSYSTEM_MP})
+        if (!skup->Active()) skup->Open();
+    PodesavanjaProdavnice p;
+    p.staraSinhronizacija = dm.ProveraStareSinhronizacije();
+    p.sifraMagacina = dm.DefaultniMagacin();
+    p.idBaze = dm.cdsSYSTEM_MP.FieldByName("IDBAZE").AsInteger();
+    p.godina = dm.cdsSystem.FieldByName("GODINA").AsInteger();
+    p.autoSinhro = dm.cdsfis.FieldByName("auto_sinhro").AsInteger();
+    p.defMpMg = dm.cdsfis.FieldByName("def_mp_mg").AsInteger();
+    p.nazivFirme = dm.cdsHost.FieldByName("naziv_firme").AsString();
+    p.periodSlanja = dm.cdsfis.FieldByName("PERIOD_SLANJA_PODATAKA").AsString();
+    p.autoSinhroTekst = dm.cdsfis.FieldByName("auto_sinhro").AsString();
+    p.sinhroBaza = Konekcije->sqlSinhro.Param("Database");
+    p.lokalnaBaza = Konekcije->SCL.Param("Database");
+    return p;
+}
+
+bool ModuliPrograma::NovaSinhro(ProgressBar* cxPB) { return DM_PROVERA_BAZE->NovaSinhro(cxPB); }
+
+void ModuliPrograma::NovcanoStart(ProgressBar*) { NijeUVerziji("NovcanoStart"); }
+void ModuliPrograma::PazarStart() { NijeUVerziji("PazarStart"); }
+void ModuliPrograma::StartVeresija() { NijeUVerziji("StartVeresija"); }
+void ModuliPrograma::PokreniDrelmo() { NijeUVerziji("PokreniDrelmo"); }
+
+std::map<std::string, std::string> ModuliPrograma::Stanje() { return DM_PROVERA_BAZE->Stanje(); }
+
+int ModuliPrograma::BrojProblematicnihRacuna() {
+    THelper helper;
+    const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(false)->DajVrednost());
+    db::DataSet upit(*konekcija);
+    upit.SetSql(
+        "select COUNT(*) as broj from mp_fisk_z z join tbldokumenti d on z.sifra_dokumenta = d.sifra_dokumenta "
+        "where z.placeno = 'Y' and d.fiskalni = 1 and z.invoicenumber is null and z.datumdpo > current_date - 45 "
+        "and Z.DATUMPRAVLJENJA <= DATEADD(-2 HOUR TO CURRENT_TIMESTAMP)");
+    upit.Open();
+    return upit.FieldByName("broj").AsInteger();
+}
+
+void ModuliPrograma::CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) {
+    DM_PROVERA_BAZE->CitajStatistikuBaze(razlika, velicina, attachmenti);
+}
+
+int ModuliPrograma::IzbrojAttachmente(const std::string& program) {
+    db::Statement& upit = Konekcije->sdsIzbrojAttachmente;
+    upit.Close();
+    upit.ParamByName("prog").SetAsString(program);
+    upit.Open();
+    const int broj = upit.Field(0).AsInteger();
+    upit.Close();
+    return broj;
+}
+
+void ModuliPrograma::ObrisiAttachmente(const std::string& program) { Konekcije->ObrisiNeaktivneAttachmente(program); }

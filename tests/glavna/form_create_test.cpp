@@ -1,0 +1,153 @@
+// The start-up checks: refusals in their order and with their texts, and a full start.
+#include <signal.h>
+
+#include <filesystem>
+
+#include "platform/process_start.h"
+#include "services/globalne_vrednosti.h"
+#include "shell_test.h"
+
+namespace glavna_test {
+namespace {
+
+class FormCreateTest : public ShellTest {
+protected:
+    // The start-up runs on this test's thread, which is then the main thread.
+    void Pokreni(PodesavanjaForme podesavanja = {}) {
+        Napravi(std::move(podesavanja));
+        forma->FormCreate();
+    }
+
+    void OcekujOdbijanje() const {
+        EXPECT_TRUE(forma->MustClose());
+        EXPECT_EQ(forma->CloseRequested(), 1);
+        EXPECT_EQ(prozor.prihvacenaZatvaranja, 1);
+        EXPECT_EQ(prozor.zavrseno, 1);
+        EXPECT_FALSE(forma->AutoRunning());
+        EXPECT_EQ(moduli.Broj("CitajPodesavanja"), 0);
+    }
+
+    platform::HeadlessMainThread glavna_;
+    bool instaliran_ = (platform::MainThread::Install(&glavna_), true);
+};
+
+TEST_F(FormCreateTest, UnreadableIdentityRefusesWithTwoLinesAndNoBox) {
+    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.Koren() + "/nema.fdb") +
+                       prodavnica.DbxUnos("bat_2006", prodavnica.centralna.Path()));
+    Pokreni();
+
+    OcekujOdbijanje();
+    const auto linije = prodavnica.LogLinije();
+    const auto prva = std::find_if(linije.begin(), linije.end(), [](const std::string& l) {
+        return l.ends_with("Neuspeh pri citanju informacija o racunaru:");
+    });
+    ASSERT_NE(prva, linije.end());
+    ASSERT_NE(prva + 1, linije.end());
+    EXPECT_NE((prva + 1)->find("Greska pri citanju iz baze"), std::string::npos) << *(prva + 1);
+    EXPECT_TRUE(prozor.Poruke().empty());
+}
+
+TEST_F(FormCreateTest, ComputerNotAllowedIsRegisteredThenRefused) {
+    Pokreni();
+
+    OcekujOdbijanje();
+    EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Sinhronizacija nije omogucena na ovom racunaru!"});
+    EXPECT_TRUE(prodavnica.ImaLiniju("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem"));
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn(
+                  "SELECT COUNT(*) FROM TBLRACUNARI WHERE GUID = '{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Bazni());
+}
+
+TEST_F(FormCreateTest, SecondCopyOfTheProgramRefusesWithoutALogLine) {
+    prodavnica.DozvoliSinhro();
+    const std::string kopija = prodavnica.Koren() + "/bin/kolvira-kopija";
+    std::filesystem::copy_file("/bin/sleep", kopija);
+    std::vector<pid_t> kopije;
+    platform::ProgramRun kopijaRadi;
+    kopijaRadi.program = kopija;
+    kopijaRadi.arguments = {"30"};
+    for (int i = 0; i < 2; ++i) kopije.push_back(platform::StartDetached(kopijaRadi).pid);
+    PodesavanjaForme podesavanja;
+    podesavanja.nazivPrograma = "kolvira-kopija";
+    Pokreni(podesavanja);
+    for (const pid_t pid : kopije) kill(pid, SIGKILL);
+
+    OcekujOdbijanje();
+    EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Program je vec pokrenut"});
+    EXPECT_FALSE(prodavnica.ImaLiniju("Program je vec pokrenut"));
+}
+
+TEST_F(FormCreateTest, UnreadableDescriptorsCloseAtTheFirstShow) {
+    prodavnica.DozvoliSinhro();
+    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.lokalna.Path()));
+    Pokreni();
+
+    EXPECT_TRUE(forma->MustClose());
+    EXPECT_EQ(forma->CloseRequested(), 0);
+    EXPECT_EQ(prozor.zatvaranja, 0);
+    EXPECT_TRUE(prodavnica.ImaLiniju("Greska pri citanju informacija o bazi"));
+    EXPECT_TRUE(prodavnica.ImaLiniju("Lokalna: "));
+    EXPECT_TRUE(prodavnica.ImaLiniju("Udaljena: Ne mogu da procitam podatke o bat_2006 iz dbxconnections.ini"));
+    EXPECT_EQ(moduli.Broj("CitajPodesavanja"), 0);
+
+    forma->FormShow();
+    EXPECT_EQ(forma->CloseRequested(), 1);
+    EXPECT_EQ(prozor.prihvacenaZatvaranja, 1);
+    EXPECT_FALSE(forma->Snimak().prozorVidljiv);
+}
+
+TEST_F(FormCreateTest, TimingValuesOutOfRangeAreLoggedAndMended) {
+    struct Slucaj {
+        std::string pauza, sati;
+        int ocekivanaPauza, ocekivaniSati;
+        const char* linija;
+    };
+    const Slucaj slucajevi[] = {
+        {"", "", 5, 1, nullptr},
+        {"abc", "7", 5, 7, nullptr},
+        {"0", "0", 0, 0, nullptr},
+        {"-2", "3", -2, 3, "sinhroPauzaMinute -2 je negativan, pauze nema"},
+        {"4", "-1", 4, 1, "sinhroWatchdogSati -1 je negativan, uzimam 1"},
+    };
+    prodavnica.DozvoliSinhro();
+    for (const auto& s : slucajevi) {
+        prodavnica.PisiKonfig({s.pauza, s.sati});
+        Pokreni();
+        EXPECT_EQ(forma->SinhroPauzaMinute(), s.ocekivanaPauza) << s.pauza;
+        EXPECT_EQ(forma->SinhroWatchdogSati(), s.ocekivaniSati) << s.sati;
+        if (s.linija) {
+            EXPECT_TRUE(prodavnica.ImaLiniju(s.linija)) << s.linija;
+        }
+    }
+}
+
+TEST_F(FormCreateTest, SameCentralDatabaseInOtherLetterCaseSwitchesSynchronisationOff) {
+    prodavnica.DozvoliSinhro();
+    std::string centralna = prodavnica.DbxUnos("bat_2006", prodavnica.lokalna.Path());
+    centralna.replace(centralna.find("localhost"), 9, "LOCALHOST");
+    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.lokalna.Path()) + centralna);
+    Pokreni();
+
+    EXPECT_FALSE(forma->SyncPossible());
+    EXPECT_FALSE(forma->MustClose());
+    EXPECT_EQ(moduli.Broj("CitajPodesavanja"), 1);
+}
+
+TEST_F(FormCreateTest, MissingSwitchColumnsLeaveTheSendFlagsOff) {
+    prodavnica.DozvoliSinhro();
+    // An older point-of-sale database without the broker switch and the send flags.
+    prodavnica.lokalna.RunSql(
+        "ALTER TABLE TBLHOST DROP RABBIT; ALTER TABLE JQ_FISKAL DROP PSL_POJEDINACNI;"
+        "ALTER TABLE JQ_FISKAL DROP PSL_PAZAR; ALTER TABLE JQ_FISKAL DROP PSL_VERESIJA;");
+    Pokreni();
+
+    const auto linije = prodavnica.LogLinije();
+    EXPECT_TRUE(std::any_of(linije.begin(), linije.end(),
+                            [](const std::string& l) { return l.find("Zec nije prosao: ") != std::string::npos; }));
+    EXPECT_FALSE(forma->PslPojedinacni() || forma->PslPazar() || forma->PslVeresija());
+    EXPECT_EQ(moduli.Broj("PokreniDrelmo"), 0);
+}
+
+}  // namespace
+}  // namespace glavna_test

@@ -1,0 +1,65 @@
+#pragma once
+// The data modules as the shell's tests see them: every call is recorded with its
+// time, the jobs can be held until the test lets them go, and the number of jobs that
+// ran at the same moment is kept.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "glavna/moduli_forme.h"
+
+namespace glavna_test {
+
+class ModuliZapis final : public ModuliForme {
+public:
+    using Vreme = std::chrono::steady_clock::time_point;
+
+    PodesavanjaProdavnice podesavanja;
+    std::map<std::string, std::string> stanje{{"za_prebacivanje", "3"}, {"id_baze", "12"}, {"id_max", "40"}, {"MaxSinhro", "43"}};
+    int brojAttachmenta = 5;
+
+    // While held, the replication pass waits until Pusti().
+    void Zadrzi();
+    void Pusti();
+
+    std::vector<std::string> Pozivi() const;
+    std::vector<std::pair<std::string, Vreme>> PoziviSaVremenom() const;
+    int Broj(const std::string& poziv) const;
+    int NajviseIstovremeno() const { return najvise_; }
+
+    PodesavanjaProdavnice CitajPodesavanja() override;
+    bool NovaSinhro(ProgressBar* cxPB) override;
+    void NovcanoStart(ProgressBar* cxPB) override;
+    void PazarStart() override;
+    void StartVeresija() override;
+    std::map<std::string, std::string> Stanje() override;
+    std::optional<int> BrojDanaZaSlanje() override;
+    std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() override;
+    std::optional<std::pair<int, int>> BrojVeresije() override;
+    int BrojProblematicnihRacuna() override;
+    void CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) override;
+    int IzbrojAttachmente(const std::string& program) override;
+    void ObrisiAttachmente(const std::string& program) override;
+    bool ZecPokrenut() override { return zec_; }
+    void PokreniDrelmo() override;
+    void ZaustaviDrelmo() override;
+
+private:
+    // A job of the shared modules: counted while it runs.
+    void Posao(const std::string& ime, bool cekajPustanje = false);
+    void Zapisi(const std::string& ime);
+
+    mutable std::mutex mutex_;
+    std::condition_variable pusten_;
+    bool zadrzan_ = false;
+    std::vector<std::pair<std::string, Vreme>> pozivi_;
+    std::atomic<int> uToku_{0};
+    std::atomic<int> najvise_{0};
+    std::atomic<bool> zec_{false};
+};
+
+}  // namespace glavna_test

@@ -1,0 +1,90 @@
+// The real program in both its forms, headless and windowed (on Qt's offscreen
+// platform), against the shop's databases and the fake central service: the automatic
+// loop replicates the statements waiting on the server.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <future>
+
+#include "glavna_nit.h"
+#include "platform/process_list.h"
+#include "platform/process_start.h"
+#include "prodavnica.h"
+
+namespace glavna_test {
+namespace {
+
+struct Oblik {
+    const char* ime;
+    std::vector<std::string> argumenti;  // after the base folder
+    std::vector<std::pair<std::string, std::string>> okruzenje;
+};
+
+// Run one after the other: a second copy at the same time would refuse to start.
+const Oblik kOblici[] = {{"headless", {"--headless"}, {}}, {"window", {}, {{"QT_QPA_PLATFORM", "offscreen"}}}};
+
+void Proveri(const Oblik& oblik) {
+    Prodavnica prodavnica({"0", "1"});
+    prodavnica.DozvoliSinhro();
+    prodavnica.PostaviPrekidace(0, false, false, false);
+    prodavnica.lokalna.RunSql(
+        "CREATE TABLE BROJAC (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);\n"
+        "COMMIT;\n"
+        "UPDATE JQ_FISKAL SET AUTO_SINHRO = -1, PERIOD_SLANJA_PODATAKA = 15;\n"
+        "UPDATE SYSTEM SET GODINA = 2025;\n"
+        "INSERT INTO BROJAC (ID, N) VALUES (1, 0);\n"
+        "INSERT INTO BROJAC (ID, N) VALUES (2, 0);\n"
+        "INSERT INTO BROJAC (ID, N) VALUES (3, 0);");
+    std::string log;
+    for (int id = 2; id <= 4; ++id) {
+        log += "INSERT INTO SIN_LOG (ID, SQL, \"USER\", TS, URADJENO, DATUM, TABELA, IDBAZE) VALUES (" +
+               std::to_string(id) + ", 'UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(id - 1) +
+               "', 'SYSDBA', CURRENT_TIMESTAMP, 0, CURRENT_TIMESTAMP - 1, 'BROJAC', 12);\n";
+    }
+    prodavnica.sinhro.RunSql(log);
+
+    platform::ProgramRun program;
+    program.program = PKOLVIRA_PROGRAM;
+    program.arguments = {"--" + prodavnica.Bazni()};
+    program.arguments.insert(program.arguments.end(), oblik.argumenti.begin(), oblik.argumenti.end());
+    program.environment = oblik.okruzenje;
+    program.folder = prodavnica.Koren();
+    program.outputFile = prodavnica.Koren() + "/izlaz.txt";
+    auto rad = std::async(std::launch::async, [&] { return platform::RunAndWait(program, std::chrono::seconds(90)); });
+
+    EXPECT_TRUE(Sacekaj(
+        [&] {
+            return prodavnica.lokalna.QueryColumn("SELECT ID_READ FROM SIN_TBL WHERE TABELA = 'SIN_LOG'") ==
+                       std::vector<std::string>{"4"} &&
+                   !prodavnica.sinhro.QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
+        },
+        std::chrono::seconds(60)));
+    // Only the copy that runs in this shop's folder.
+    for (const pid_t pid : platform::FindProcesses("pkolvira")) {
+        std::error_code greska;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica.Koren())
+            kill(pid, SIGTERM);
+    }
+    const platform::RunResult kraj = rad.get();
+
+    EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
+    EXPECT_EQ(kraj.exitCode, 0);
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT N FROM BROJAC ORDER BY ID"),
+              (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(prodavnica.sinhro.QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12"),
+              std::vector<std::string>{"12"});
+    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!"));
+    EXPECT_TRUE(prodavnica.ImaLiniju("Gasim aplikaciju pkolvira."));
+    EXPECT_EQ(prodavnica.servis.Requests().empty(), false) << "the tax-number check reached the service";
+}
+
+TEST(Pkolvira, BothFormsReplicateTheWaitingBatchAndCloseOnSigterm) {
+    for (const Oblik& oblik : kOblici) {
+        SCOPED_TRACE(oblik.ime);
+        Proveri(oblik);
+    }
+}
+
+}  // namespace
+}  // namespace glavna_test

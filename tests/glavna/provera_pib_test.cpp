@@ -1,0 +1,90 @@
+// The tax-number check against the fake central service.
+#include <fstream>
+
+#include "services/http_timeouts.h"
+#include "shell_test.h"
+
+namespace glavna_test {
+namespace {
+
+class ProveraPibTest : public ShellTest {
+protected:
+    ProveraPibTest() {
+        platform::MainThread::Install(&glavna_);
+        Napravi();
+    }
+
+    // Passes once, so that a failing case shows as a change to false.
+    void Prodji() {
+        prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"DA"})"));
+        forma->ProveraPib();
+        ASSERT_TRUE(forma->ApiOk());
+    }
+
+    std::string Adresa() const { return "http://127.0.0.1:" + std::to_string(prodavnica.servis.Port()); }
+
+    platform::HeadlessMainThread glavna_;
+};
+
+TEST_F(ProveraPibTest, ReplyDecidesTheFlagAndTheLine) {
+    struct Slucaj {
+        fakes::Reply odgovor;
+        bool prolazi;
+        std::string linija;  // "" for none
+    };
+    const std::string razlika = "Dobio je od RestAPI da se pibovi razlikuju : lokalni pib: 101883562 server pib: ";
+    const Slucaj slucajevi[] = {
+        {fakes::Reply::Body(R"({"result":"DA"})"), true, ""},
+        {fakes::Reply::Body(R"({"result":"da"})"), true, ""},
+        {fakes::Reply::Body(R"({"result":"101883562"})"), true, ""},
+        {fakes::Reply::Body(R"({"result":101883562})"), true, ""},
+        {fakes::Reply::Body(R"({"result":"999"})"), false, razlika + "999 na " + Adresa()},
+        {fakes::Reply::Body(R"({"result":{"a":1}})"), false, razlika + " na " + Adresa()},
+        {fakes::Reply::Body(R"({"result":true})"), false, razlika + "true na " + Adresa()},
+        {fakes::Reply::Body(R"({"result":null})"), false, razlika + "null na " + Adresa()},
+        {fakes::Reply::Body(R"({"nesto":"DA"})"), false, ""},
+        {fakes::Reply::Body("nije json"), false, ""},
+        {fakes::Reply::With(500, "{}"), false,
+         "Rest nije odgovorio, lokalni pib:101883562 na " + Adresa() + ", proverite confqv.json"},
+    };
+    for (const auto& s : slucajevi) {
+        Prodji();
+        const auto linijaPre = prodavnica.LogLinije().size();
+        prodavnica.servis.SetReply("/sinhro/pib", s.odgovor);
+        forma->ProveraPib();
+        EXPECT_EQ(forma->ApiOk(), s.prolazi) << s.odgovor.body;
+        const auto linije = prodavnica.LogLinije();
+        if (s.linija.empty()) {
+            EXPECT_EQ(linije.size(), linijaPre) << s.odgovor.body;
+        } else {
+            ASSERT_EQ(linije.size(), linijaPre + 1) << s.odgovor.body;
+            EXPECT_TRUE(linije.back().ends_with(s.linija)) << linije.back();
+        }
+    }
+    const auto zahtev = prodavnica.servis.Requests().back();
+    EXPECT_EQ(zahtev.path, "/sinhro/pib");
+    EXPECT_EQ(zahtev.body, R"({"pib":"101883562"})");
+}
+
+TEST_F(ProveraPibTest, UnreadableAddressKeepsThePreviousResult) {
+    Prodji();
+    std::ofstream(prodavnica.Koren() + "/confQV.json") << R"({"udaljeno": {"sinhroApi": "127.0.0.1"}})";
+    forma->ProveraPib();
+    EXPECT_TRUE(forma->ApiOk());
+}
+
+TEST_F(ProveraPibTest, SilentServiceHoldsTheCheckNoLongerThanTheTimeOuts) {
+    const HttpTimeouts prethodni = CurrentHttpTimeouts();
+    SetHttpTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(500)});
+    Prodji();
+    prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Silence());
+    const auto pocetak = std::chrono::steady_clock::now();
+    forma->ProveraPib();
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(3));
+    EXPECT_FALSE(forma->ApiOk());
+    EXPECT_TRUE(prodavnica.ImaLiniju(", proverite confqv.json"));
+    SetHttpTimeouts(prethodni);
+}
+
+}  // namespace
+}  // namespace glavna_test

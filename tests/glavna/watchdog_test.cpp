@@ -1,0 +1,112 @@
+// The watchdog's findings and the idle timer, on a clock that the test moves.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "shell_test.h"
+
+namespace glavna_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::int64_t kSat = 3600000;
+
+class WatchdogTest : public ShellTest {
+protected:
+    WatchdogTest() { prodavnica.DozvoliSinhro(); }
+
+    void Pocni(int autoSinhro, milliseconds minut) {
+        moduli.podesavanja.autoSinhro = autoSinhro;
+        PodesavanjaForme podesavanja;
+        podesavanja.minut = minut;
+        podesavanja.sada = [this] { return platform::DateTime::FromMilliseconds(sat_.load()); };
+        Napravi(podesavanja);
+    }
+    void Pomeri(std::int64_t ms) { sat_ += ms; }
+
+    std::atomic<std::int64_t> sat_{platform::DateTime::EncodeDate(2025, 3, 7).Milliseconds()};
+};
+
+TEST_F(WatchdogTest, WithTheLoopOffATickOnlyWritesItsTwoLines) {
+    Pocni(0, milliseconds(1000));
+    Vozi([&] { NaGlavnoj([&] { forma->ProveraVreme(); }); });
+    EXPECT_TRUE(prodavnica.ImaLiniju("wd -- startovao ok 1 "));
+    EXPECT_TRUE(prodavnica.ImaLiniju("wd -- return ok zaustavljena je sinhro 1 "));
+    EXPECT_EQ(forma->WatchdogCount(), 0);
+}
+
+TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
+    prodavnica.PisiKonfig({"0", "3"});
+    const std::string skripta = prodavnica.Bazni() + "/Sinhro.sh";
+    std::ofstream(skripta) << "#!/bin/sh\necho x >> \"$PWD/restartovan\"\n";
+    chmod(skripta.c_str(), 0755);
+    moduli.Zadrzi();
+    Pocni(-1, milliseconds(1000));
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+        Pomeri(3 * kSat);
+        NaGlavnoj([&] { forma->ProveraVreme(); });
+        EXPECT_EQ(prodavnica.BrojLinija("wd -- sve ok"), 1) << "exactly as old as the limit is no finding";
+        Pomeri(1);
+        for (int nalaz = 1; nalaz <= 3; ++nalaz) {
+            NaGlavnoj([&] { forma->ProveraVreme(); });
+            EXPECT_EQ(forma->WatchdogCount(), nalaz);
+            EXPECT_EQ(forma->SinhroWatchdogSati(), 1);
+            EXPECT_EQ(forma->BrojZivihKarika(), 1) << "no chain beside the stuck one";
+            Pomeri(2 * kSat);
+        }
+        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG AKTIVAN"), 3);
+        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG STARTUJEM THREAD"), 2);
+        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG RESTARTUJE APLIKACIJU"), 1);
+        EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(prodavnica.Bazni() + "/restartovan"); }));
+        // The stuck step returns; its link hands over to the restarted chain, which
+        // begins idle.
+        moduli.Pusti();
+        EXPECT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") >= 2; }));
+        EXPECT_LE(forma->BrojZivihKarika(), 1);
+    });
+    EXPECT_EQ(moduli.NajviseIstovremeno(), 1);
+}
+
+TEST_F(WatchdogTest, ALinkWaitingOutALongPauseIsHealthy) {
+    prodavnica.PisiKonfig({"600", "1"});
+    Pocni(-1, milliseconds(60000));
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("Stanje") == 1 && forma->Snimak().panel2 == "Sinhronizacija"; }));
+        std::this_thread::sleep_for(milliseconds(200));
+        Pomeri(5 * kSat);
+        NaGlavnoj([&] { forma->ProveraVreme(); });
+        EXPECT_EQ(forma->WatchdogCount(), 0);
+        EXPECT_TRUE(prodavnica.ImaLiniju("wd -- sve ok"));
+    });
+}
+
+TEST_F(WatchdogTest, IdleTimerWorksOnlyWhileTheLoopIsOffAndRefreshesTheStatusWhenDue) {
+    Pocni(0, std::chrono::minutes(1));
+    Vozi([&] {
+        NaGlavnoj([&] { forma->ZecTimerTimer(); });
+        EXPECT_EQ(moduli.Broj("IzbrojAttachmente"), 1);
+        EXPECT_EQ(moduli.Broj("Stanje"), 1);
+        Pomeri(5 * 60000);
+        NaGlavnoj([&] { forma->ZecTimerTimer(); });
+        EXPECT_EQ(moduli.Broj("IzbrojAttachmente"), 2);
+        EXPECT_EQ(moduli.Broj("Stanje"), 1) << "exactly five minutes is not yet due";
+        Pomeri(1);
+        NaGlavnoj([&] { forma->ZecTimerTimer(); });
+        EXPECT_EQ(moduli.Broj("Stanje"), 2);
+
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return forma->Snimak().panel2 == "Sinhronizacija"; }));
+        const int prije = moduli.Broj("IzbrojAttachmente");
+        NaGlavnoj([&] { forma->ZecTimerTimer(); });
+        EXPECT_EQ(moduli.Broj("IzbrojAttachmente"), prije);
+    });
+}
+
+}  // namespace
+}  // namespace glavna_test

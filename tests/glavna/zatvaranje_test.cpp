@@ -1,0 +1,97 @@
+// Manual runs, the tray and the closing.
+#include "shell_test.h"
+
+namespace glavna_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ZatvaranjeTest : public ShellTest {
+protected:
+    ZatvaranjeTest() {
+        prodavnica.DozvoliSinhro();
+        PodesavanjaForme podesavanja;
+        podesavanja.minut = std::chrono::minutes(1);
+        Napravi(podesavanja);
+    }
+};
+
+TEST_F(ZatvaranjeTest, RefusedCloseIsForgottenAndTheNextCloseEndsTheProgram) {
+    Vozi([&] {
+        NaGlavnoj([&] {
+            forma->FormCreate();
+            forma->FormActivate();
+        });
+        EXPECT_FALSE(forma->Snimak().prozorVidljiv);
+        EXPECT_TRUE(forma->Snimak().ikonaVidljiva);
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+        EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Zaustavite sinhronizaciju pre zatvaranja."});
+        EXPECT_EQ(forma->CloseRequested(), 0);
+        EXPECT_EQ(prozor.zavrseno, 0);
+        // The title bar hides the window again and the tray brings it back.
+        NaGlavnoj([&] { prozor.Zatvori(); });
+        EXPECT_FALSE(forma->Snimak().prozorVidljiv);
+        EXPECT_TRUE(forma->Snimak().ikonaVidljiva);
+        NaGlavnoj([&] { forma->TrayIcon1DblClick(); });
+        EXPECT_TRUE(forma->Snimak().prozorVidljiv);
+        EXPECT_FALSE(forma->Snimak().ikonaVidljiva);
+
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return !forma->LanacZiv(); }));
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+        EXPECT_EQ(prozor.zavrseno, 1);
+        EXPECT_TRUE(forma->Zatvorena());
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        EXPECT_FALSE(forma->AutoRunning()) << "a closing program starts no loop";
+    });
+    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::btnZatvoriClick Zatvori click!!!"));
+    EXPECT_TRUE(prodavnica.ImaLiniju("Gasim aplikaciju pkolvira."));
+}
+
+TEST_F(ZatvaranjeTest, ManualRunShowsItsOperationAndLeavesTheLoopSwitchLocked) {
+    moduli.Zadrzi();
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        NaGlavnoj([&] { forma->sbStatusnaDblClick(); });
+        EXPECT_TRUE(forma->Snimak().bxSinhroOmogucen);
+        NaGlavnoj([&] { forma->btnSinhroClick(); });
+        StanjeForme stanje = forma->Snimak();
+        EXPECT_TRUE(forma->Busy());
+        EXPECT_EQ(stanje.panel2, "Sinhronizacija");
+        EXPECT_EQ(stanje.dugmeOmoguceno, (std::array<bool, 4>{false, false, false, false}));
+        EXPECT_FALSE(stanje.bxSinhroOmogucen);
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+        EXPECT_EQ(prozor.zavrseno, 0) << "no close while a run is busy";
+        moduli.Pusti();
+        ASSERT_TRUE(Sacekaj([&] { return !forma->Busy(); }));
+        stanje = forma->Snimak();
+        EXPECT_EQ(stanje.panel2, "Zaustavljeno");
+        EXPECT_EQ(stanje.dugmeOmoguceno, (std::array<bool, 4>{true, true, true, true}));
+        EXPECT_FALSE(stanje.bxSinhroOmogucen);
+        EXPECT_EQ(forma->Operacija(), 4);
+    });
+    EXPECT_EQ(moduli.Broj("NovaSinhro"), 1);
+}
+
+TEST_F(ZatvaranjeTest, RequestToEndStopsTheLoopAndClosesOnceTheStepHasEnded) {
+    prodavnica.PisiKonfig({"0", "1"});
+    moduli.Zadrzi();
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+        NaGlavnoj([&] { forma->ZatvoriNaZahtev(); });
+        EXPECT_FALSE(forma->AutoRunning());
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_EQ(prozor.zavrseno, 0);
+        moduli.Pusti();
+        EXPECT_TRUE(Sacekaj([&] { return prozor.zavrseno == 1; }));
+        EXPECT_FALSE(forma->LanacZiv());
+    });
+    EXPECT_EQ(moduli.Broj("NovaSinhro"), 1);
+}
+
+}  // namespace
+}  // namespace glavna_test
