@@ -13,6 +13,11 @@ int PokreniSaProzorom(char* program) {
     // folder name should ever be read as one of Qt's own options.
     int brojArgumenata = 1;
     char* argumenti[] = {program, nullptr};
+    // A display that names no reachable server must not end the program: Qt then falls
+    // back to its offscreen platform, where the program runs as it does headless.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM",
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
     QApplication aplikacija(brojArgumenata, argumenti);
     // The window lives in the tray; only an accepted close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -22,6 +27,9 @@ int PokreniSaProzorom(char* program) {
     return IzvrsiProgram({glavna, prozor, [&prozor](TGlavnaForma& forma) { prozor.Povezi(forma); },
                           [&prozor] { prozor.Pokazi(); },
                           [](const std::string& tekst) {
+                              // Already in the log and on standard error; offscreen, nobody
+                              // could dismiss a box.
+                              if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
                               QMessageBox::critical(nullptr, StanjeForme::kNaslov,
                                                     QString::fromStdString(platform::AnsiToUtf8(tekst)));
                           }});
