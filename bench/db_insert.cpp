@@ -9,8 +9,8 @@
 #include "db/connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
+#include "support/fixture_connection.h"
 #include "support/fixture_db.h"
-#include "support/services.h"
 
 namespace {
 
@@ -37,14 +37,8 @@ double RunIsql(const test_support::FixtureDatabase& database, int first, int row
 }
 
 double RunOurs(const test_support::FixtureDatabase& database, int first, int rows) {
-    const auto& facts = test_support::Services();
-    db::ConnectionParams params;
-    params.server = facts.fbHost + "/" + facts.fbPort;
-    params.database = database.Path();
-    params.user = facts.fbUser;
-    params.password = facts.fbPassword;
     const auto start = Clock::now();
-    db::Connection connection(params);
+    db::Connection connection(test_support::ConnectionParamsFor(database));
     db::Statement insert(connection, "INSERT INTO MERENJE (ID, NAZIV, IZNOS) VALUES (:ID, :NAZIV, :IZNOS)");
     for (int id = first; id < first + rows; ++id) {
         insert.ParamByName("ID").SetAsInteger(id);

@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "services/log_worker.h"
 #include "services/procesne_vrednosti.h"
+#include "support/fixture_connection.h"
 #include "support/services.h"
 
 namespace test_moduli {
@@ -126,13 +127,7 @@ std::vector<LogLinija> Okolina::LogOd(std::size_t oznaka) const {
 }
 
 std::unique_ptr<db::Connection> Okolina::NovaKonekcija(const test_support::FixtureDatabase& baza) {
-    const auto& servisi = test_support::Services();
-    db::ConnectionParams parametri;
-    parametri.server = servisi.fbHost + "/" + servisi.fbPort;
-    parametri.database = baza.Path();
-    parametri.user = servisi.fbUser;
-    parametri.password = servisi.fbPassword;
-    return std::make_unique<db::Connection>(parametri);
+    return std::make_unique<db::Connection>(test_support::ConnectionParamsFor(baza));
 }
 
 void Okolina::PrekiniAttachment(const test_support::FixtureDatabase& baza, std::int64_t id) {

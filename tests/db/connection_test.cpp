@@ -5,7 +5,7 @@
 #include <array>
 
 #include "db/connection.h"
-#include "db/fixture_connection.h"
+#include "support/fixture_connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "support/fixture_db.h"
@@ -29,7 +29,7 @@ std::int64_t Count(db::Connection& connection, const std::string& table) {
 class ConnectionTest : public ::testing::Test {
 protected:
     FixtureDatabase database{{"db_layer"}};
-    db::Connection connection{db_test::ParamsFor(database)};
+    db::Connection connection{test_support::ConnectionParamsFor(database)};
 };
 
 TEST_F(ConnectionTest, OpensOnFirstUseAndAgainAfterClose) {
@@ -101,7 +101,7 @@ TEST_F(ConnectionTest, MonitoringTablesShowOurExecutable) {
     EXPECT_EQ(own.FieldByName("MON$REMOTE_PID").AsInt64(), getpid());
 
     // The shell's count of its own attachments, by path in another letter case.
-    db::Connection second(db_test::ParamsFor(database));
+    db::Connection second(test_support::ConnectionParamsFor(database));
     second.Open();
     db::Statement count(connection,
                         "SELECT COUNT(*) FROM MON$ATTACHMENTS \r\nWHERE UPPER(MON$REMOTE_PROCESS) = UPPER(:prog)");
@@ -118,7 +118,7 @@ TEST_F(ConnectionTest, MonitoringTablesShowOurExecutable) {
 }
 
 TEST_F(ConnectionTest, RecoversAfterTheServerEndedTheAttachment) {
-    db::Connection idle(db_test::ParamsFor(database));
+    db::Connection idle(test_support::ConnectionParamsFor(database));
     db::Statement count(idle, "SELECT COUNT(*) FROM ARTIKLI");
     count.Open();
     count.Close();
@@ -138,7 +138,7 @@ TEST_F(ConnectionTest, RecoversAfterTheServerEndedTheAttachment) {
 
 TEST(Connection, ErrorsCarryTheServersTextButNeverThePassword) {
     FixtureDatabase database;
-    auto params = db_test::ParamsFor(database);
+    auto params = test_support::ConnectionParamsFor(database);
     params.password = "Wrong-Secret-71";
     db::Connection wrong(params);
     try {
@@ -150,7 +150,7 @@ TEST(Connection, ErrorsCarryTheServersTextButNeverThePassword) {
     }
     EXPECT_FALSE(wrong.Connected());
 
-    params = db_test::ParamsFor(database);
+    params = test_support::ConnectionParamsFor(database);
     params.database = database.Folder() + "/missing.fdb";
     db::Connection missing(params);
     try {

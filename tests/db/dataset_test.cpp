@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "db/fixture_connection.h"
+#include "support/fixture_connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "support/fixture_db.h"
@@ -18,7 +18,7 @@ using Rows = std::vector<std::string>;
 class DataSetTest : public ::testing::Test {
 protected:
     test_support::FixtureDatabase database{{"db_layer"}};
-    db::Connection connection{db_test::ParamsFor(database)};
+    db::Connection connection{test_support::ConnectionParamsFor(database)};
 
     Rows Articles() {
         return database.QueryColumn(

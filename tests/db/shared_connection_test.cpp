@@ -5,7 +5,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "db/fixture_connection.h"
+#include "support/fixture_connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "support/fixture_db.h"
@@ -14,7 +14,7 @@ namespace {
 
 TEST(SharedConnection, TwoThreadsTakeTurnsWithoutMixingTheirWork) {
     test_support::FixtureDatabase database{{"db_layer"}};
-    db::Connection connection{db_test::ParamsFor(database)};
+    db::Connection connection{test_support::ConnectionParamsFor(database)};
     constexpr int kRounds = 150;
     std::atomic<int> wrong{0};
     std::atomic<int> failed{0};

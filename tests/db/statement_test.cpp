@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
-#include "db/fixture_connection.h"
+#include "support/fixture_connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "support/fixture_db.h"
@@ -15,7 +15,7 @@ using platform::DateTime;
 class StatementTest : public ::testing::Test {
 protected:
     test_support::FixtureDatabase database{{"db_layer"}};
-    db::Connection connection{db_test::ParamsFor(database)};
+    db::Connection connection{test_support::ConnectionParamsFor(database)};
 
     std::string Bytes(std::size_t length) {
         std::string bytes(length, '\0');

@@ -1,22 +1,8 @@
 #include "services/baza_veresije.h"
 
-#include "support/services.h"
+#include "support/fixture_connection.h"
 
-namespace {
-
-db::ConnectionParams Parametri(const test_support::FixtureDatabase& baza) {
-    const auto& servisi = test_support::Services();
-    db::ConnectionParams p;
-    p.server = servisi.fbHost + "/" + servisi.fbPort;
-    p.database = baza.Path();
-    p.user = servisi.fbUser;
-    p.password = servisi.fbPassword;
-    return p;
-}
-
-}  // namespace
-
-BazaVeresije::BazaVeresije() : konekcija(Parametri(baza)) {
+BazaVeresije::BazaVeresije() : konekcija(test_support::ConnectionParamsFor(baza)) {
     baza.RunSql(
         "CREATE TABLE VERESIJA (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(20) NOT NULL,"
         " IZNOS NUMERIC(12,2), VREME TIMESTAMP, POSLATO SMALLINT);\n"

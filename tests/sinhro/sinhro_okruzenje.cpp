@@ -14,19 +14,14 @@
 #include "services/globalne_vrednosti.h"
 #include "services/log_worker.h"
 #include "services/procesne_vrednosti.h"
+#include "support/fixture_connection.h"
 #include "support/services.h"
 
 namespace sinhro_test {
 namespace {
 
 std::unique_ptr<db::Connection> Veza(const test_support::FixtureDatabase& baza) {
-    const auto& servisi = test_support::Services();
-    db::ConnectionParams parametri;
-    parametri.server = servisi.fbHost + "/" + servisi.fbPort;
-    parametri.database = baza.Path();
-    parametri.user = servisi.fbUser;
-    parametri.password = servisi.fbPassword;
-    return std::make_unique<db::Connection>(parametri);
+    return std::make_unique<db::Connection>(test_support::ConnectionParamsFor(baza));
 }
 
 void CekajArhiviranje() {

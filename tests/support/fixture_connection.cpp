@@ -1,11 +1,11 @@
-#include "db/fixture_connection.h"
+#include "support/fixture_connection.h"
 
 #include "support/services.h"
 
-namespace db_test {
+namespace test_support {
 
-db::ConnectionParams ParamsFor(const test_support::FixtureDatabase& database) {
-    const auto& facts = test_support::Services();
+db::ConnectionParams ConnectionParamsFor(const FixtureDatabase& database) {
+    const auto& facts = Services();
     db::ConnectionParams params;
     params.server = facts.fbHost + "/" + facts.fbPort;
     params.database = database.Path();
@@ -14,4 +14,4 @@ db::ConnectionParams ParamsFor(const test_support::FixtureDatabase& database) {
     return params;
 }
 
-}  // namespace db_test
+}  // namespace test_support
