@@ -108,7 +108,7 @@ inline constexpr const char* kMaxIDD =
     "select max(l.id)  as max_id\r\n"
     "\r\n"
     "from sin_log l\r\n"
-    "where l.id > coalesce(:id , 0)";
+    "where l.id > coalesce(cast(:id as bigint), 0)";
 
 inline constexpr const char* kTotalMaxIDD =
     "select gen_id(gen_sin_log_id,0) as max_id \r\n"

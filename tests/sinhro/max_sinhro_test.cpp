@@ -29,6 +29,16 @@ TEST_F(MaxSinhroTest, HighestIdAboveThePositionElseTheGenerator) {
         EXPECT_EQ(DM_PROVERA_BAZE->MaxSinhroDaljinska(pozicija), ocekivano) << pozicija;
 }
 
+TEST_F(MaxSinhroTest, PositionsBeyond32BitsAreCompared) {
+    o.Izvrsi(o.VezaSinhro(), "UPDATE SIN_LOG SET ID = ID + 5000000000");
+    o.Izvrsi(o.VezaSinhro(), "ALTER SEQUENCE gen_sin_log_id RESTART WITH 5000000007");
+    o.NapraviModule();
+    const std::pair<std::int64_t, std::int64_t> slucajevi[] = {
+        {0, 5000000005}, {5000000003, 5000000005}, {5000000005, 5000000007}};
+    for (const auto& [pozicija, ocekivano] : slucajevi)
+        EXPECT_EQ(DM_PROVERA_BAZE->MaxSinhroDaljinska(pozicija), ocekivano) << pozicija;
+}
+
 TEST_F(MaxSinhroTest, UnreadableLogGivesMinusOne) {
     o.Izvrsi(o.VezaSinhro(), "DROP TABLE SIN_LOG");
     o.NapraviModule();
