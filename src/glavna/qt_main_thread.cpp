@@ -14,82 +14,37 @@
 
 namespace platform {
 
-QtMainThread::QtMainThread() : mainId_(std::this_thread::get_id()), context_(std::make_unique<QObject>()) {}
+QtMainThread::QtMainThread() : context_(std::make_unique<QObject>()) {}
 
 QtMainThread::~QtMainThread() {
-    Quit();
-    std::unique_lock<std::mutex> lock(mutex_);
-    answered_.wait(lock, [this] { return callers_ == 0; });
-    lock.unlock();
-    MainThread::Uninstall(this);
-    // The timers go with their parent, and calls still queued to it are dropped.
+    Close();
+    // The timers go with their parent, and calls still posted to it are dropped.
     context_.reset();
 }
 
-// Called with mutex_ held, so that the destructor never removes the context while
+// Called with the lock held, so that the destructor never removes the context while
 // another thread posts to it.
 void QtMainThread::Post(std::function<void()> call) {
     QMetaObject::invokeMethod(context_.get(), std::move(call), Qt::QueuedConnection);
 }
 
-void QtMainThread::Synchronize(std::function<void()> fn) {
-    if (IsMainThread()) {
-        fn();
-        return;
-    }
-    auto request = std::make_shared<Request>();
-    request->fn = std::move(fn);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (stopping_) throw ShutdownError();
-    waiting_.push_back(request);
-    ++callers_;
-    Post([this, request] { RunRequest(request); });
-    answered_.wait(lock, [&] { return request->done || request->cancelled; });
-    --callers_;
-    answered_.notify_all();
-    if (request->cancelled) throw ShutdownError();
-    if (request->error) std::rethrow_exception(request->error);
-}
-
-void QtMainThread::RunRequest(const std::shared_ptr<Request>& request) {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (request->cancelled) return;
-        // Begun: from now on the caller waits for the end, whatever the shutdown does,
-        // because fn may use the caller's own variables.
-        request->started = true;
-        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), request));
-    }
-    std::exception_ptr error;
-    try {
-        request->fn();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    const std::lock_guard<std::mutex> lock(mutex_);
-    request->error = error;
-    request->done = true;
-    answered_.notify_all();
-}
-
-bool QtMainThread::Queue(std::function<void()> fn) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return false;
-    Post([this, fn = std::move(fn)] {
-        {
-            const std::lock_guard<std::mutex> stopping(mutex_);
-            if (stopping_) return;
-        }
-        RunGuarded("queued call", fn);
+// One posted call per queued one keeps them in order among Qt's other events.
+void QtMainThread::CallQueued() {
+    Post([this] {
+        Lock lock = Locked();
+        RunNextCall(lock);
     });
-    return true;
+}
+
+void QtMainThread::ShutdownBegan() {
+    Post([] { QCoreApplication::exit(0); });
 }
 
 MainThread::TimerId QtMainThread::StartTimer(std::chrono::milliseconds interval, std::function<void()> fn) {
     interval = std::clamp(interval, std::chrono::milliseconds(1), std::chrono::milliseconds(INT_MAX));
-    std::unique_lock<std::mutex> lock(mutex_);
+    Lock lock = Locked();
     const TimerId id = nextTimer_++;
-    if (stopping_) return id;
+    if (Stopping(lock)) return id;
     timers_[id] = nullptr;
     if (IsMainThread()) {
         lock.unlock();
@@ -102,16 +57,16 @@ MainThread::TimerId QtMainThread::StartTimer(std::chrono::milliseconds interval,
 }
 
 void QtMainThread::CreateTimer(TimerId id, std::chrono::milliseconds interval, std::function<void()> fn) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock = Locked();
     const auto entry = timers_.find(id);
-    if (entry == timers_.end() || stopping_) return;
+    if (entry == timers_.end() || Stopping(lock)) return;
     auto* timer = new QTimer(context_.get());
     timer->setInterval(static_cast<int>(interval.count()));
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, fn = std::move(fn)] {
         {
             // A timer stopped from another thread is deleted later; it must not fire meanwhile.
-            const std::lock_guard<std::mutex> stopped(mutex_);
-            if (stopping_ || timers_.count(id) == 0) return;
+            const Lock stopped = Locked();
+            if (Stopping(stopped) || timers_.count(id) == 0) return;
         }
         RunGuarded("timer", fn);
     });
@@ -120,7 +75,7 @@ void QtMainThread::CreateTimer(TimerId id, std::chrono::milliseconds interval, s
 }
 
 void QtMainThread::StopTimer(TimerId id) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock = Locked();
     const auto entry = timers_.find(id);
     if (entry == timers_.end()) return;
     // deleteLater, because the timer may be the one whose call is running now.
@@ -131,24 +86,13 @@ void QtMainThread::StopTimer(TimerId id) {
 void QtMainThread::Run() {
     if (!IsMainThread()) throw std::logic_error("QtMainThread::Run called outside the main thread");
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
+        const Lock lock = Locked();
+        if (Stopping(lock)) return;
     }
     // A Quit that comes between the check and the loop has posted the loop's end.
     QCoreApplication::exec();
     // However the loop ended, nobody may wait for it any more.
     Quit();
 }
-
-void QtMainThread::Quit() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!stopping_) Post([] { QCoreApplication::exit(0); });
-    stopping_ = true;
-    for (const auto& request : waiting_) request->cancelled = true;
-    waiting_.clear();
-    answered_.notify_all();
-}
-
-bool QtMainThread::IsMainThread() const { return std::this_thread::get_id() == mainId_; }
 
 }  // namespace platform
