@@ -1,8 +1,5 @@
 // The clean-up of this program's idle attachments spares the connections it holds.
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 
 #include "datamodules/connection_in_use.h"
 #include "datamodules/data_module1.h"
@@ -11,17 +8,12 @@
 #include "db/statement.h"
 #include "moduli_test.h"
 #include "platform/exception.h"
+#include "platform/executable.h"
 
 namespace test_moduli {
 namespace {
 
 using AttachmentiTest = ModuliTest;
-
-std::string OvajProgram() {
-    std::array<char, 4096> putanja{};
-    const ssize_t duzina = readlink("/proc/self/exe", putanja.data(), putanja.size() - 1);
-    return std::string(putanja.data(), static_cast<std::size_t>(duzina));
-}
 
 bool Radi(db::Connection& konekcija) {
     try {
@@ -54,7 +46,7 @@ TEST_F(AttachmentiTest, IdleAttachmentsEndExceptThoseOurConnectionsHold) {
         EXPECT_TRUE(Sadrzi(uUpotrebi, id));
     EXPECT_FALSE(Sadrzi(uUpotrebi, zaboravljena->AttachmentId()));
 
-    Konekcije->ObrisiNeaktivneAttachmente(OvajProgram());
+    Konekcije->ObrisiNeaktivneAttachmente(platform::ExecutablePath());
 
     EXPECT_FALSE(Radi(*zaboravljena));
     EXPECT_TRUE(Radi(DataModule1->SCL1.Connection()));

@@ -1,29 +1,21 @@
 // The connections module: creation, the probes and checks, the reconnect after the
 // server dropped an attachment, and the central server's descriptor.
-#include <unistd.h>
-
-#include <array>
 
 #include "datamodules/konekcije.h"
 #include "db/statement.h"
 #include "moduli_test.h"
 #include "platform/exception.h"
+#include "platform/executable.h"
 
 namespace test_moduli {
 namespace {
 
 using KonekcijeTest = ModuliTest;
 
-std::string OvajProgram() {
-    std::array<char, 4096> putanja{};
-    const ssize_t duzina = readlink("/proc/self/exe", putanja.data(), putanja.size() - 1);
-    return std::string(putanja.data(), static_cast<std::size_t>(duzina));
-}
-
 std::int64_t LokalniAttachmenti() {
     db::Statement& brojanje = Konekcije->sdsIzbrojAttachmente;
     brojanje.Close();
-    brojanje.ParamByName("prog").SetAsString(OvajProgram());
+    brojanje.ParamByName("prog").SetAsString(platform::ExecutablePath());
     brojanje.Open();
     const std::int64_t broj = brojanje.Field(0).AsInt64();
     brojanje.Close();

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "env_setting.h"
+#include "support/env_setting.h"
 
 using platform::AnsiToUtf8;
 using platform::Utf8ToAnsi;
-using platform_test::EnvSetting;
+using test_support::EnvSetting;
 
 namespace {
 

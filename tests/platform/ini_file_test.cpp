@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/exception.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using platform::IniFile;
-using platform_test::ReadFile;
-using platform_test::TempFolder;
-using platform_test::WriteFile;
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "env_setting.h"
+#include "support/env_setting.h"
 #include "platform/executable.h"
 
 using platform::Place;
 using platform::Where;
-using platform_test::EnvSetting;
+using test_support::EnvSetting;
 
 namespace {
 

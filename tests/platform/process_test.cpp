@@ -11,19 +11,19 @@
 #include <filesystem>
 #include <thread>
 
-#include "env_setting.h"
+#include "support/env_setting.h"
 #include "platform/executable.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using namespace std::chrono_literals;
 using platform::ProgramRun;
 using platform::RunResult;
-using platform_test::ReadFile;
-using platform_test::TempFolder;
-using platform_test::WriteFile;
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(ProcessTest, FindProgramLooksOnThePathForExecutableFiles) {
     ::chmod(folder.File("tool").c_str(), 0755);
     WriteFile(folder.File("plain"), "");
     std::filesystem::create_directory(folder.File("dir"));
-    const platform_test::EnvSetting path("PATH", ("/nonexistent:" + folder.Path()).c_str());
+    const test_support::EnvSetting path("PATH", ("/nonexistent:" + folder.Path()).c_str());
     EXPECT_EQ(platform::FindProgram("tool"), folder.File("tool"));
     EXPECT_EQ(platform::FindProgram("plain"), "");
     EXPECT_EQ(platform::FindProgram("dir"), "");

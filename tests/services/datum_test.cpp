@@ -7,16 +7,18 @@
 #include <filesystem>
 #include <string>
 
-#include "privremeni_folder.h"
+#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/temp_folder.h"
 #include "services/helper.h"
 
 namespace {
 
-using test_services::Okruzenje;
-using test_services::PrivremeniFolder;
+using test_support::EnvSetting;
+using test_support::TempFolder;
 
 TEST(DanasnjiDatum, DayMonthYearWithHyphensWhateverTheDateFormat) {
-    const Okruzenje format("KOLVIRA_DATE_FORMAT", "mm.dd.yyyy");
+    const test_support::EnvSetting format("KOLVIRA_DATE_FORMAT", "mm.dd.yyyy");
     THelper helper;
     const std::time_t pre = std::time(nullptr);
     const std::string datum = helper.DanasnjiDatum();
@@ -28,8 +30,8 @@ TEST(DanasnjiDatum, DayMonthYearWithHyphensWhateverTheDateFormat) {
 }
 
 TEST(SlobodanProstor, WholeGigabytesOfTheCurrentFileSystem) {
-    PrivremeniFolder folder;
-    const test_services::TekuciFolder uFolderu(folder.Putanja());
+    test_support::TempFolder folder;
+    const test_support::CurrentFolder uFolderu(folder.Path());
     THelper helper;
     const auto rezultat = helper.SlobodanProstor();
     ASSERT_TRUE(rezultat->DajUspeh());
@@ -42,17 +44,17 @@ TEST(SlobodanProstor, WholeGigabytesOfTheCurrentFileSystem) {
 }
 
 TEST(VelicinaFajla, GigabytesWithFraction) {
-    PrivremeniFolder folder;
+    test_support::TempFolder folder;
     const std::pair<std::uintmax_t, double> slucajevi[] = {{0, 0.0}, {536870912, 0.5}, {4294967296, 4.0}};
     THelper helper;
     for (const auto& [bajtova, gigabajta] : slucajevi) {
-        folder.Upisi("fajl", "");
-        std::filesystem::resize_file(folder.Fajl("fajl"), bajtova);  // sparse: takes no space
-        const auto rezultat = helper.VelicinaFajla(folder.Fajl("fajl"));
+        folder.Write("fajl", "");
+        std::filesystem::resize_file(folder.File("fajl"), bajtova);  // sparse: takes no space
+        const auto rezultat = helper.VelicinaFajla(folder.File("fajl"));
         ASSERT_TRUE(rezultat->DajUspeh());
         EXPECT_DOUBLE_EQ(rezultat->DajVrednost(), gigabajta);
     }
-    const auto nema = helper.VelicinaFajla(folder.Fajl("nema"));
+    const auto nema = helper.VelicinaFajla(folder.File("nema"));
     EXPECT_FALSE(nema->DajUspeh());
     EXPECT_EQ(nema->DajPoruku(), "Greska pri citanju velicine fajla");
 }

@@ -5,25 +5,27 @@
 #include <vector>
 
 #include "platform/places.h"
-#include "privremeni_folder.h"
+#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/temp_folder.h"
 #include "services/helper.h"
 
 namespace {
 
-using test_services::Okruzenje;
-using test_services::PrivremeniFolder;
-using test_services::TekuciFolder;
+using test_support::EnvSetting;
+using test_support::TempFolder;
+using test_support::CurrentFolder;
 
 // "deljeno" stands for the shared documents folder, "baza" for the base folder given
 // on the command line.
 class DbxTest : public ::testing::Test {
 protected:
-    PrivremeniFolder deljeno_;
-    PrivremeniFolder baza_;
-    Okruzenje okruzenje_{"KOLVIRA_DBX_FOLDER", deljeno_.Putanja()};
+    test_support::TempFolder deljeno_;
+    test_support::TempFolder baza_;
+    test_support::EnvSetting okruzenje_{"KOLVIRA_DBX_FOLDER", deljeno_.Path()};
     THelper helper_;
 
-    void SetUp() override { platform::SetProgramArguments({"--" + baza_.Putanja()}); }
+    void SetUp() override { platform::SetProgramArguments({"--" + baza_.Path()}); }
     void TearDown() override { platform::SetProgramArguments({}); }
 };
 
@@ -67,7 +69,7 @@ TEST_F(DbxTest, DatabaseValuesParseIntoServerPortFolderAndFile) {
     for (std::size_t i = 0; i < std::size(slucajevi); ++i) {
         ini += "[k" + std::to_string(i) + "]\nDriverName=Firebird\nDatabase=" + slucajevi[i].vrednost + "\n\n";
     }
-    deljeno_.Upisi("dbxconnections.ini", ini);
+    deljeno_.Write("dbxconnections.ini", ini);
 
     for (std::size_t i = 0; i < std::size(slucajevi); ++i) {
         const auto& s = slucajevi[i];
@@ -90,7 +92,7 @@ TEST_F(DbxTest, DatabaseValuesParseIntoServerPortFolderAndFile) {
 }
 
 TEST_F(DbxTest, AccountComesFromTheEntry) {
-    deljeno_.Upisi("dbxconnections.ini",
+    deljeno_.Write("dbxconnections.ini",
                    "[baza2006]\nDatabase=/var/db/pos.fdb\nUser_Name=prodavac\nPassword=tajna\n"
                    "[bat_2006]\nDatabase=centrala:/db/bat.fdb\n");
     const TFBBaza lokalna = helper_.CitajDbxBazu(false)->DajVrednost();
@@ -103,10 +105,10 @@ TEST_F(DbxTest, AccountComesFromTheEntry) {
 }
 
 TEST_F(DbxTest, SharedFileWinsOverTheBaseFolder) {
-    baza_.Upisi("dbxconnections.ini", "[baza2006]\nDatabase=iz_baze.fdb\n[samo]\nDatabase=x.fdb\n");
+    baza_.Write("dbxconnections.ini", "[baza2006]\nDatabase=iz_baze.fdb\n[samo]\nDatabase=x.fdb\n");
     EXPECT_EQ(helper_.CitajDbxKonekciju("baza2006")->DajVrednost().Fajl, "iz_baze.fdb");
 
-    deljeno_.Upisi("dbxconnections.ini", "[baza2006]\nDatabase=deljena.fdb\n");
+    deljeno_.Write("dbxconnections.ini", "[baza2006]\nDatabase=deljena.fdb\n");
     EXPECT_EQ(helper_.CitajDbxKonekciju("baza2006")->DajVrednost().Fajl, "deljena.fdb");
     EXPECT_EQ(helper_.CitajDbxKonekciju("samo")->DajPoruku(), "Ne mogu da procitam podatke o samo iz dbxconnections.ini");
 }
@@ -118,9 +120,9 @@ TEST_F(DbxTest, NoFileInEitherPlace) {
 }
 
 TEST_F(DbxTest, ShortBaseArgumentMeansTheCurrentFolder) {
-    PrivremeniFolder tekuci;
-    tekuci.Upisi("dbxconnections.ini", "[baza2006]\nDatabase=ovde.fdb\n");
-    const TekuciFolder uTekucem(tekuci.Putanja());
+    test_support::TempFolder tekuci;
+    tekuci.Write("dbxconnections.ini", "[baza2006]\nDatabase=ovde.fdb\n");
+    const test_support::CurrentFolder uTekucem(tekuci.Path());
     platform::SetProgramArguments({"-"});
     EXPECT_EQ(helper_.CitajDbxKonekciju("baza2006")->DajVrednost().Fajl, "ovde.fdb");
 }
@@ -145,7 +147,7 @@ TEST_F(DbxTest, LineScanForHeadersTheIniReaderDoesNotSee) {
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.opis);
-        deljeno_.Upisi("dbxconnections.ini", s.sadrzaj);
+        deljeno_.Write("dbxconnections.ini", s.sadrzaj);
         const auto rezultat = helper_.CitajDbxKonekciju(s.naziv);
         if (s.fajl.empty()) {
             EXPECT_EQ(rezultat->DajPoruku(),
@@ -159,7 +161,7 @@ TEST_F(DbxTest, LineScanForHeadersTheIniReaderDoesNotSee) {
 }
 
 TEST_F(DbxTest, IniReaderIgnoresCaseAndAByteOrderMark) {
-    deljeno_.Upisi("dbxconnections.ini", "\xEF\xBB\xBF[baza2006]\nDATABASE=pos.fdb\n");
+    deljeno_.Write("dbxconnections.ini", "\xEF\xBB\xBF[baza2006]\nDATABASE=pos.fdb\n");
     const auto rezultat = helper_.CitajDbxBazu(false);
     ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
     EXPECT_EQ(rezultat->DajVrednost().DbxDatabase, "pos.fdb");

@@ -20,7 +20,7 @@
 namespace {
 
 using test_services::Instalacija;
-using test_services::Okruzenje;
+using test_support::EnvSetting;
 
 const char* const kGuid = "{11111111-2222-3333-4444-555555555555}";
 
@@ -30,7 +30,7 @@ class DajInfoRacunaraTest : public ::testing::Test {
 protected:
     Instalacija instalacija_;
     test_support::FixtureDatabase baza_{{"baza2006"}};
-    Okruzenje racunar_{"COMPUTERNAME", "KASA-TEST"};
+    test_support::EnvSetting racunar_{"COMPUTERNAME", "KASA-TEST"};
     THelper helper_;
 
     void SetUp() override {
@@ -39,7 +39,7 @@ protected:
     }
 
     void PostaviProgram(const std::string& ime, int godina, int mesec, int dan) const {
-        instalacija_.Bazni().Upisi(ime, "program");
+        instalacija_.Bazni().Write(ime, "program");
         std::tm vreme{};
         vreme.tm_year = godina - 1900;
         vreme.tm_mon = mesec - 1;
@@ -47,12 +47,12 @@ protected:
         vreme.tm_hour = 12;
         vreme.tm_isdst = -1;
         const timespec vremena[2] = {{std::mktime(&vreme), 0}, {std::mktime(&vreme), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, instalacija_.Bazni().Fajl(ime).c_str(), vremena, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, instalacija_.Bazni().File(ime).c_str(), vremena, 0), 0);
     }
 
-    std::string SettingsIni() const { return instalacija_.Bazni().Fajl("podesavanje/settings.ini"); }
+    std::string SettingsIni() const { return instalacija_.Bazni().File("podesavanje/settings.ini"); }
     void UpisiGuid(const std::string& guid) const {
-        instalacija_.Bazni().Upisi("podesavanje/settings.ini", "[Generalno]\nGUID=" + guid + "\n");
+        instalacija_.Bazni().Write("podesavanje/settings.ini", "[Generalno]\nGUID=" + guid + "\n");
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(DajInfoRacunaraTest, FirstCallCreatesTheGuidAndReadsTheShop) {
     EXPECT_EQ(platform::IniFile(SettingsIni()).ReadString("Generalno", "GUID", ""), info.Guid);
     EXPECT_EQ(helper_.DajInfoRacunara()->DajVrednost().Guid, info.Guid);
 
-    EXPECT_EQ(info.BazniFolder, instalacija_.Bazni().Putanja());
+    EXPECT_EQ(info.BazniFolder, instalacija_.Bazni().Path());
     EXPECT_EQ(info.Pib, "101883562");
     EXPECT_EQ(info.Magacin, "Prodavnica Centar");
     EXPECT_EQ(info.VerzijaMp, "20240307");
@@ -88,12 +88,12 @@ TEST_F(DajInfoRacunaraTest, OwnExecutableDateAndHostNameFallback) {
 }
 
 TEST_F(DajInfoRacunaraTest, ExistingSettingsAreKept) {
-    instalacija_.Bazni().Upisi("podesavanje/settings.ini", "; napomena\n[Generalno]\nUpdateStatus=start\n");
+    instalacija_.Bazni().Write("podesavanje/settings.ini", "; napomena\n[Generalno]\nUpdateStatus=start\n");
     const TCompInfo info = helper_.DajInfoRacunara()->DajVrednost();
     const platform::IniFile ini(SettingsIni());
     EXPECT_EQ(ini.ReadString("Generalno", "GUID", ""), info.Guid);
     EXPECT_EQ(ini.ReadString("Generalno", "UpdateStatus", ""), "start");
-    EXPECT_EQ(test_services::ProcitajFajl(SettingsIni()).rfind("; napomena\n", 0), 0u);
+    EXPECT_EQ(test_support::ReadFile(SettingsIni()).rfind("; napomena\n", 0), 0u);
 
     // A GUID key present but empty creates nothing.
     UpisiGuid("");
@@ -135,7 +135,7 @@ TEST_F(DajInfoRacunaraTest, EmptyShopTablesGiveEmptyTexts) {
 
 TEST_F(DajInfoRacunaraTest, FailuresCarryTheFirstPrefix) {
     // Without the point-of-sale executable the read fails, but the new GUID is kept.
-    std::filesystem::remove(instalacija_.Bazni().Fajl(platform::Where(platform::Place::PosExecutable)));
+    std::filesystem::remove(instalacija_.Bazni().File(platform::Where(platform::Place::PosExecutable)));
     const auto bezPrograma = helper_.DajInfoRacunara();
     EXPECT_FALSE(bezPrograma->DajUspeh());
     EXPECT_EQ(bezPrograma->DajPoruku().rfind("Greska pri citanju iz baze1: ", 0), 0u) << bezPrograma->DajPoruku();

@@ -6,10 +6,10 @@
 namespace test_services {
 
 Instalacija::Instalacija()
-    : uTekucem_(tekuci_.Putanja()),
-      dbxFolder_("KOLVIRA_DBX_FOLDER", deljeno_.Putanja()),
-      rezervniKonfig_("KOLVIRA_CONFIG_FALLBACK", tekuci_.Fajl("nema/confQV.json")) {
-    platform::SetProgramArguments({"--" + bazni_.Putanja()});
+    : uTekucem_(tekuci_.Path()),
+      dbxFolder_("KOLVIRA_DBX_FOLDER", deljeno_.Path()),
+      rezervniKonfig_("KOLVIRA_CONFIG_FALLBACK", tekuci_.File("nema/confQV.json")) {
+    platform::SetProgramArguments({"--" + bazni_.Path()});
 }
 
 Instalacija::~Instalacija() { platform::SetProgramArguments({}); }

@@ -4,14 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "privremeni_folder.h"
+#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/temp_folder.h"
 #include "services/helper.h"
 
 namespace {
 
-using test_services::Okruzenje;
-using test_services::PrivremeniFolder;
-using test_services::TekuciFolder;
+using test_support::EnvSetting;
+using test_support::TempFolder;
+using test_support::CurrentFolder;
 
 const char* const kKonfig = R"({
   "udaljeno": {"sinhroApi": "10.1.1.5", "port": 21, "pauza": 5.0, "ukljucen": true,
@@ -24,17 +26,17 @@ const char* const kKonfig = R"({
 // The current folder holds the relative file, "rezerva" the fixed fallback's.
 class CitajKonfigTest : public ::testing::Test {
 protected:
-    PrivremeniFolder folder_;
-    PrivremeniFolder rezerva_;
-    std::optional<TekuciFolder> tekuci_;
-    std::optional<Okruzenje> okruzenje_;
+    test_support::TempFolder folder_;
+    test_support::TempFolder rezerva_;
+    std::optional<test_support::CurrentFolder> tekuci_;
+    std::optional<test_support::EnvSetting> okruzenje_;
     THelper helper_;
 
     void SetUp() override {
-        tekuci_.emplace(folder_.Putanja());
+        tekuci_.emplace(folder_.Path());
         okruzenje_.emplace("KOLVIRA_CONFIG_FALLBACK", RezervniFajl());
     }
-    std::string RezervniFajl() const { return rezerva_.Fajl("confQV.json"); }
+    std::string RezervniFajl() const { return rezerva_.File("confQV.json"); }
 };
 
 struct SlucajCitanja {
@@ -68,7 +70,7 @@ TEST_F(CitajKonfigTest, ValuesAndFailureTextsOfTheRelativeFile) {
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.opis);
-        folder_.Upisi("confQV.json", s.sadrzaj);
+        folder_.Write("confQV.json", s.sadrzaj);
         const auto rezultat = helper_.CitajKonfig(s.sekcija, s.kljuc, "confQV.json");
         ASSERT_EQ(rezultat->DajUspeh(), s.uspeh) << rezultat->DajPoruku();
         if (s.uspeh) {
@@ -92,7 +94,7 @@ TEST_F(CitajKonfigTest, TextsThatAreNotOneJsonObjectFail) {
     };
     for (const char* sadrzaj : slucajevi) {
         SCOPED_TRACE(sadrzaj);
-        folder_.Upisi("confQV.json", sadrzaj);
+        folder_.Write("confQV.json", sadrzaj);
         const auto rezultat = helper_.CitajKonfig("a", "b", "confQV.json");
         EXPECT_FALSE(rezultat->DajUspeh());
         EXPECT_NE(rezultat->DajPoruku(), "");
@@ -100,16 +102,16 @@ TEST_F(CitajKonfigTest, TextsThatAreNotOneJsonObjectFail) {
 }
 
 TEST_F(CitajKonfigTest, EveryCallReadsTheFileAnew) {
-    folder_.Upisi("confQV.json", R"({"a": {"b": "prvi"}})");
+    folder_.Write("confQV.json", R"({"a": {"b": "prvi"}})");
     EXPECT_EQ(helper_.CitajKonfig("a", "b", "confQV.json")->DajVrednost(), "prvi");
-    folder_.Upisi("confQV.json", R"({"a": {"b": "drugi"}})");
+    folder_.Write("confQV.json", R"({"a": {"b": "drugi"}})");
     EXPECT_EQ(helper_.CitajKonfig("a", "b", "confQV.json")->DajVrednost(), "drugi");
 }
 
 TEST_F(CitajKonfigTest, FixedFallbackServesAConfQvNameMissingHere) {
-    rezerva_.Upisi("confQV.json", R"({"a": {"b": "iz rezerve"}})");
+    rezerva_.Write("confQV.json", R"({"a": {"b": "iz rezerve"}})");
     // A folder of that name in the current folder does not count as the file.
-    std::filesystem::create_directory(folder_.Fajl("confQV.json"));
+    std::filesystem::create_directory(folder_.File("confQV.json"));
     for (const char* ime : {"confQV.json", "CONFQV.JSON", "podfolder/confqv.json"}) {
         SCOPED_TRACE(ime);
         EXPECT_EQ(helper_.CitajKonfig("a", "b", ime)->DajVrednost(), "iz rezerve");
@@ -122,7 +124,7 @@ TEST_F(CitajKonfigTest, FixedFallbackServesAConfQvNameMissingHere) {
 TEST_F(CitajKonfigTest, MissingEverywhereNamesTheFileAsPassed) {
     EXPECT_EQ(helper_.CitajKonfig("a", "b", "confQV.json")->DajPoruku(), "Fajl confQV.json nije pronadjen.");
     // Another name never falls back, even with the fallback present.
-    rezerva_.Upisi("confQV.json", R"({"a": {"b": "c"}})");
+    rezerva_.Write("confQV.json", R"({"a": {"b": "c"}})");
     EXPECT_EQ(helper_.CitajKonfig("a", "b", "drugi.json")->DajPoruku(), "Fajl drugi.json nije pronadjen.");
 }
 

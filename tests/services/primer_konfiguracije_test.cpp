@@ -37,11 +37,11 @@ TEST(PrimerKonfiguracije, FilledSampleConnectsAndReadsEverySetting) {
         {"@FTP_PORT@", servisi.ftpPort},     {"@FTP_USER@", servisi.ftpUser},
         {"@FTP_PASSWORD@", servisi.ftpPassword}, {"@AMQP_PORT@", servisi.amqpPort},
         {"@AMQP_USER@", servisi.amqpUser},   {"@AMQP_PASSWORD@", servisi.amqpPassword},
-        {"@LOG_FOLDER@", instalacija.Tekuci().Fajl("logovi")},
+        {"@LOG_FOLDER@", instalacija.Tekuci().File("logovi")},
     };
     const std::string primeri = test_support::FixtureSqlFolder() + "/../config/";
-    instalacija.UpisiKonfig(Popuni(test_services::ProcitajFajl(primeri + "confQV.json"), vrednosti));
-    instalacija.UpisiDbx(Popuni(test_services::ProcitajFajl(primeri + "dbxconnections.ini"), vrednosti));
+    instalacija.UpisiKonfig(Popuni(test_support::ReadFile(primeri + "confQV.json"), vrednosti));
+    instalacija.UpisiDbx(Popuni(test_support::ReadFile(primeri + "dbxconnections.ini"), vrednosti));
     THelper helper;
 
     const std::pair<const char*, const char*> podesavanja[] = {

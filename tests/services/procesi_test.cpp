@@ -11,12 +11,14 @@
 
 #include "platform/process_list.h"
 #include "platform/process_start.h"
-#include "privremeni_folder.h"
+#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/temp_folder.h"
 #include "services/helper.h"
 
 namespace {
 
-using test_services::PrivremeniFolder;
+using test_support::TempFolder;
 
 bool Sacekaj(const std::function<bool()>& uslov) {
     for (int i = 0; i < 100; ++i) {
@@ -29,19 +31,19 @@ bool Sacekaj(const std::function<bool()>& uslov) {
 // Copies of sleep under a name of their own, so that nothing else on the machine matches.
 class SpavaciTest : public ::testing::Test {
 protected:
-    PrivremeniFolder folder_;
+    test_support::TempFolder folder_;
     std::string ime_ = "kolvira-spavac-" + std::to_string(getpid());
     THelper helper_;
 
     void SetUp() override {
-        std::filesystem::copy_file(platform::FindProgram("sleep"), folder_.Fajl(ime_));
+        std::filesystem::copy_file(platform::FindProgram("sleep"), folder_.File(ime_));
     }
     void TearDown() override {
         for (const pid_t pid : platform::FindProcesses(ime_)) kill(pid, SIGKILL);
     }
     void PokreniSpavaca() const {
         platform::ProgramRun program;
-        program.program = folder_.Fajl(ime_);
+        program.program = folder_.File(ime_);
         program.arguments = {"60"};
         ASSERT_TRUE(platform::StartDetached(program).Started());
     }
@@ -78,39 +80,39 @@ TEST_F(SpavaciTest, BrojProcesaCountsAndEndsWhenAsked) {
 }
 
 TEST(PokreniProgram, StartsInTheGivenFolderWithoutWaiting) {
-    PrivremeniFolder folder;
-    const test_services::TekuciFolder uFolderu(folder.Putanja());
-    folder.Upisi("skripte/skripta.sh", "#!/bin/sh\nsleep 1\npwd > gde.txt\n");
-    std::filesystem::permissions(folder.Fajl("skripte/skripta.sh"), std::filesystem::perms::owner_all);
+    test_support::TempFolder folder;
+    const test_support::CurrentFolder uFolderu(folder.Path());
+    folder.Write("skripte/skripta.sh", "#!/bin/sh\nsleep 1\npwd > gde.txt\n");
+    std::filesystem::permissions(folder.File("skripte/skripta.sh"), std::filesystem::perms::owner_all);
     THelper helper;
 
     // An absolute folder, a relative one, and the file named from the current folder.
     const std::pair<std::string, std::string> slucajevi[] = {
-        {folder.Fajl("skripte"), "skripta.sh"}, {"skripte", "skripta.sh"}, {"", "skripte/skripta.sh"}};
+        {folder.File("skripte"), "skripta.sh"}, {"skripte", "skripta.sh"}, {"", "skripte/skripta.sh"}};
     for (const auto& [gde, fajl] : slucajevi) {
         SCOPED_TRACE(gde + " " + fajl);
-        std::filesystem::remove(folder.Fajl("skripte/gde.txt"));
-        std::filesystem::remove(folder.Fajl("gde.txt"));
+        std::filesystem::remove(folder.File("skripte/gde.txt"));
+        std::filesystem::remove(folder.File("gde.txt"));
         const auto rezultat = helper.PokreniProgram(gde, fajl);
         EXPECT_TRUE(rezultat->DajUspeh());
         EXPECT_TRUE(rezultat->DajVrednost());
         EXPECT_EQ(rezultat->DajPoruku(), "");
         // The script is still sleeping: the call did not wait for it.
-        EXPECT_FALSE(std::filesystem::exists(folder.Fajl("skripte/gde.txt")));
-        const std::string radni = gde.empty() ? folder.Putanja() : folder.Fajl("skripte");
-        EXPECT_TRUE(Sacekaj([&] { return test_services::ProcitajFajl(radni + "/gde.txt") == radni + "\n"; }));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("skripte/gde.txt")));
+        const std::string radni = gde.empty() ? folder.Path() : folder.File("skripte");
+        EXPECT_TRUE(Sacekaj([&] { return test_support::ReadFile(radni + "/gde.txt") == radni + "\n"; }));
     }
 }
 
 TEST(PokreniProgram, WhatCannotBeStartedFailsWithoutText) {
-    PrivremeniFolder folder;
-    folder.Upisi("podfolder/x", "");
-    folder.Upisi("neizvrsiv.sh", "#!/bin/sh\n");
-    std::filesystem::permissions(folder.Fajl("neizvrsiv.sh"), std::filesystem::perms::owner_read);
+    test_support::TempFolder folder;
+    folder.Write("podfolder/x", "");
+    folder.Write("neizvrsiv.sh", "#!/bin/sh\n");
+    std::filesystem::permissions(folder.File("neizvrsiv.sh"), std::filesystem::perms::owner_read);
     THelper helper;
     for (const char* fajl : {"nema.sh", "podfolder", "neizvrsiv.sh"}) {
         SCOPED_TRACE(fajl);
-        const auto rezultat = helper.PokreniProgram(folder.Putanja(), fajl);
+        const auto rezultat = helper.PokreniProgram(folder.Path(), fajl);
         EXPECT_FALSE(rezultat->DajUspeh());
         EXPECT_EQ(rezultat->DajPoruku(), "");
     }

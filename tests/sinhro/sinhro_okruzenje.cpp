@@ -35,7 +35,7 @@ void CekajArhiviranje() {
 
 SinhroOkruzenje::SinhroOkruzenje(const std::string& logNivo)
     : logNivo_(logNivo),
-      logFolder_("KOLVIRA_LOG_FOLDER", instalacija_.Tekuci().Fajl("Log")),
+      logFolder_("KOLVIRA_LOG_FOLDER", instalacija_.Tekuci().File("Log")),
       lokalna_({"baza2006"}),
       sinhro_({"sinhro"}),
       centralna_({"bat_2006"}),
@@ -137,10 +137,10 @@ std::int64_t SinhroOkruzenje::IdRead() {
     return std::stoll(Vrednost(*vezaLokalna_, "select id_read from sin_tbl where tabela = 'SIN_LOG'"));
 }
 
-void SinhroOkruzenje::UkljuciDebug() const { instalacija_.Tekuci().Upisi("debug.txt", ""); }
+void SinhroOkruzenje::UkljuciDebug() const { instalacija_.Tekuci().Write("debug.txt", ""); }
 
 std::vector<std::string> SinhroOkruzenje::LinijeLoga() const {
-    const std::string fajl = instalacija_.Tekuci().Fajl(
+    const std::string fajl = instalacija_.Tekuci().File(
         "Log/pKolvira " + platform::FormatDateTime("dd-mm-yyyy", platform::DateTime::Now()) + ".log");
     std::ifstream ulaz(fajl, std::ios::binary);
     std::vector<std::string> linije;

@@ -31,7 +31,7 @@ public:
     db::Connection& VezaSinhro() { return *vezaSinhro_; }
 
     // The current folder of the installation (confQV.json, debug.txt, Sinhro.sh).
-    std::string Folder() const { return instalacija_.Tekuci().Putanja(); }
+    std::string Folder() const { return instalacija_.Tekuci().Path(); }
 
     // The "Database" text of a dbxconnections.ini entry, then the file written again.
     void PostaviDbx(const std::string& naziv, const std::string& database);
@@ -69,7 +69,7 @@ private:
 
     std::string logNivo_;
     test_services::Instalacija instalacija_;
-    test_services::Okruzenje logFolder_;
+    test_support::EnvSetting logFolder_;
     test_support::FixtureDatabase lokalna_;
     test_support::FixtureDatabase sinhro_;
     test_support::FixtureDatabase centralna_;

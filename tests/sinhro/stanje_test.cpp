@@ -96,15 +96,15 @@ class RestartSkripta : public StanjeTest, public ::testing::WithParamInterface<S
 
 TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
     const auto& slucaj = GetParam();
-    test_services::PrivremeniFolder drugde;
-    const std::string folder = slucaj.drugoMesto ? drugde.Putanja() : o.Folder();
+    test_support::TempFolder drugde;
+    const std::string folder = slucaj.drugoMesto ? drugde.Path() : o.Folder();
     const std::string ime = slucaj.drugoMesto ? "restart-sinhro" : "Sinhro.sh";
     const std::string oznaka = o.Folder() + "/restart-pokrenut";
     if (slucaj.skriptaPostoji) {
         std::ofstream(folder + "/" + ime) << "#!/bin/sh\ntouch '" << oznaka << "'\n";
         std::filesystem::permissions(folder + "/" + ime, std::filesystem::perms::owner_all);
     }
-    const test_services::Okruzenje mesto("KOLVIRA_RESTART_SCRIPT", slucaj.drugoMesto ? folder + "/" + ime : "");
+    const test_support::EnvSetting mesto("KOLVIRA_RESTART_SCRIPT", slucaj.drugoMesto ? folder + "/" + ime : "");
     o.Izvrsi(o.VezaLokalna(), "DROP TABLE SIN_TBL");
     o.NapraviModule();
 

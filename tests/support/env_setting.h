@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform_test {
+namespace test_support {
 
 class EnvSetting {
 public:
@@ -13,6 +13,7 @@ public:
         if (const char* old = std::getenv(name_.c_str())) old_ = old;
         Apply(value);
     }
+    EnvSetting(std::string name, const std::string& value) : EnvSetting(std::move(name), value.c_str()) {}
     ~EnvSetting() { Apply(old_ ? old_->c_str() : nullptr); }
     EnvSetting(const EnvSetting&) = delete;
     EnvSetting& operator=(const EnvSetting&) = delete;
@@ -27,4 +28,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace platform_test
+}  // namespace test_support
