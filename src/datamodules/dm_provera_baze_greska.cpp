@@ -1,10 +1,7 @@
 // The local copy of a server statement that failed to replay.
-#include <exception>
-
 #include "datamodules/dm_provera_baze.h"
 #include "datamodules/primeni_izmene.h"
 #include "datamodules/zapis.h"
-#include "platform/exception.h"
 
 void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
     auto lock = Zakljucaj();
@@ -26,11 +23,7 @@ void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
         cdsSniLogGreska.FieldByName("ID_KLIJENTA").SetAsInt64(izvor.FieldByName("ID").AsInt64());
         cdsSniLogGreska.Post();
         if (const auto odbijanje = PrimeniBezGreske(cdsSniLogGreska)) Zapisi(tekst + *odbijanje, Critical);
-    } catch (const platform::Exception& e) {
-        Zapisi(tekst + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(tekst + e.what(), Critical);
     } catch (...) {
-        Zapisi("TDM_PROVERA_BAZE::UpisiGresku nedefinisana greska", Critical);
+        ZapisiUhvacenu(tekst, "TDM_PROVERA_BAZE::UpisiGresku nedefinisana greska");
     }
 }

@@ -1,30 +1,12 @@
 // The commands that the server queues for the shops.
-#include <exception>
-
 #include "datamodules/dm_provera_baze.h"
 #include "datamodules/dm_provera_baze_sql.h"
 #include "datamodules/zapis.h"
-#include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
 
-namespace {
-
-// One line at level 3 for an error that the executor passes over.
-void ZapisiGresku(const std::string& tekst) {
-    try {
-        throw;
-    } catch (const platform::Exception& e) {
-        Zapisi(tekst + ": " + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(tekst + ": " + e.what(), Critical);
-    } catch (...) {
-        Zapisi(tekst, Critical);
-    }
-}
-
-}  // namespace
-
 void TDM_PROVERA_BAZE::IzvrsiKomande(db::DataSet& komande) {
+    static const std::string kIzvrsavanje = "Sinhro_SinCMD  Greska kod izvrsavanja komande";
+    static const std::string kCitanje = "Sinhro_SinCMD  Greska kod citanja komandi";
     auto lock = Zakljucaj();
     try {
         komande.First();
@@ -33,13 +15,13 @@ void TDM_PROVERA_BAZE::IzvrsiKomande(db::DataSet& komande) {
                 IzvrsiKomandu(komande);
             } catch (...) {
                 // The row's position stays unstored; a later row that completes moves past it.
-                ZapisiGresku("Sinhro_SinCMD  Greska kod izvrsavanja komande");
+                ZapisiUhvacenu(kIzvrsavanje + ": ", kIzvrsavanje);
             }
             komande.Next();
         }
     } catch (...) {
         // The rows not handled stay above the position for the next run.
-        ZapisiGresku("Sinhro_SinCMD  Greska kod citanja komandi");
+        ZapisiUhvacenu(kCitanje + ": ", kCitanje);
     }
 }
 

@@ -45,12 +45,8 @@ bool TKonekcije::KonenktujDaljinskuBazu() {
         const std::string centralni = cdsVremeD.FieldByName("pib").AsString();
         if (lokalni == centralni) return true;
         Zapisi("PIB lokalne baze je " + lokalni + " a PIB udaljene baze je " + centralni, Critical);
-    } catch (const platform::Exception& e) {
-        Zapisi(kGreska + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(kGreska + std::string(e.what()), Critical);
     } catch (...) {
-        Zapisi("TKonekcije::KonenktujDaljinskuBazu() nedefinisana greska", Critical);
+        ZapisiUhvacenu(kGreska, "TKonekcije::KonenktujDaljinskuBazu() nedefinisana greska");
     }
     SC.Close();
     return false;

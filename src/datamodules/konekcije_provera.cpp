@@ -18,12 +18,8 @@ bool CitajVreme(db::DataSet& proba, platform::DateTime& vreme, const char* naziv
         proba.Open();
         vreme = proba.FieldByName("current_timestamp").AsDateTime();
         return true;
-    } catch (const platform::Exception& e) {
-        Zapisi(tekst + ": " + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(tekst + ": " + e.what(), Critical);
     } catch (...) {
-        Zapisi(tekst, Critical);
+        ZapisiUhvacenu(tekst + ": ", tekst);
     }
     return false;
 }
