@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/dm_provera_baze.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
-#include "sinhro/sinhro_okruzenje.h"
+#include "datamodules/provera_baze/sinhro_okruzenje.h"
 #include "support/fixture_db.h"
 
 namespace {

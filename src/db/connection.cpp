@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "db/connection_access.h"
+#include "db/fb/connection_access.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 

@@ -7,7 +7,7 @@
 #include "db/statement.h"
 #include "db/update_sql.h"
 #include "db/update_target.h"
-#include "db/work_scope.h"
+#include "db/fb/work_scope.h"
 
 namespace db {
 namespace {

@@ -1,10 +1,10 @@
 #include "db/statement.h"
 
-#include "db/connection_access.h"
-#include "db/input_message.h"
-#include "db/output_row.h"
+#include "db/fb/connection_access.h"
+#include "db/fb/input_message.h"
+#include "db/fb/output_row.h"
 #include "db/sql_params.h"
-#include "db/work_scope.h"
+#include "db/fb/work_scope.h"
 #include "platform/exception.h"
 #include "platform/text.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "datamodules/data_module1.h"
-#include "datamodules/dm_provera_baze.h"
-#include "datamodules/konekcije.h"
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "glavna/glavna_forma.h"
 #include "glavna/moduli_programa.h"
 #include "glavna/signali.h"

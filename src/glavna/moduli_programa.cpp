@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "datamodules/data_module1.h"
-#include "datamodules/dm_provera_baze.h"
-#include "datamodules/konekcije.h"
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "services/helper.h"

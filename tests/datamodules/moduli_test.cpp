@@ -1,12 +1,12 @@
-#include "moduli_test.h"
+#include "datamodules/moduli_test.h"
 
 #include <unistd.h>
 
 #include <array>
 
-#include "datamodules/data_module1.h"
-#include "datamodules/dm_provera_baze.h"
-#include "datamodules/konekcije.h"
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "db/statement.h"
 #include "services/globalne_vrednosti.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "okolina.h"
+#include "datamodules/okolina.h"
 
 namespace db {
 class Connection;

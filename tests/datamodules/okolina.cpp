@@ -1,4 +1,4 @@
-#include "okolina.h"
+#include "datamodules/okolina.h"
 
 #include <stdlib.h>
 

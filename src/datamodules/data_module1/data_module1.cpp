@@ -1,0 +1,90 @@
+// Creating and destroying the local database module.
+#include "datamodules/data_module1/data_module1.h"
+
+#include <exception>
+
+#include "datamodules/zapis.h"
+#include "platform/exception.h"
+#include "services/globalne_vrednosti.h"
+#include "services/logovanje_gresaka.h"
+#include "services/moduli_aplikacije.h"
+
+std::unique_ptr<TDataModule1> DataModule1;
+
+namespace {
+
+const char* const kFiskal = "select * from JQ_FISKAL";
+const char* const kSystem = "select * from SYSTEM";
+const char* const kSystemMP = "select * from SYSTEM_MP";
+const char* const kHost = "select * from TBLHOST";
+const char* const kRadnik =
+    "select first 1 R.* from TBLRADNICI R\r\n"
+    "where (R.SIFRA_RADNIKA = :SR or :SR = -1)";
+const char* const kVremeBaze =
+    "select\r\n"
+    "current_timestamp as vreme from rdb$database";
+
+}  // namespace
+
+TDataModule1::TDataModule1(VlasnikModula vlasnik)
+    : SCL1("baza2006"),
+      SCSlanjeD("bat_2006"),
+      cdsfis(SCL1.Connection(), "cdsfis"),
+      cdsSystem(SCL1.Connection(), "cdsSystem"),
+      cdsSystemMP(SCL1.Connection(), "cdsSystemMP"),
+      cdsSYSTEM_MP(SCL1.Connection(), "cdsSYSTEM_MP"),
+      cdsHost(SCL1.Connection(), "cdsHost"),
+      cdsR(SCL1.Connection(), "cdsR"),
+      cdsVremeBaze(SCL1.Connection(), "cdsVremeBaze"),
+      vlasnik_(vlasnik) {
+    cdsfis.SetSql(kFiskal);
+    cdsSystem.SetSql(kSystem);
+    cdsSystemMP.SetSql(kSystemMP);
+    cdsSYSTEM_MP.SetSql(kSystemMP);
+    cdsHost.SetSql(kHost);
+    cdsR.SetSql(kRadnik);
+    cdsVremeBaze.SetSql(kVremeBaze);
+
+    SCL1.Open();
+    try {
+        // Connected when first used; its "Database" parameter is compared before that.
+        SCSlanjeD.LoadParams();
+    } catch (const platform::Exception&) {
+        // Without the entry the parameter stays empty, and connecting reports why.
+    }
+    DataModuleCreate();
+
+    if (vlasnik_ == VlasnikModula::Aplikacija) {
+        PostaviSlogRadnika(&cdsR);
+        RegistrujModul(this, "DataModule1",
+                       {{nullptr, &SCL1.Connection()},
+                        {nullptr, &SCSlanjeD.Connection()},
+                        {&cdsfis, nullptr},
+                        {&cdsSystem, nullptr},
+                        {&cdsSystemMP, nullptr},
+                        {&cdsSYSTEM_MP, nullptr},
+                        {&cdsHost, nullptr},
+                        {&cdsR, nullptr},
+                        {&cdsVremeBaze, nullptr}});
+    }
+}
+
+TDataModule1::~TDataModule1() {
+    if (vlasnik_ != VlasnikModula::Aplikacija) return;
+    OdjaviModul(this);
+    PostaviSlogRadnika(nullptr);
+}
+
+// Like any creation handler, its errors are reported and the creation goes on.
+void TDataModule1::DataModuleCreate() {
+    const std::string tekst = "TDataModule1::DataModuleCreate greska: ";
+    try {
+        cdsfis.Open();
+        cdsSystem.Open();
+        GODINA = cdsSystem.FieldByName("godina").AsInteger();
+    } catch (const platform::Exception& e) {
+        Zapisi(tekst + e.Message(), Critical);
+    } catch (const std::exception& e) {
+        Zapisi(tekst + e.what(), Critical);
+    }
+}

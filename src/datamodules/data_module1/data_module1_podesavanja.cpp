@@ -1,0 +1,40 @@
+// What the start-up reads through the local database module: the database's time,
+// whether the old synchronisation may run, and the shop's default warehouse.
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/zapis.h"
+#include "platform/text.h"
+#include "services/globalne_vrednosti.h"
+
+platform::DateTime TDataModule1::DohvatiVremeBaze() {
+    cdsVremeBaze.Close();
+    cdsVremeBaze.Open();
+    return cdsVremeBaze.FieldByName("VREME").AsDateTime();
+}
+
+int TDataModule1::ProveraStareSinhronizacije() {
+    const std::string lokalna = SCL1.Param("database");
+    const std::string udaljena = SCSlanjeD.Param("database");
+    if (platform::UpperCase(lokalna) != platform::UpperCase(udaljena)) {
+        StaraSinhronizacija = 1;
+        return 1;
+    }
+    StaraSinhronizacija = 0;
+    Zapisi("Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!", Critical);
+    Zapisi("Lokalna = " + lokalna, Critical);
+    Zapisi("Udaljena = " + udaljena, Critical);
+    Zapisi("START_DIR = " + START_DIR.Procitaj(), Critical);
+    return 0;
+}
+
+int TDataModule1::DefaultniMagacin() {
+    if (!cdsfis.Active()) cdsfis.Open();
+    if (!cdsHost.Active()) cdsHost.Open();
+    const db::Field magacin = cdsfis.FieldByName("def_mp_mg");
+    if (!magacin.IsNull() && StaraSinhronizacija == 1) return magacin.AsInteger();
+    if (StaraSinhronizacija == 0) {
+        Zapisi("1.Lokalna i udaljena baza su iste i ne moze da radi auto sinhro. UDALJENI_KORISNIK = 0 ", Critical);
+    } else {
+        Zapisi("Nije definisan magacin u jq_fiskal.def_mp_mg : ", Critical);
+    }
+    return -1;
+}

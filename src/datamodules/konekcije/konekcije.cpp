@@ -1,0 +1,56 @@
+// Creating and destroying the connections module, and its connection event lines.
+#include "datamodules/konekcije/konekcije.h"
+
+#include "datamodules/konekcije/konekcije_sql.h"
+#include "services/logging.h"
+#include "services/moduli_aplikacije.h"
+
+std::unique_ptr<TKonekcije> Konekcije;
+
+TKonekcije::TKonekcije(VlasnikModula vlasnik)
+    : sqlSinhro("sinhro"),
+      SCL("baza2006"),
+      LC("baza2006"),
+      SC("bat_2006"),
+      cdsVremeD(SC.Connection(), "cdsVremeD"),
+      cdsVremeL(LC.Connection(), "cdsVremeL"),
+      cdsVremeSinhro(sqlSinhro.Connection(), "cdsVremeSinhro"),
+      cdsTransaction(LC.Connection(), "cdsTransaction"),
+      sdsIzbrojAttachmente(LC.Connection(), konekcije_sql::kIzbrojAttachmente),
+      sdsObrisiAttachment(LC.Connection(), konekcije_sql::kObrisiAttachment),
+      vlasnik_(vlasnik) {
+    for (db::DataSet* proba : {&cdsVremeD, &cdsVremeL, &cdsVremeSinhro}) proba->SetSql(konekcije_sql::kVreme);
+    cdsTransaction.SetSql(konekcije_sql::kTransakcije);
+
+    sqlSinhro.beforeConnect = [] { UpisiDebugLog("Konektujem sqlsinhro sqlSinhroBeforeConnect"); };
+    sqlSinhro.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem sqlSinhro sqlSinhroBeforeDisconnect"); };
+    SCL.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem SCL"); };
+    LC.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem LC"); };
+    SC.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem SC"); };
+
+    // The first connection that cannot be opened ends the creation; the members made so
+    // far close what they opened.
+    for (IniConnection* konekcija : {&sqlSinhro, &SCL, &LC, &SC}) konekcija->Open();
+
+    const auto centralna = THelper().CitajDbxBazu(true);
+    if (centralna->DajUspeh()) DaljinskaBaza = centralna->DajVrednost();
+
+    Helper = std::make_unique<THelper>();
+    Pinger = std::make_unique<TPinger>();
+
+    if (vlasnik_ == VlasnikModula::Aplikacija) {
+        RegistrujModul(this, "Konekcije",
+                       {{nullptr, &sqlSinhro.Connection()},
+                        {nullptr, &SCL.Connection()},
+                        {nullptr, &LC.Connection()},
+                        {nullptr, &SC.Connection()},
+                        {&cdsVremeD, nullptr},
+                        {&cdsVremeL, nullptr},
+                        {&cdsVremeSinhro, nullptr},
+                        {&cdsTransaction, nullptr}});
+    }
+}
+
+TKonekcije::~TKonekcije() {
+    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
+}

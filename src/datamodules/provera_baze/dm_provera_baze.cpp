@@ -1,0 +1,77 @@
+// Creating and destroying the replication module.
+#include "datamodules/provera_baze/dm_provera_baze.h"
+
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/provera_baze/dm_provera_baze_sql.h"
+#include "datamodules/konekcije/konekcije.h"
+#include "platform/exception.h"
+#include "services/moduli_aplikacije.h"
+
+std::unique_ptr<TDM_PROVERA_BAZE> DM_PROVERA_BAZE;
+
+namespace {
+
+db::Connection& Lokalna() {
+    if (!DataModule1) throw platform::Exception("TDM_PROVERA_BAZE: DataModule1 nije napravljen");
+    return DataModule1->SCL1.Connection();
+}
+
+TKonekcije& Veze() {
+    if (!Konekcije) throw platform::Exception("TDM_PROVERA_BAZE: Konekcije nisu napravljene");
+    return *Konekcije;
+}
+
+}  // namespace
+
+TDM_PROVERA_BAZE::TDM_PROVERA_BAZE(VlasnikModula vlasnik)
+    : fdSinLogL("fdSinLogL", provera_sql::kSinLogL),
+      fdSinLogD("fdSinLogD", provera_sql::kSinLogD),
+      fdSinMagD("fdSinMagD", provera_sql::kSinMag),
+      sqlSinLog(Lokalna()),
+      cdsVerzija(Lokalna(), "cdsVerzija"),
+      cdsProveraPoljaL(Lokalna(), "cdsProveraPoljaL"),
+      cdsSniLogGreska(Lokalna(), "cdsSniLogGreska"),
+      spIdGreske(Lokalna(), provera_sql::kIdGreske),
+      cdsRazuniZaSlanje(Veze().LC.Connection(), "cdsRazuniZaSlanje"),
+      cdsProveraPoljaD(Veze().sqlSinhro.Connection(), "cdsProveraPoljaD"),
+      cdsSinCMD(Veze().sqlSinhro.Connection(), "cdsSinCMD"),
+      cdsMaxIDD(Veze().sqlSinhro.Connection(), "cdsMaxIDD"),
+      cdsTotalMaxIDD(Veze().sqlSinhro.Connection(), "cdsTotalMaxIDD"),
+      vlasnik_(vlasnik) {
+    fdSinMagD.SetTableName("SIN_MAG");
+    fdSinMagD.SetKeyFields({"SIFRA_MAGACINA", "IDBAZE"});
+    cdsVerzija.SetSql(provera_sql::kVerzija);
+    cdsProveraPoljaL.SetSql(provera_sql::kProveraPolja);
+    cdsSniLogGreska.SetSql(provera_sql::kSniLogGreska);
+    cdsSniLogGreska.SetKeyFields({"ID"});
+    cdsRazuniZaSlanje.SetSql(provera_sql::kRazuniZaSlanje);
+    cdsProveraPoljaD.SetSql(provera_sql::kProveraPolja);
+    cdsSinCMD.SetSql(provera_sql::kSinCMD);
+    cdsMaxIDD.SetSql(provera_sql::kMaxIDD);
+    cdsTotalMaxIDD.SetSql(provera_sql::kTotalMaxIDD);
+
+    Pinger = std::make_unique<TPinger>();
+    Logger = std::make_unique<TLogger>();
+    Helper = std::make_unique<THelper>();
+
+    if (vlasnik_ == VlasnikModula::Aplikacija) {
+        RegistrujModul(this, "DM_PROVERA_BAZE",
+                       {{&cdsVerzija, nullptr},
+                        {&cdsProveraPoljaL, nullptr},
+                        {&cdsSniLogGreska, nullptr},
+                        {&cdsRazuniZaSlanje, nullptr},
+                        {&cdsProveraPoljaD, nullptr},
+                        {&cdsSinCMD, nullptr},
+                        {&cdsMaxIDD, nullptr},
+                        {&cdsTotalMaxIDD, nullptr}});
+    }
+}
+
+TDM_PROVERA_BAZE::~TDM_PROVERA_BAZE() {
+    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
+    Pinger.reset();
+    Logger.reset();
+    Helper.reset();
+}
+
+std::unique_lock<std::recursive_mutex> TDM_PROVERA_BAZE::Zakljucaj() { return std::unique_lock(brava_); }

@@ -1,0 +1,149 @@
+// One replication run: the run's own direct connections, the refusal to replay a
+// database into itself, the wait for the central server, the positions, the queued
+// commands, the replay of the server's log and the release of the run's connections.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "datamodules/data_module1/data_module1.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/konekcije/konekcije.h"
+#include "datamodules/zapis.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+#include "services/globalne_vrednosti.h"
+
+namespace {
+
+// The connection a holder carries, owned from here on; none when the holder failed.
+std::unique_ptr<db::Connection> Preuzmi(const TRezultat<db::Connection*>& nosilac) {
+    return std::unique_ptr<db::Connection>(nosilac->DajUspeh() ? nosilac->DajVrednost() : nullptr);
+}
+
+// Server and path as the server resolves them: host names ignore case, and "/a//b.fdb"
+// and "/a/b.fdb" are one file.
+std::string MestoBaze(const db::ConnectionParams& parametri) {
+    return platform::LowerCase(parametri.server) + ":" +
+           std::filesystem::path(parametri.database).lexically_normal().string();
+}
+
+}  // namespace
+
+bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
+    // A run still going (a hung one the watchdog gave up on included) keeps the module:
+    // two runs side by side would replay the same statements twice.
+    std::unique_lock<std::recursive_mutex> brava(brava_, std::try_to_lock);
+    if (!brava.owns_lock()) {
+        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Sinhronizacija ili provera stanja je vec u toku, ova se ne pokrece",
+               Critical);
+        return false;
+    }
+
+    // 1. Three direct connections, all asked for before any answer is looked at.
+    const auto konOp = Helper->DajKonekciju(true);
+    const auto konOp2 = Helper->DajKonekciju(true);
+    const auto konOp3 = Helper->DajKonekciju(false);
+    auto konekcijaMag = Preuzmi(konOp);
+    auto konekcijaLogD = Preuzmi(konOp2);
+    auto konekcijaLogL = Preuzmi(konOp3);
+    if (!konekcijaMag || !konekcijaLogD || !konekcijaLogL) {
+        Zapisi("Greska pri pravljenju konekcija:", Critical);
+        Zapisi("konOp: " + konOp->DajPoruku(), Critical);
+        Zapisi("konOp2: " + konOp2->DajPoruku(), Critical);
+        Zapisi("konOp3: " + konOp3->DajPoruku(), Critical);
+        return false;
+    }
+    fdSinMagD.Attach(std::move(konekcijaMag));
+    fdSinLogD.Attach(std::move(konekcijaLogD));
+    fdSinLogL.Attach(std::move(konekcijaLogL));
+    struct Oslobadjanje {
+        TDM_PROVERA_BAZE& modul;
+        ~Oslobadjanje() { modul.OslobodiKonekcijeRuna(); }
+    } oslobadjanje{*this};
+
+    // 2. The local and the replication database must be two databases, by the names of
+    // the process-wide connections and by those of the run's own: replaying the
+    // server's log into the server itself would corrupt it.
+    const std::string lokalna = DataModule1->SCL1.Param("database");
+    const std::string sinhro = Konekcije->sqlSinhro.Param("database");
+    if (lokalna == sinhro) {
+        Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" + lokalna +
+                   " sqlSinhro=" + sinhro,
+               Info);
+        return false;
+    }
+    const db::ConnectionParams& direktnaLokalna = fdSinLogL.Connection().Parameters();
+    const db::ConnectionParams& direktnaSinhro = fdSinLogD.Connection().Parameters();
+    if (MestoBaze(direktnaLokalna) == MestoBaze(direktnaSinhro)) {
+        Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
+                   direktnaLokalna.ConnectionString() + " sqlSinhro=" + direktnaSinhro.ConnectionString(),
+               Info);
+        return false;
+    }
+
+    // 3. The central database server must answer first.
+    if (!CekajPortServera("1.")) return false;
+
+    // 4. The process-wide connections.
+    Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije1", Debug);
+    try {
+        DataModule1->SCL1.Open();
+        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije2", Debug);
+        Konekcije->sqlSinhro.Open();
+        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije3", Debug);
+    } catch (const platform::Exception& e) {
+        Zapisi("Sinhro_SinLog  Greska kod konektovanja na bazu : " + e.Message() + " sql1=" + lokalna +
+                   " sqlSinhro=" + sinhro,
+               Critical);
+        return false;
+    }
+
+    // 5. The positions.
+    db::DataSet& pozicije = fdSinLogL.Query();
+    try {
+        pozicije.Close();
+        pozicije.Open();
+    } catch (const platform::Exception& e) {
+        Zapisi("Sinhro_SinLog  Neuspelo otvaranje cdsSinLogL  select l.id_read as ID_MAX from SIN_tbl where "
+               "l.tabela = 'SIN_LOG' " +
+                   e.Message(),
+               Critical);
+        return false;
+    }
+    Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Otvoren sin_tbl id_max: " + pozicije.FieldByName("ID_MAX").AsString() +
+               " idbaze:" + std::to_string(IDBAZE.load()),
+           Debug);
+
+    // 6. Queued commands.
+    const std::int64_t idCmd = pozicije.FieldByName("ID_CMD").AsInt64();
+    if (idCmd < 1) {
+        Zapisi("Sinhro_SinLog   Ne radi sinhro za komande zbog sin_tbl.id_write = 0 L.TABELA = 'SIN_LOG'", Info);
+    } else if (!KomandniKorak(idCmd)) {
+        return false;
+    }
+
+    // 7. and 8. The replay and the status row.
+    const std::int64_t idMax = pozicije.FieldByName("ID_MAX").AsInt64();
+    if (idMax < 1) {
+        Zapisi("Sinhro_SinLog   Ne radi sinhro za podatke zbog sin_tbl.id_read = 0 L.TABELA = 'SIN_LOG'", Info);
+        return false;
+    }
+    return ReprodukujLog(idMax, cxPB);
+}
+
+void TDM_PROVERA_BAZE::OslobodiKonekcijeRuna() {
+    // Each query on its own: one that fails to let go keeps no other from doing so.
+    for (DirectQuery* upit : {&fdSinLogD, &fdSinMagD, &fdSinLogL}) {
+        if (!upit->HasConnection()) continue;
+        try {
+            upit->Release();
+        } catch (const platform::Exception& e) {
+            Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.Message(),
+                   Critical);
+        } catch (const std::exception& e) {
+            Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.what(),
+                   Critical);
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "datamodules/provera_baze/dm_provera_baze_sinhro_grupa.h"
+
+#include "platform/exception.h"
+
+ReplayGrupa::ReplayGrupa(db::Statement& iskaz)
+    : iskaz_(iskaz),
+      lokalna_(iskaz.GetConnection()),
+      tacka_(lokalna_, "SAVEPOINT SINHRO_ISKAZ"),
+      povratak_(lokalna_, "ROLLBACK TO SAVEPOINT SINHRO_ISKAZ"),
+      polozaj_(lokalna_, "update sin_tbl set id_read = :ID where tabela='SIN_LOG' ") {}
+
+ReplayGrupa::~ReplayGrupa() { Ponisti(); }
+
+void ReplayGrupa::Izvrsi(std::int64_t id, const std::string& sql) {
+    iskaz_.SetVerbatimSql(sql);
+    iskaz_.Execute();
+    polozaj_.ParamByName("ID").SetAsInt64(id);
+    polozaj_.Execute();
+}
+
+void ReplayGrupa::Ponisti() noexcept {
+    if (!brava_.owns_lock()) return;
+    try {
+        lokalna_.Rollback();
+    } catch (const platform::Exception&) {
+        // The attachment is gone, and the server rolls the transaction back itself.
+    }
+    grupa_.clear();
+    brava_.unlock();
+}
+
+ReplayGrupa::Neuspeh ReplayGrupa::Primeni(std::int64_t id, const std::string& sql) {
+    if (!brava_.owns_lock()) {
+        // The shop's other modules share the connection; they wait for the open group.
+        brava_ = lokalna_.Lock();
+        try {
+            lokalna_.StartTransaction();
+        } catch (const platform::Exception& e) {
+            brava_.unlock();
+            return {id, e.Message()};
+        }
+    }
+    try {
+        tacka_.Execute();
+        Izvrsi(id, sql);
+    } catch (const platform::Exception& e) {
+        if (grupa_.empty()) {
+            Ponisti();
+            return {id, e.Message()};
+        }
+        try {
+            povratak_.Execute();
+        } catch (const platform::Exception&) {
+            // Without the savepoint the whole group goes; it is redone below.
+            auto redovi = std::move(grupa_);
+            Ponisti();
+            if (Neuspeh n = PojedinacnoPonovo(std::move(redovi)); n.id != 0) return n;
+            return Primeni(id, sql);
+        }
+        if (Neuspeh n = Zavrsi(); n.id != 0) return n;
+        return Primeni(id, sql);
+    }
+    grupa_.push_back({id, sql});
+    return grupa_.size() >= kVelicina ? Zavrsi() : Neuspeh{};
+}
+
+ReplayGrupa::Neuspeh ReplayGrupa::Zavrsi() {
+    if (!brava_.owns_lock()) return {};
+    try {
+        lokalna_.Commit();
+    } catch (const platform::Exception&) {
+        auto redovi = std::move(grupa_);
+        Ponisti();
+        return PojedinacnoPonovo(std::move(redovi));
+    }
+    grupa_.clear();
+    brava_.unlock();
+    return {};
+}
+
+ReplayGrupa::Neuspeh ReplayGrupa::PojedinacnoPonovo(std::vector<Red> redovi) {
+    for (const Red& red : redovi) {
+        auto brava = lokalna_.Lock();
+        try {
+            lokalna_.StartTransaction();
+            Izvrsi(red.id, red.sql);
+            lokalna_.Commit();
+        } catch (const platform::Exception& e) {
+            try {
+                lokalna_.Rollback();
+            } catch (const platform::Exception&) {
+                // As in Ponisti.
+            }
+            return {red.id, e.Message()};
+        }
+    }
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the statements and datasets of this library reach inside a Connection. The
+// caller holds the connection's lock for every call.
+#include <cstdint>
+
+#include "db/connection.h"
+#include "db/fb/fb_owned.h"
+
+namespace db {
+
+// Something bound to the attachment that must end before it detaches: an open cursor.
+class AttachmentUser {
+public:
+    virtual ~AttachmentUser() = default;
+    virtual void Abandon() noexcept = 0;
+};
+
+struct ConnectionAccess {
+    static Firebird::IAttachment* Attachment(Connection& connection);  // attaches when closed
+    static Firebird::ITransaction* ActiveTransaction(Connection& connection);  // null when none
+    static fb::Owned<Firebird::ITransaction> BeginTransaction(Connection& connection);
+    // Changes with every new attachment: a statement prepared under another is stale.
+    static std::uint64_t Generation(const Connection& connection);
+    static void Register(Connection& connection, AttachmentUser* user);
+    static void Unregister(Connection& connection, AttachmentUser* user);
+};
+
+}  // namespace db

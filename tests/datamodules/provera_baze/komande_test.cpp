@@ -1,0 +1,171 @@
+// The commands that the server queues for the shops.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/moduli_test.h"
+#include "platform/process_list.h"
+#include "platform/process_start.h"
+#include "services/globalne_vrednosti.h"
+
+namespace test_moduli {
+namespace {
+
+class KomandeTest : public ModuliTest {
+protected:
+    // DATUM and IDBAZE are SQL expressions.
+    void Dodaj(std::int64_t id, const std::string& komanda, const std::string& datum, const std::string& idBaze,
+               const std::string& folder, const std::string& program) {
+        O().Sinhro().RunSql("INSERT INTO SIN_CMD (ID, CMD, DATUM, KOMANDA, PROGRAM, IDBAZE) VALUES (" +
+                            std::to_string(id) + ", '" + folder + "', " + datum + ", '" + komanda + "', '" +
+                            program + "', " + idBaze + "); COMMIT;");
+    }
+    // What the replication run does: read the batch above the position and hand it over.
+    int Izvrsi(std::int64_t pozicija) {
+        db::DataSet& komande = DM_PROVERA_BAZE->cdsSinCMD;
+        komande.Close();
+        komande.ParamByName("ID").SetAsInt64(pozicija);
+        komande.Open();
+        DM_PROVERA_BAZE->IzvrsiKomande(komande);
+        return komande.RecordCount();
+    }
+    std::string Pozicija() {
+        return Okolina::Vrednost(O().Lokalna(), "select ID_WRITE from SIN_TBL where TABELA = 'SIN_LOG';");
+    }
+    void PostaviPoziciju(std::int64_t pozicija) {
+        O().Lokalna().RunSql("UPDATE SIN_TBL SET ID_WRITE = " + std::to_string(pozicija) + "; COMMIT;");
+    }
+};
+
+const char* const kSutra = "CURRENT_TIMESTAMP + 1";
+
+TEST_F(KomandeTest, OnlyValidCommandsMeantForThisShopAreCarriedOutAndEveryRowIsConsumed) {
+    const struct {
+        const char* naziv;
+        const char* komanda;
+        const char* datum;
+        const char* idBaze;
+        int magacin;
+        bool izvrsena;
+    } slucajevi[] = {
+        {"every shop", "CMD", kSutra, "-1", 12, true},
+        {"this shop", "CMD", kSutra, "12", 12, true},
+        {"another shop", "CMD", kSutra, "13", 12, false},
+        {"null addressee", "CMD", kSutra, "NULL", 12, false},
+        {"null addressee, shop 0", "CMD", kSutra, "NULL", 0, true},
+        {"no warehouse code", "CMD", kSutra, "12", -1, false},
+        {"no warehouse code, every shop", "CMD", kSutra, "-1", -1, true},
+        {"expired", "CMD", "CURRENT_TIMESTAMP - 0.01", "-1", 12, false},
+        {"no date", "CMD", "NULL", "-1", 12, false},
+        {"lower case", "cmd", kSutra, "-1", 12, false},
+        {"trailing blank", "CMD ", kSutra, "-1", 12, false},
+        {"kill", "KILL", kSutra, "-1", 12, true},
+        {"kill expired", "KILL", "CURRENT_TIMESTAMP - 0.01", "-1", 12, false},
+        {"daily takings", "PAZAR", kSutra, "-1", 12, false},
+        {"ddl", "DDL", kSutra, "-1", 12, false},
+    };
+    std::int64_t id = 1;
+    for (const auto& s : slucajevi) {
+        SCOPED_TRACE(s.naziv);
+        ++id;
+        SIFRA_MAGACINA = s.magacin;
+        const std::string program = "nema-programa-" + std::to_string(id);
+        Dodaj(id, s.komanda, s.datum, s.idBaze, O().Koren(), program);
+        const std::size_t oznaka = O().Oznaka();
+
+        EXPECT_EQ(Izvrsi(id - 1), 1);
+
+        const std::string linija = std::string(s.komanda) == "KILL"
+                                       ? "Sinhro_SinLog GASIM CMD: " + program
+                                       : "Sinhro_SinLog startujem CMD: " + O().Koren() + " : " + program;
+        const auto linije = O().LogOd(oznaka);
+        EXPECT_EQ(Tekstovi(linije), s.izvrsena ? std::vector<std::string>{linija} : std::vector<std::string>{});
+        if (s.izvrsena) {
+            EXPECT_EQ(linije[0].nivo, "Debug");
+        }
+        EXPECT_EQ(Pozicija(), std::to_string(id));
+    }
+}
+
+bool Sacekaj(const std::function<bool()>& uslov) {
+    const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!uslov()) {
+        if (std::chrono::steady_clock::now() > rok) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
+    const std::string skripta = O().Koren() + "/pokreni.sh";
+    std::ofstream(skripta) << "#!/bin/sh\ntouch pokrenut\n";
+    chmod(skripta.c_str(), 0755);
+    const std::string spavac = O().Koren() + "/kolvira-spavac";
+    std::filesystem::copy_file("/bin/sleep", spavac);
+    platform::ProgramRun spavanje;
+    spavanje.program = spavac;
+    spavanje.arguments = {"60"};
+    ASSERT_TRUE(platform::StartDetached(spavanje).Started());
+    ASSERT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 1; }));
+
+    Dodaj(2, "CMD", kSutra, "-1", O().Koren(), "pokreni.sh");
+    Dodaj(3, "KILL", kSutra, "12", "", "KOLVIRA-SPAVAC");
+    EXPECT_EQ(Izvrsi(1), 2);
+
+    // Started in its own folder, which is also its working folder.
+    EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(O().Koren() + "/pokrenut"); }));
+    EXPECT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 0; }));
+    EXPECT_EQ(Pozicija(), "3");
+}
+
+TEST_F(KomandeTest, FiveRowsARun) {
+    for (std::int64_t id = 2; id <= 8; ++id) Dodaj(id, "PAZAR", kSutra, "-1", "", "");
+    EXPECT_EQ(Izvrsi(1), 5);
+    EXPECT_EQ(Pozicija(), "6");
+    EXPECT_EQ(Izvrsi(6), 2);
+    EXPECT_EQ(Pozicija(), "8");
+}
+
+TEST_F(KomandeTest, PositionAfterARowWhoseUpdateFailed) {
+    // The local database refuses the position of the rows listed in NEUSPEH.
+    O().Lokalna().RunSql(
+        "CREATE TABLE NEUSPEH (ID BIGINT); CREATE EXCEPTION ODBIJENO 'pozicija odbijena'; COMMIT;"
+        "SET TERM ^ ; CREATE TRIGGER SIN_TBL_ODBIJ FOR SIN_TBL BEFORE UPDATE AS BEGIN"
+        " IF (EXISTS(SELECT 1 FROM NEUSPEH WHERE ID = NEW.ID_WRITE)) THEN EXCEPTION ODBIJENO; END^"
+        " SET TERM ; ^ COMMIT;");
+    for (std::int64_t id = 11; id <= 13; ++id) Dodaj(id, "PAZAR", kSutra, "-1", "", "");
+    const struct {
+        std::int64_t neuspeli;
+        const char* pozicija;
+    } slucajevi[] = {{12, "13"}, {13, "12"}};
+    for (const auto& s : slucajevi) {
+        SCOPED_TRACE(s.neuspeli);
+        O().Lokalna().RunSql("DELETE FROM NEUSPEH; INSERT INTO NEUSPEH VALUES (" + std::to_string(s.neuspeli) +
+                             "); COMMIT;");
+        PostaviPoziciju(10);
+        const std::size_t oznaka = O().Oznaka();
+
+        EXPECT_EQ(Izvrsi(10), 3);
+
+        EXPECT_EQ(Pozicija(), s.pozicija);
+        const auto linije = O().LogOd(oznaka);
+        ASSERT_EQ(linije.size(), 1u);
+        EXPECT_EQ(linije[0].nivo, "Critical");
+        EXPECT_EQ(linije[0].tekst.rfind("Sinhro_SinCMD  Greska kod izvrsavanja komande: ", 0), 0u);
+        EXPECT_NE(linije[0].tekst.find("pozicija odbijena"), std::string::npos);
+    }
+}
+
+TEST_F(KomandeTest, PositionBeyond32BitsIsStoredWhole) {
+    Dodaj(3000000000LL, "DDL", kSutra, "-1", "", "");
+    EXPECT_EQ(Izvrsi(1), 1);
+    EXPECT_EQ(Pozicija(), "3000000000");
+}
+
+}  // namespace
+}  // namespace test_moduli

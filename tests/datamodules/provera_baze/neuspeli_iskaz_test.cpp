@@ -1,0 +1,136 @@
+// A replayed statement that fails: the statements before it stay applied once, the
+// position stays before it, the failure reaches the status row and the local copy, the
+// missing column is added, and the next run goes on from the failed statement. A
+// position update that fails takes its statement back with it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/provera_baze/pomocnici.h"
+#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "datamodules/provera_baze/zapis_napretka.h"
+
+namespace sinhro_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::SizeIs;
+
+class NeuspeliIskazTest : public ::testing::Test {
+protected:
+    std::string StanjeMagacina(const std::string& kolona) {
+        return o.Vrednost(o.VezaSinhro(), "select " + kolona + " from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12");
+    }
+    std::vector<std::string> Kopije() {
+        return o.Kolona(o.VezaLokalna(),
+                        "SELECT ID_KLIJENTA || '|' || URADJENO || '|' || TABELA || '|' || SQL || '|' || "
+                        "TRIM(CASE WHEN \"USER\" IS NULL AND TS IS NULL AND TID IS NULL AND ADRESA IS NULL AND PROCES IS NULL "
+                        "THEN 'prazno' ELSE 'popunjeno' END) FROM SIN_LOG ORDER BY ID");
+    }
+
+    SinhroOkruzenje o;
+};
+
+TEST_F(NeuspeliIskazTest, MissingColumnIsAddedAndTheNextRunGoesOn) {
+    NapraviBrojac(o, 4);
+    o.Izvrsi(o.VezaSinhro(),
+             "CREATE TABLE BROJAC (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL, NAPOMENA VARCHAR(20))");
+    const std::string neuspeli = "UPDATE BROJAC SET N = N + 1, NAPOMENA = 'treci' WHERE ID = 3";
+    o.DodajULog({{2, "UPDATE BROJAC SET N = N + 1 WHERE ID = 1", "BROJAC"},
+                 {3, "UPDATE BROJAC SET N = N + 1 WHERE ID = 2", "BROJAC"},
+                 {4, neuspeli, "BROJAC"},
+                 {5, "UPDATE BROJAC SET N = N + 1 WHERE ID = 4", "BROJAC"}});
+    o.NapraviModule();
+
+    {
+        GlavnaNit glavna;
+        ZapisNapretka bar;
+        EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(&bar));
+        glavna.Isprazni();
+        EXPECT_EQ(bar.najvisa, 2);
+        EXPECT_EQ(bar.pozicija, 0);
+    }
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "0", "0"));
+    EXPECT_EQ(o.IdRead(), 3);
+    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(1));
+    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu BROJAC"), SizeIs(1));
+    EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + neuspeli + "|prazno"));
+    EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "1");
+    EXPECT_EQ(StanjeMagacina("GRESKA"), neuspeli);
+    EXPECT_EQ(StanjeMagacina("MAX_SINHRO"), "4");
+    EXPECT_EQ(StanjeMagacina("VREME_SINHRO"), "<null>");
+    EXPECT_FALSE(DM_PROVERA_BAZE->UpisUspesan);
+
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "1", "1"));
+    EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT NAPOMENA FROM BROJAC WHERE ID = 3"), "treci");
+    EXPECT_EQ(o.IdRead(), 5);
+    EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "0");
+    EXPECT_EQ(StanjeMagacina("GRESKA"), neuspeli);
+    EXPECT_EQ(StanjeMagacina("MAX_SINHRO"), "5");
+    EXPECT_THAT(Kopije(), SizeIs(1));
+    EXPECT_TRUE(DM_PROVERA_BAZE->UpisUspesan);
+}
+
+TEST_F(NeuspeliIskazTest, StatementThatAlwaysFailsHoldsThePositionAndAddsACopyEachRun) {
+    NapraviBrojac(o, 2);
+    o.DodajULog({{2, "UPDATE BROJAC SET N = N + 1 WHERE ID = 1", "BROJAC"},
+                 {3, "UPDATE BROJAC SET N = WHERE ID = 2", "BROJAC"}});
+    o.NapraviModule();
+
+    EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+    EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "0"));
+    EXPECT_EQ(o.IdRead(), 2);
+    EXPECT_THAT(Kopije(), SizeIs(2));
+    EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT COUNT(DISTINCT ID) FROM SIN_LOG WHERE ID_KLIJENTA = 3"), "2");
+}
+
+TEST_F(NeuspeliIskazTest, FailedPositionUpdateTakesItsStatementBack) {
+    NapraviBrojac(o, 3);
+    o.DodajULog(Uvecanja(2, 3));
+    // The position update to 3 fails while ZABRANA holds a row.
+    o.Izvrsi(o.VezaLokalna(), "CREATE TABLE ZABRANA (X INTEGER)");
+    o.Izvrsi(o.VezaLokalna(), "INSERT INTO ZABRANA (X) VALUES (1)");
+    o.Izvrsi(o.VezaLokalna(), "CREATE EXCEPTION POZICIJA_ODBIJENA 'pozicija odbijena'");
+    o.Izvrsi(o.VezaLokalna(),
+             "CREATE TRIGGER SIN_TBL_ZABRANA FOR SIN_TBL BEFORE UPDATE AS BEGIN "
+             "IF (NEW.ID_READ = 3 AND EXISTS (SELECT 1 FROM ZABRANA)) THEN EXCEPTION POZICIJA_ODBIJENA; END");
+    o.NapraviModule();
+
+    EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "0", "0"));
+    EXPECT_EQ(o.IdRead(), 2);
+    EXPECT_THAT(o.LinijeSa("pozicija odbijena"), SizeIs(1));
+
+    o.Izvrsi(o.VezaLokalna(), "DELETE FROM ZABRANA");
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "1"));
+    EXPECT_EQ(o.IdRead(), 4);
+}
+
+TEST_F(NeuspeliIskazTest, StatementRefusedOnlyAtCommitIsFoundAndTheOnesBeforeItStay) {
+    NapraviBrojac(o, 3);
+    // A unique index over duplicate values is built, and refused, when it commits.
+    const std::string indeks = "CREATE UNIQUE INDEX BROJAC_N ON BROJAC (N)";
+    o.DodajULog({{2, "UPDATE BROJAC SET N = N + 1 WHERE ID = 1", "BROJAC"},
+                 {3, "UPDATE BROJAC SET N = N + 1 WHERE ID = 2", "BROJAC"},
+                 {4, indeks, "BROJAC"},
+                 {5, "UPDATE BROJAC SET N = N + 1 WHERE ID = 3", "BROJAC"}});
+    o.NapraviModule();
+
+    EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "0"));
+    EXPECT_EQ(o.IdRead(), 3);
+    EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + indeks + "|prazno"));
+    EXPECT_EQ(StanjeMagacina("GRESKA"), indeks);
+    EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'BROJAC_N'"), "0");
+}
+
+}  // namespace
+}  // namespace sinhro_test

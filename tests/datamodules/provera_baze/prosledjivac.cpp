@@ -1,0 +1,115 @@
+#include "datamodules/provera_baze/prosledjivac.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+namespace sinhro_test {
+namespace {
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in adresa{};
+    adresa.sin_family = AF_INET;
+    adresa.sin_port = htons(static_cast<std::uint16_t>(port));
+    adresa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return adresa;
+}
+
+// Everything the buffer holds, or false when the other side is gone.
+bool PosaljiSve(int fd, const char* podaci, ssize_t duzina) {
+    while (duzina > 0) {
+        const ssize_t poslato = send(fd, podaci, static_cast<std::size_t>(duzina), MSG_NOSIGNAL);
+        if (poslato <= 0) return false;
+        podaci += poslato;
+        duzina -= poslato;
+    }
+    return true;
+}
+
+}  // namespace
+
+Prosledjivac::Prosledjivac(int ciljniPort) : ciljniPort_(ciljniPort) {
+    slusalac_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresa = Loopback(0);
+    socklen_t duzina = sizeof adresa;
+    if (slusalac_ < 0 || bind(slusalac_, reinterpret_cast<sockaddr*>(&adresa), sizeof adresa) != 0 ||
+        listen(slusalac_, 16) != 0 || getsockname(slusalac_, reinterpret_cast<sockaddr*>(&adresa), &duzina) != 0 ||
+        pipe2(stop_, O_CLOEXEC) != 0) {
+        throw std::runtime_error("the forwarding port cannot be opened");
+    }
+    port_ = ntohs(adresa.sin_port);
+    nit_ = std::thread([this] { Radi(); });
+}
+
+Prosledjivac::~Prosledjivac() {
+    Zaustavi();
+    close(stop_[0]);
+    close(stop_[1]);
+}
+
+void Prosledjivac::Zaustavi() {
+    if (!nit_.joinable()) return;
+    const char znak = 'x';
+    (void)!write(stop_[1], &znak, 1);
+    nit_.join();
+    close(slusalac_);
+    slusalac_ = -1;
+}
+
+void Prosledjivac::Radi() {
+    std::vector<std::pair<int, int>> parovi;  // accepted side, server side
+    for (;;) {
+        std::vector<pollfd> cekanje = {{stop_[0], POLLIN, 0}, {slusalac_, POLLIN, 0}};
+        for (const auto& [klijent, server] : parovi) {
+            cekanje.push_back({klijent, POLLIN, 0});
+            cekanje.push_back({server, POLLIN, 0});
+        }
+        if (poll(cekanje.data(), cekanje.size(), -1) < 0) continue;
+        if (cekanje[0].revents != 0) break;
+        std::vector<std::pair<int, int>> ostaju;
+        for (std::size_t i = 0; i < parovi.size(); ++i) {
+            const auto [klijent, server] = parovi[i];
+            bool otvoren = true;
+            for (const auto& [od, ka, stanje] : {std::tuple{klijent, server, cekanje[2 + 2 * i].revents},
+                                                 std::tuple{server, klijent, cekanje[3 + 2 * i].revents}}) {
+                if (!otvoren || stanje == 0) continue;
+                char bafer[65536];
+                const ssize_t procitano = recv(od, bafer, sizeof bafer, 0);
+                otvoren = procitano > 0 && PosaljiSve(ka, bafer, procitano);
+            }
+            if (otvoren) {
+                ostaju.emplace_back(klijent, server);
+            } else {
+                close(klijent);
+                close(server);
+            }
+        }
+        parovi = std::move(ostaju);
+        if (cekanje[1].revents & POLLIN) {
+            const int klijent = accept4(slusalac_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_in cilj = Loopback(ciljniPort_);
+            if (klijent >= 0 && server >= 0 &&
+                connect(server, reinterpret_cast<const sockaddr*>(&cilj), sizeof cilj) == 0) {
+                parovi.emplace_back(klijent, server);
+            } else {
+                if (klijent >= 0) close(klijent);
+                if (server >= 0) close(server);
+            }
+        }
+    }
+    for (const auto& [klijent, server] : parovi) {
+        close(klijent);
+        close(server);
+    }
+}
+
+}  // namespace sinhro_test
