@@ -5,10 +5,11 @@
 #include "json/value.h"
 #include "platform/text.h"
 #include "services/helper.h"
+#include "services/http_timeouts.h"
 #include "services/logging_level.h"
 
-// The request has the HTTP layer's connect and stalled-transfer time-outs, so a silent
-// service holds the main thread no longer than they allow.
+// It runs on the main thread, so the request gets the short overall deadline: a silent
+// or trickling service freezes the window no longer than that.
 void TGlavnaForma::ProveraPib() {
     try {
         THelper helper;
@@ -21,7 +22,7 @@ void TGlavnaForma::ProveraPib() {
         const std::string server = "http://" + adresa->DajVrednost() + ":" + port->DajVrednost();
         json::Object zahtev;
         zahtev.Add("pib", pib);
-        const auto odgovor = helper.PosaljiZahtev(server, "/sinhro/pib", &zahtev, {});
+        const auto odgovor = helper.PosaljiZahtev(server, "/sinhro/pib", &zahtev, {}, CurrentHttpTimeouts().mainThread);
         if (!odgovor->DajUspeh()) {
             apiOk_ = false;
             Loguj("Rest nije odgovorio, lokalni pib:" + pib + " na " + server + ", proverite confqv.json", Critical);

@@ -2,8 +2,10 @@
 // The stateless utility object of the shared services. Every operation builds a new
 // result that the caller owns; nothing is cached between calls, so an instance may be
 // shared by threads and any instance serves.
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "services/comp_info.h"
@@ -44,10 +46,13 @@ public:
     // Every record of the dataset as one JSON object; the caller owns the array.
     TRezultat<json::Array*> CdsUJson(db::DataSet& dataSet);
     std::string EscapeJson(const std::string& tekst);
-    // POSTs the object to adresa + putanja; the caller owns the reply object.
+    // POSTs the object to adresa + putanja; the caller owns the reply object. The
+    // request keeps to the process-wide HTTP time-outs; rok replaces their overall
+    // deadline for a caller that cannot wait that long.
     TRezultat<json::Object*> PosaljiZahtev(std::string adresa, std::string putanja,
                                            const json::Object* objekat,
-                                           std::map<std::string, std::string> zaglavlja);
+                                           std::map<std::string, std::string> zaglavlja,
+                                           std::optional<std::chrono::milliseconds> rok = std::nullopt);
 
     TRezultat<bool> PokreniProgram(std::string folder, std::string fajl);
     TRezultat<bool> UgasiProces(std::string naziv);

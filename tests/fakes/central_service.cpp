@@ -20,6 +20,12 @@ Reply Reply::Silence() {
     return reply;
 }
 
+Reply Reply::Trickle(std::string body, std::chrono::milliseconds pause) {
+    Reply reply = Body(std::move(body));
+    reply.trickle = pause;
+    return reply;
+}
+
 std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
@@ -59,7 +65,14 @@ CentralService::CentralService(std::unique_ptr<httplib::Server> server, std::str
         if (reply.delay.count() > 0) Hold(reply.delay);
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-        res.set_content(reply.body, "application/json");
+        if (reply.trickle.count() == 0) {
+            res.set_content(reply.body, "application/json");
+            return;
+        }
+        res.set_content_provider(reply.body.size(), "application/json",
+                                 [this, reply](size_t offset, size_t, httplib::DataSink& sink) {
+                                     return Hold(reply.trickle) && sink.write(reply.body.data() + offset, 1);
+                                 });
     });
 }
 
@@ -130,12 +143,13 @@ Reply CentralService::ReplyFor(const RecordedRequest& request) const {
     return reply;
 }
 
-void CentralService::Hold(std::optional<std::chrono::milliseconds> wait) {
+bool CentralService::Hold(std::optional<std::chrono::milliseconds> wait) {
     std::unique_lock lock(mutex_);
     if (wait)
         stopping_signal_.wait_for(lock, *wait, [this] { return stopping_; });
     else
         stopping_signal_.wait(lock, [this] { return stopping_; });
+    return !stopping_;
 }
 
 }  // namespace fakes

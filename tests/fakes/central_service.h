@@ -32,10 +32,13 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // Accept the request and never answer it until the service stops.
     bool silent = false;
+    // When set, the body goes out one byte at a time, each after this pause.
+    std::chrono::milliseconds trickle{0};
 
     static Reply With(int status, std::string body);
     static Reply Body(std::string body) { return With(200, std::move(body)); }
     static Reply Silence();
+    static Reply Trickle(std::string body, std::chrono::milliseconds pause);
 };
 
 struct RecordedRequest {
@@ -80,8 +83,9 @@ public:
 private:
     explicit CentralService(std::unique_ptr<httplib::Server> server, std::string scheme);
     Reply ReplyFor(const RecordedRequest& request) const;
-    // Waits for the delay, or for ever when wait is nullopt, unless the service stops.
-    void Hold(std::optional<std::chrono::milliseconds> wait);
+    // Waits for the delay, or for ever when wait is nullopt, unless the service stops;
+    // false once it stops.
+    bool Hold(std::optional<std::chrono::milliseconds> wait);
 
     std::unique_ptr<httplib::Server> server_;
     std::string scheme_;

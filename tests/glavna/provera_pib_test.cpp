@@ -86,5 +86,23 @@ TEST_F(ProveraPibTest, SilentServiceHoldsTheCheckNoLongerThanTheTimeOuts) {
     SetHttpTimeouts(prethodni);
 }
 
+// A byte every 100 ms is never a stall; the check's own short deadline ends it, however
+// long the deadline of the other requests is.
+TEST_F(ProveraPibTest, TricklingServiceHoldsTheCheckNoLongerThanItsShortDeadline) {
+    using std::chrono::milliseconds;
+    const HttpTimeouts prethodni = CurrentHttpTimeouts();
+    SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = milliseconds(600000),
+                     .mainThread = milliseconds(1000)});
+    Prodji();
+    prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Trickle(std::string(200, ' ') + R"({"result":"DA"})",
+                                                                    milliseconds(100)));
+    const auto pocetak = std::chrono::steady_clock::now();
+    forma->ProveraPib();
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(4));
+    EXPECT_FALSE(forma->ApiOk());
+    EXPECT_TRUE(prodavnica.ImaLiniju(", proverite confqv.json"));
+    SetHttpTimeouts(prethodni);
+}
+
 }  // namespace
 }  // namespace glavna_test

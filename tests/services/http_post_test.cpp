@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +220,34 @@ TEST_F(HttpPostTest, SilentServiceIsAbandonedAfterTheStallTimeOut) {
     ASSERT_TRUE(slow->DajUspeh()) << slow->DajPoruku();
     Reply reply(slow->DajVrednost());
     EXPECT_EQ(reply->GetString("result"), "DA");
+}
+
+// A peer that sends a byte now and then is never stalled; the overall deadline, the
+// process-wide one or the caller's shorter one, ends the request.
+TEST_F(HttpPostTest, TricklingServiceIsAbandonedAtTheOverallDeadline) {
+    using std::chrono::milliseconds;
+    service.SetReply("/sinhro/insert", fakes::Reply::Trickle(std::string(200, ' ') + "{}", milliseconds(100)));
+    const struct {
+        const char* name;
+        milliseconds total;
+        std::optional<milliseconds> rok;
+        const char* message;
+    } cases[] = {
+        {"process-wide deadline", milliseconds(1500), std::nullopt, "Operation timed out: not finished within 1500 ms"},
+        {"caller's deadline", milliseconds(600000), milliseconds(1000), "Operation timed out: not finished within 1000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = c.total});
+        const json::Object request = PibRequest();
+        const auto start = std::chrono::steady_clock::now();
+        auto result = THelper().PosaljiZahtev(service.BaseAddress(), "/sinhro/insert", &request, {}, c.rok);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(result->DajUspeh());
+        EXPECT_EQ(result->DajPoruku(), c.message);
+        EXPECT_GE(waited, c.rok.value_or(c.total));
+        EXPECT_LT(waited, std::chrono::seconds(6));
+    }
 }
 
 TEST_F(HttpPostTest, TheSchemeAloneDecidesAboutTls) {
