@@ -47,8 +47,7 @@ CurlTransfer::CurlTransfer() : easy_(nullptr, &curl_easy_cleanup) {
 }
 
 void CurlTransfer::Perform(const TransferLimits& limits) {
-    const auto start = StallWatch::Clock::now();
-    Progress progress{StallWatch(limits.stalled, start)};
+    Progress progress{StallWatch(limits.stalled)};
     Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
     Set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
     Set(CURLOPT_XFERINFOFUNCTION, &WatchProgress);
@@ -63,9 +62,16 @@ void CurlTransfer::Perform(const TransferLimits& limits) {
 
     if (progress.stalled)
         throw CurlError("Operation timed out: nothing moved for " + std::to_string(limits.stalled.count()) + " ms");
-    if (code == CURLE_OPERATION_TIMEDOUT && StallWatch::Clock::now() - start >= limits.total)
+    // curl times out in its own clock, so the time taken cannot tell the deadline from the
+    // connect limit; the connection can: once it stood, only the deadline was left.
+    if (code == CURLE_OPERATION_TIMEDOUT && (Connected() || limits.total <= limits.connect))
         throw CurlError("Operation timed out: not finished within " + std::to_string(limits.total.count()) + " ms");
     if (code != CURLE_OK) throw CurlError(errorText_[0] ? errorText_ : curl_easy_strerror(code));
+}
+
+bool CurlTransfer::Connected() const {
+    curl_off_t connectTime = 0;
+    return curl_easy_getinfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0;
 }
 
 long CurlTransfer::ResponseCode() const {

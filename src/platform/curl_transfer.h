@@ -42,6 +42,8 @@ public:
     long ResponseCode() const;
 
 private:
+    bool Connected() const;
+
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy_;
     char errorText_[CURL_ERROR_SIZE] = {};
 };
