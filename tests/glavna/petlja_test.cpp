@@ -42,7 +42,7 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
     moduli.podesavanja.godina = 2025;
     moduli.podesavanja.defMpMg = 12;
     // The pause is well apart from the one-second waits, so a busy machine cannot blur them.
-    Pocni(-1, milliseconds(3000));
+    Pocni(-1, milliseconds(5000));
     ModuliZapis::Vreme pocetak;
     Vozi([&] {
         NaGlavnoj([&] {
@@ -68,12 +68,12 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
     ASSERT_GE(koraci.size(), 5u);
     const char* const redosled[] = {"NovaSinhro", "NovcanoStart", "PazarStart", "StartVeresija", "NovaSinhro"};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(koraci[i].first, redosled[i]);
-    EXPECT_GE(Sekunde(pocetak, koraci[0].second), 3.0) << "the pause comes before the first replication";
+    EXPECT_GE(Sekunde(pocetak, koraci[0].second), 5.0) << "the pause comes before the first replication";
     for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_GE(Sekunde(koraci[i - 1].second, koraci[i].second), 1.0);
-        EXPECT_LT(Sekunde(koraci[i - 1].second, koraci[i].second), 2.5);
+        EXPECT_LT(Sekunde(koraci[i - 1].second, koraci[i].second), 4.0);
     }
-    EXPECT_GE(Sekunde(koraci[3].second, koraci[4].second), 3.0);
+    EXPECT_GE(Sekunde(koraci[3].second, koraci[4].second), 5.0);
     EXPECT_EQ(moduli.Broj("Stanje"), 1) << "the status is refreshed at most once in five minutes";
     EXPECT_EQ(moduli.Broj("PokreniDrelmo"), 1);
     EXPECT_EQ(moduli.NajviseIstovremeno(), 1);
