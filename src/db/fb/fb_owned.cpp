@@ -35,6 +35,12 @@ void End(Firebird::IBlob* blob) {
     if (status.Failed()) blob->release();
 }
 
+void End(Firebird::IService* service) {
+    Status status;
+    service->detach(status.get());
+    if (status.Failed()) service->release();
+}
+
 void End(Firebird::IMessageMetadata* metadata) { metadata->release(); }
 
 void End(Firebird::IMetadataBuilder* builder) { builder->release(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Sole owner of one interface of the Firebird client. On destruction it ends the
-// object the way its kind ends (an attachment detaches, a transaction rolls back, a
+// object the way its kind ends (an attachment or a service detaches, a transaction rolls back, a
 // statement is freed, a cursor or blob is closed) and releases it when that fails.
 // A successful commit, close or detach releases the interface by itself; Forget()
 // then tells the owner that nothing is left to end.
@@ -19,6 +19,7 @@ void End(Firebird::IMessageMetadata* metadata);
 void End(Firebird::IMetadataBuilder* builder);
 void End(Firebird::IProvider* provider);
 void End(Firebird::IXpbBuilder* builder);
+void End(Firebird::IService* service);
 
 template <class T>
 class Owned {
