@@ -84,14 +84,15 @@ Number DecimalText(std::int64_t unscaled, int scale) {
         magnitude *= 10;
     }
 
-    // The count of ten-thousandths as exact decimal text, read back as the nearest double.
+    // The count of ten-thousandths written exactly, without trailing zeros after the point.
+    if (magnitude == 0) return Number("0");
     std::string ticks = std::to_string(magnitude);
     if (ticks.size() < 5) ticks.insert(0, 5 - ticks.size(), '0');
-    const std::string exact = (negative ? "-" : "") + ticks.substr(0, ticks.size() - 4) + "." +
-                              ticks.substr(ticks.size() - 4);
-    double nearest = 0.0;
-    std::from_chars(exact.data(), exact.data() + exact.size(), nearest);
-    return FloatText(nearest);
+    std::string fraction = ticks.substr(ticks.size() - 4);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    std::string text = (negative ? "-" : "") + ticks.substr(0, ticks.size() - 4);
+    if (!fraction.empty()) text += "." + fraction;
+    return Number(std::move(text));
 }
 
 }  // namespace json

@@ -13,9 +13,11 @@ namespace json {
 Number FloatText(double value);
 
 // An exact decimal, unscaled / 10^scale (scale 0 to 18), rounded to four decimal
-// places with ties to the even digit, then taken as the nearest double and written
-// as FloatText does. Throws platform::ConvertError when the rounded value, counted
-// in ten-thousandths, does not fit a signed 64-bit integer.
+// places with ties to the even digit and written exactly, every digit kept: no binary
+// floating point stands between a NUMERIC(18,4) amount and its text. No trailing zeros
+// after the point, no point without a fraction, "0" for zero. Throws
+// platform::ConvertError when the rounded value, counted in ten-thousandths, does not
+// fit a signed 64-bit integer.
 Number DecimalText(std::int64_t unscaled, int scale);
 
 }  // namespace json

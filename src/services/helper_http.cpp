@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "json/errors.h"
 #include "json/parser.h"
@@ -44,7 +45,10 @@ bool IsHttps(const std::string& address) {
 }
 
 // The reply as an object; anything that is not a JSON object counts as an empty one.
-json::Object* ReplyObject(const std::string& reply) {
+// A UTF-8 byte order mark in front is not part of the text.
+json::Object* ReplyObject(std::string_view reply) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (reply.substr(0, kBom.size()) == kBom) reply.remove_prefix(kBom.size());
     try {
         json::Value value = json::Parse(reply);
         if (value.IsObject()) return new json::Object(std::move(value.AsObject()));

@@ -20,12 +20,13 @@ const char* const kGreska = "Greska pri prevodu cdsa u JSON";
 json::Value FieldValue(THelper& helper, const db::Field& field) {
     const int code = static_cast<int>(field.DataType());
     switch (code) {
-    case 1:  // CHAR, VARCHAR
+    case 1:   // CHAR, VARCHAR
+    case 16:  // BLOB SUB_TYPE TEXT: its text, never "UNDEF 16" in place of a note
         return helper.EscapeJson(field.AsString());
     case 2:  // SMALLINT
     case 3:  // INTEGER
         return field.AsInteger();
-    case 25:  // BIGINT
+    case 25:  // BIGINT, whole
         return field.AsInt64();
     case 6:  // FLOAT, DOUBLE PRECISION
         return json::FloatText(field.AsFloat());

@@ -26,6 +26,12 @@ Reply Reply::Trickle(std::string body, std::chrono::milliseconds pause) {
     return reply;
 }
 
+Reply Reply::Drop() {
+    Reply reply;
+    reply.drop = true;
+    return reply;
+}
+
 std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
@@ -65,6 +71,12 @@ CentralService::CentralService(std::unique_ptr<httplib::Server> server, std::str
         if (reply.delay.count() > 0) Hold(reply.delay);
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        if (reply.drop) {
+            // A provider that gives up before its first byte closes the connection.
+            res.set_content_provider(16, "application/json",
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         if (reply.trickle.count() == 0) {
             res.set_content(reply.body, "application/json");
             return;
@@ -118,6 +130,11 @@ void CentralService::SetReply(const std::string& path, Reply reply) {
     replies_[path] = std::move(reply);
 }
 
+void CentralService::ClearReply(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    replies_.erase(path);
+}
+
 std::vector<RecordedRequest> CentralService::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -128,19 +145,14 @@ void CentralService::OnRequest(std::function<void(const RecordedRequest&)> obser
     observer_ = std::move(observer);
 }
 
-Reply CentralService::ReplyFor(const RecordedRequest& request) const {
+Reply CentralService::ReplyFor(const RecordedRequest& request) {
     {
         std::lock_guard lock(mutex_);
         const auto scripted = replies_.find(request.path);
         if (scripted != replies_.end()) return scripted->second;
     }
-    Reply reply;
-    reply.body = "{}";
-    if (request.path == "/sinhro/pib") {
-        const auto body = request.Json();
-        if (body && body->Has("pib")) reply.body = "{\"result\":" + (*body)["pib"].raw + "}";
-    }
-    return reply;
+    const std::optional<std::string> answer = state_.Answer(request.path, request.body);
+    return answer ? Reply::Body(*answer) : Reply::With(400, "{}");
 }
 
 bool CentralService::Hold(std::optional<std::chrono::milliseconds> wait) {

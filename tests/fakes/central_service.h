@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the central synchronisation service on loopback: it records every
-// POST it receives (path, headers, raw body bytes) and answers with the reply scripted
-// for the path. Unscripted paths answer 200 with {}; "/sinhro/pib" answers
-// {"result": <the request's pib>} as the real service does for a known shop.
+// POST it receives (path, headers, raw body bytes) and answers from its state tables
+// (CentralState), unless a raw reply is scripted for the path: any status and body
+// (empty, not JSON, with a byte order mark), a delay, silence or a dropped connection.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/central_state.h"
 #include "fakes/json_tree.h"
 
 namespace httplib {
@@ -34,11 +35,14 @@ struct Reply {
     bool silent = false;
     // When set, the body goes out one byte at a time, each after this pause.
     std::chrono::milliseconds trickle{0};
+    // Send the status line and headers announcing the body, then close the connection.
+    bool drop = false;
 
     static Reply With(int status, std::string body);
     static Reply Body(std::string body) { return With(200, std::move(body)); }
     static Reply Silence();
     static Reply Trickle(std::string body, std::chrono::milliseconds pause);
+    static Reply Drop();
 };
 
 struct RecordedRequest {
@@ -75,14 +79,17 @@ public:
     int Port() const { return port_; }
     std::string BaseAddress() const;  // "http://127.0.0.1:<port>" (https with TlsFiles)
 
+    // A scripted reply takes the place of the state's answer for the path until cleared.
     void SetReply(const std::string& path, Reply reply);
+    void ClearReply(const std::string& path);
+    CentralState& State() { return state_; }
     std::vector<RecordedRequest> Requests() const;
     // Called on the server's thread for each request, after it is recorded.
     void OnRequest(std::function<void(const RecordedRequest&)> observer);
 
 private:
     explicit CentralService(std::unique_ptr<httplib::Server> server, std::string scheme);
-    Reply ReplyFor(const RecordedRequest& request) const;
+    Reply ReplyFor(const RecordedRequest& request);
     // Waits for the delay, or for ever when wait is nullopt, unless the service stops;
     // false once it stops.
     bool Hold(std::optional<std::chrono::milliseconds> wait);
@@ -97,6 +104,7 @@ private:
     std::condition_variable stopping_signal_;
     bool stopping_ = false;
     std::map<std::string, Reply> replies_;
+    CentralState state_;
     std::vector<RecordedRequest> requests_;
     std::function<void(const RecordedRequest&)> observer_;
 };

@@ -1,24 +1,29 @@
-// The central synchronisation service fake as a program, for the demo:
-//   fake-central-service [--port N] [--script FILE] [--reply "PATH STATUS [delay=MS] [BODY]"]...
-// It prints the address it listens on, then one line per request, until SIGINT or SIGTERM.
+// The central synchronisation service fake as a program:
+//   fake-central-service [--port N] [--state FILE] [--script FILE]
+//                        [--reply "PATH STATUS [delay=MS] [bom] [BODY]"]...
+// The state file fills its tables (state_file.h), the script and --reply lines set raw
+// replies (reply_script.h). It prints the address it listens on, then one line per
+// request, until SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "fakes/central_service.h"
 #include "fakes/reply_script.h"
+#include "fakes/state_file.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: fake-central-service [--port N] [--script FILE]"
-                 " [--reply \"PATH STATUS [delay=MS] [BODY]\"]...\n";
+    std::cerr << "usage: fake-central-service [--port N] [--state FILE] [--script FILE]"
+                 " [--reply \"PATH STATUS [delay=MS] [bom] [BODY]\"]...\n";
     return 2;
 }
 
@@ -41,6 +46,10 @@ int main(int argc, char** argv) {
             const std::string value = argv[++i];
             if (option == "--port") {
                 port = std::stoi(value);
+            } else if (option == "--state") {
+                std::ifstream state(value, std::ios::binary);
+                if (!state) throw std::runtime_error("cannot read " + value);
+                fakes::LoadState(service.State(), std::string(std::istreambuf_iterator<char>(state), {}));
             } else if (option == "--script") {
                 std::ifstream script(value);
                 if (!script) throw std::runtime_error("cannot read " + value);

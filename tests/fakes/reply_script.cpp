@@ -36,14 +36,21 @@ std::pair<std::string, Reply> ParseReplyLine(const std::string& line) {
     if (path.empty() || path[0] != '/' || second.empty())
         throw std::runtime_error("a reply line needs a path and a status: " + line);
     if (second == "silent") return {path, Reply::Silence()};
+    if (second == "drop") return {path, Reply::Drop()};
     Reply reply = Reply::With(Number(second, line), "");
-    std::size_t afterDelay = pos;
-    const std::string third = NextWord(line, afterDelay);
-    if (third.rfind("delay=", 0) == 0) {
-        reply.delay = std::chrono::milliseconds(Number(third.substr(6), line));
-        pos = afterDelay;
+    std::size_t next = pos;
+    std::string word = NextWord(line, next);
+    if (word.rfind("delay=", 0) == 0) {
+        reply.delay = std::chrono::milliseconds(Number(word.substr(6), line));
+        pos = next;
+        word = NextWord(line, next);
     }
-    if (pos < line.size()) reply.body = line.substr(pos + 1);
+    std::string bom;
+    if (word == "bom") {
+        bom = "\xEF\xBB\xBF";
+        pos = next;
+    }
+    reply.body = bom + (pos < line.size() ? line.substr(pos + 1) : std::string());
     return {path, reply};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The reply script of the standalone fake: one line per path,
 //   PATH silent
-//   PATH STATUS [delay=MS] [BODY]
-// where BODY is the rest of the line, sent byte for byte (it may hold blanks).
+//   PATH drop
+//   PATH STATUS [delay=MS] [bom] [BODY]
+// where BODY is the rest of the line, sent byte for byte (it may hold blanks), after a
+// UTF-8 byte order mark when "bom" is given.
 // Blank lines and lines beginning with "#" are skipped.
 #include <istream>
 #include <string>

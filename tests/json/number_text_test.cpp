@@ -47,7 +47,7 @@ TEST(FloatText, InfinityAndNanHaveNoJsonForm) {
     }
 }
 
-TEST(DecimalText, RoundedToFourPlacesTiesToEven) {
+TEST(DecimalText, RoundedToFourPlacesTiesToEvenAndWrittenExactly) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     struct Case {
         std::int64_t unscaled;
@@ -66,8 +66,10 @@ TEST(DecimalText, RoundedToFourPlacesTiesToEven) {
         {120000, 4, "12"},
         {kMax, 18, "9.2234"},
         {kMax / 10000, 0, "922337203685477"},
-        {kMax, 4, "922337203685478"},
-        {std::numeric_limits<std::int64_t>::min(), 4, "-922337203685478"},
+        {kMax, 4, "922337203685477.5807"},
+        {std::numeric_limits<std::int64_t>::min(), 4, "-922337203685477.5808"},
+        {999999999999999999, 4, "99999999999999.9999"},
+        {-100, 4, "-0.01"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(json::DecimalText(c.unscaled, c.scale).Text(), c.text) << c.unscaled << " " << c.scale;

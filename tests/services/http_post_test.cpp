@@ -102,6 +102,14 @@ TEST_F(HttpPostTest, ReplyThatIsNotAnObjectCountsAsAnEmptyObject) {
     }
 }
 
+TEST_F(HttpPostTest, ReplyBeginningWithAByteOrderMarkIsReadWithoutIt) {
+    service.SetReply("/sinhro/pib", fakes::Reply::Body("\xEF\xBB\xBF{\"result\":\"DA\"}"));
+    auto result = Post(service.BaseAddress(), "/sinhro/pib");
+    ASSERT_TRUE(result->DajUspeh()) << result->DajPoruku();
+    Reply reply(result->DajVrednost());
+    EXPECT_EQ(json::Write(*reply), R"({"result":"DA"})");
+}
+
 TEST_F(HttpPostTest, ErrorStatusAndRedirectFailWithTheStatusLine) {
     service.SetReply("/sinhro/insert", fakes::Reply::With(500, R"({"result":"x"})"));
     service.SetReply("/sinhro/dohvati", fakes::Reply::With(404, ""));
@@ -302,15 +310,21 @@ TEST(HttpPostTls, UnverifiableCertificateIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
-// The standalone fake of the demo, started as a program with replies from a script
-// file and from its command line.
-TEST(FakeCentralServiceProgram, AnswersWithTheScriptedReplies) {
+// The standalone fake of the demo, started as a program with its state tables from a
+// file and replies from a script file and from its command line.
+TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
     char scriptPath[] = "/tmp/kolvira-replies-XXXXXX";
     const int scriptFd = mkstemp(scriptPath);
     ASSERT_GE(scriptFd, 0);
     const std::string script = "# path status [delay=ms] [body]\n\n/sinhro/provera 500 delay=10 nije json\n";
     ASSERT_EQ(write(scriptFd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(scriptFd);
+    char statePath[] = "/tmp/kolvira-state-XXXXXX";
+    const int stateFd = mkstemp(statePath);
+    ASSERT_GE(stateFd, 0);
+    const std::string state = R"({"pazarTotal": {"G-1": 99.5}})";
+    ASSERT_EQ(write(stateFd, state.data(), state.size()), static_cast<ssize_t>(state.size()));
+    close(stateFd);
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -320,9 +334,9 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedReplies) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     std::string program = FAKE_CENTRAL_SERVICE_PROGRAM, scriptOption = "--script",
-                replyOption = "--reply", reply = R"(/sinhro/pib 200 {"result":"DA"})";
-    char* arguments[] = {program.data(), scriptOption.data(), scriptPath, replyOption.data(),
-                         reply.data(), nullptr};
+                stateOption = "--state", replyOption = "--reply", reply = R"(/sinhro/pib 200 {"result":"DA"})";
+    char* arguments[] = {program.data(), stateOption.data(), statePath, scriptOption.data(), scriptPath,
+                         replyOption.data(), reply.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -339,17 +353,21 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedReplies) {
     json::Object request;
     request.Add("pib", "100200300");
     std::string logged;
-    TRezultat<json::Object*> pib, provera;
+    json::Object guid;
+    guid.Add("GUID", "G-1");
+    TRezultat<json::Object*> pib, provera, total;
     if (started) {
         pib = THelper().PosaljiZahtev(address, "/sinhro/pib", &request, {});
         provera = THelper().PosaljiZahtev(address, "/sinhro/provera", &request, {});
-        for (int i = 0; i < 2 && std::fgets(line, sizeof line, output); ++i) logged += line;
+        total = THelper().PosaljiZahtev(address, "/sinhro/pazarTotal", &guid, {});
+        for (int i = 0; i < 3 && std::fgets(line, sizeof line, output); ++i) logged += line;
     }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     fclose(output);
     unlink(scriptPath);
+    unlink(statePath);
 
     ASSERT_TRUE(started) << "the program printed: " << listening;
     ASSERT_TRUE(pib->DajUspeh()) << pib->DajPoruku();
@@ -357,9 +375,13 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedReplies) {
     EXPECT_EQ(answer->GetString("result"), "DA");
     EXPECT_FALSE(provera->DajUspeh());
     EXPECT_EQ(provera->DajPoruku(), "HTTP/1.1 500 Internal Server Error");
+    ASSERT_TRUE(total->DajUspeh()) << total->DajPoruku();
+    Reply totalAnswer(total->DajVrednost());
+    EXPECT_EQ(json::Write(*totalAnswer), R"({"pazar":99.5})");
     EXPECT_EQ(logged,
               "POST /sinhro/pib {\"pib\":\"100200300\"}\n"
-              "POST /sinhro/provera {\"pib\":\"100200300\"}\n");
+              "POST /sinhro/provera {\"pib\":\"100200300\"}\n"
+              "POST /sinhro/pazarTotal {\"GUID\":\"G-1\"}\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

@@ -78,7 +78,7 @@ TEST_F(JsonConversionTest, EveryTypeGivesItsValueAndNullsGiveNoMember) {
     EXPECT_EQ(Body(result),
               R"([{"ID":1,"S":"a\\\"b\/\\n\\u0001","C":"xy ","SM":-7,"BI":5000000000,"D":0.3,)"
               R"("F":2.5,"N":12.34,"DT":"03\/05\/2025","TM":"12\/30\/1899 09:30",)"
-              R"("TS":"03\/05\/2025 14:07","B":"UNDEF 5","MEMO":"UNDEF 16","BIN":"UNDEF 15"},)"
+              R"("TS":"03\/05\/2025 14:07","B":"UNDEF 5","MEMO":"memo","BIN":"UNDEF 15"},)"
               R"({"ID":2},{"ID":3,"S":"treci"}])");
 }
 
@@ -115,9 +115,14 @@ TEST_F(JsonConversionTest, NumberAndDateForms) {
         {"CAST(2.00015 AS NUMERIC(18,5))", "2.0002"},
         {"CAST(-0.5 AS NUMERIC(9,2))", "-0.5"},
         {"CAST(90000000000000.5 AS NUMERIC(18,1))", "90000000000000.5"},
+        {"CAST(99999999999999.9999 AS NUMERIC(18,4))", "99999999999999.9999"},
+        {"CAST(-12345678901234.5678 AS NUMERIC(18,4))", "-12345678901234.5678"},
+        {"CAST(922337203685477.5807 AS NUMERIC(18,4))", "922337203685477.5807"},
         {"DATE '2025-12-31'", "\"12\\/31\\/2025\""},
         {"TIMESTAMP '2025-12-31 23:59:59.9999'", "\"12\\/31\\/2025 23:59\""},
         {"TIME '00:00:00'", "\"12\\/30\\/1899 00:00\""},
+        // A note kept in a text BLOB travels as its text, escaped like any text column.
+        {"CAST('a\"/' AS BLOB SUB_TYPE TEXT)", "\"a\\\\\\\"\\/\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);

@@ -91,7 +91,9 @@ TEST_F(StatistikaTest, UnsentDaysReopenTheSettingsThatTheRefreshClosed) {
 }
 
 TEST_F(StatistikaTest, UnsentDaysRaiseWhenTheLocalDatabaseFails) {
-    O().Lokalna().RunSql("DROP TABLE MP_FISK_Z; COMMIT;");
+    // The local connection breaks and cannot come back.
+    O().PostaviDbx("baza2006", Okolina::Nedostupna(O().Lokalna()));
+    Konekcije->LC.Close();
     EXPECT_THROW(DM_PROVERA_BAZE->BrojNeposlatihDana(), platform::DatabaseError);
 }
 

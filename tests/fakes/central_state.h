@@ -1,0 +1,53 @@
+#pragma once
+// What the fake central service knows and answers from: tables that a test (or a state
+// file) fills, looked up by what each request asks. Values are kept as the raw JSON
+// text to answer with, so that a test can hand back a string, a number, null or
+// anything else. The fake never carries out the directives of an upsert request.
+//
+//   "/sinhro/provera"          one member per asked GUID that has a verdict
+//   "/sinhro/pazarTotal"       {"pazar": total} when the GUID has one, else {}
+//   "/sinhro/brisiPazar"       records the GUID as deleted; {}
+//   "/sinhro/proveriKomitenta" {"rezultat": verdict}; "" (accepted) unless set
+//   "/sinhro/dohvati"          {"redovi": [the stock rows asked for, once each]}
+//   "/sinhro/pib"              {"result": the pib asked about}
+//   anything else              {}
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fakes/json_tree.h"
+
+namespace fakes {
+
+class CentralState {
+public:
+    void SetVerdict(const std::string& guid, std::string rawJson);
+    void SetTotal(const std::string& guid, std::string rawJson);
+    void SetCustomer(const std::string& code, std::string rawJson);
+    // The row's SIFRA_MAGACINA, SIFRA_ROBE and GODINA (numbers or texts) are its key.
+    void SetStock(const JsonValue& row);
+    void Clear();
+
+    std::vector<std::string> DeletedGuids() const;
+
+    // The reply body for a request; nullopt when the body is not the JSON the path takes.
+    std::optional<std::string> Answer(const std::string& path, const std::string& body);
+
+private:
+    using StockKey = std::tuple<std::string, std::string, std::string>;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> verdicts_;
+    std::map<std::string, std::string> totals_;
+    std::map<std::string, std::string> customers_;
+    std::map<StockKey, std::string> stock_;
+    std::vector<std::string> deleted_;
+};
+
+// A JSON string holding the bytes as they are, with the escapes JSON requires.
+std::string JsonString(const std::string& bytes);
+
+}  // namespace fakes
