@@ -1,16 +1,12 @@
 // The endpoints against the fake central service: how every kind of reply reads, and
 // what the fake answers from its state tables.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fakes/central_service.h"
 #include "fakes/state_file.h"
@@ -19,21 +15,9 @@
 #include "restapi/statusi_provere.h"
 #include "restapi/zahtev_dohvati.h"
 #include "services/http_timeouts.h"
+#include "support/closed_port.h"
 
 namespace {
-
-int ZatvorenPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in adresa{};
-    adresa.sin_family = AF_INET;
-    adresa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t duzina = sizeof adresa;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&adresa), sizeof adresa) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&adresa), &duzina) != 0)
-        throw std::runtime_error("no free loopback port");
-    close(fd);
-    return ntohs(adresa.sin_port);
-}
 
 class OdgovoriTest : public testing::Test {
 protected:
@@ -80,8 +64,8 @@ TEST_F(OdgovoriTest, EveryKindOfReply) {
             EXPECT_THROW(odgovor.DajVrednost(), std::runtime_error);
         }
     }
-    const auto odbijen = restapi::Posalji(helper_, "http://127.0.0.1:" + std::to_string(ZatvorenPort()),
-                                          restapi::kPib, restapi::ZahtevPib("1"));
+    const std::string zatvoren = "http://127.0.0.1:" + std::to_string(test_support::ClosedLoopbackPort());
+    const auto odbijen = restapi::Posalji(helper_, zatvoren, restapi::kPib, restapi::ZahtevPib("1"));
     EXPECT_FALSE(odbijen.DajUspeh());
     EXPECT_THROW(odbijen.DajVrednost(), std::runtime_error);
 }

@@ -24,6 +24,7 @@
 #include "json/writer.h"
 #include "services/helper.h"
 #include "services/http_timeouts.h"
+#include "support/closed_port.h"
 
 namespace {
 
@@ -140,22 +141,8 @@ TEST_F(HttpPostTest, ErrorStatusAndRedirectFailWithTheStatusLine) {
     EXPECT_EQ(service.Requests().size(), 3u);
 }
 
-// A loopback port that nothing listens on: bound for a moment to learn a free number.
-int ClosedLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("cannot find a free loopback port");
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(HttpPostTest, RefusedConnectionFailsWithTheClientsText) {
-    const std::string port = std::to_string(ClosedLoopbackPort());
+    const std::string port = std::to_string(test_support::ClosedLoopbackPort());
     auto result = Post("http://127.0.0.1:" + port, "/sinhro/pib");
     EXPECT_FALSE(result->DajUspeh());
     EXPECT_NE(result->DajPoruku().find("127.0.0.1 port " + port), std::string::npos)
