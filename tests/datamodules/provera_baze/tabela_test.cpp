@@ -16,26 +16,26 @@ std::vector<std::string> Kolone(const test_support::FixtureDatabase& baza, const
 
 TEST_F(TabelaTest, MissingColumnsAreAddedInTheServersOrder) {
     O().Sinhro().RunSql(
-        "CREATE TABLE TLOKACIJA (ID INTEGER, KOLICINA NUMERIC(18,4), ADRESA VARCHAR(40),"
+        "CREATE TABLE TPROBNA (ID INTEGER, KOLICINA NUMERIC(18,4), ADRESA VARCHAR(40),"
         " NAPOMENA VARCHAR(100) DEFAULT 'bez'); COMMIT;");
-    O().Lokalna().RunSql("CREATE TABLE TLOKACIJA (ID INTEGER, KOLICINA NUMERIC(18,4)); COMMIT;");
+    O().Lokalna().RunSql("CREATE TABLE TPROBNA (ID INTEGER, KOLICINA NUMERIC(18,4)); COMMIT;");
     const std::size_t oznaka = O().Oznaka();
 
-    DM_PROVERA_BAZE->ProveriTabelu("TLOKACIJA");
+    DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
 
-    EXPECT_EQ(Kolone(O().Lokalna(), "TLOKACIJA"), Kolone(O().Sinhro(), "TLOKACIJA"));
+    EXPECT_EQ(Kolone(O().Lokalna(), "TPROBNA"), Kolone(O().Sinhro(), "TPROBNA"));
     const auto linije = O().LogOd(oznaka);
     ASSERT_EQ(linije.size(), 2u);
-    EXPECT_EQ(linije[0].tekst, "Sinhro_SinLog  Ubaceno polje ADRESA u tabelu TLOKACIJA");
-    EXPECT_EQ(linije[1].tekst, "Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu TLOKACIJA");
+    EXPECT_EQ(linije[0].tekst, "Sinhro_SinLog  Ubaceno polje ADRESA u tabelu TPROBNA");
+    EXPECT_EQ(linije[1].tekst, "Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu TPROBNA");
     EXPECT_EQ(linije[1].nivo, "Info");
 
     // The columns are really there: a row takes them, the default included.
-    O().Lokalna().RunSql("INSERT INTO TLOKACIJA (ID, ADRESA) VALUES (1, 'Glavna 1'); COMMIT;");
-    EXPECT_EQ(Okolina::Vrednost(O().Lokalna(), "select NAPOMENA from TLOKACIJA;"), "bez");
+    O().Lokalna().RunSql("INSERT INTO TPROBNA (ID, ADRESA) VALUES (1, 'Glavna 1'); COMMIT;");
+    EXPECT_EQ(Okolina::Vrednost(O().Lokalna(), "select NAPOMENA from TPROBNA;"), "bez");
 
     const std::size_t drugi = O().Oznaka();
-    DM_PROVERA_BAZE->ProveriTabelu("TLOKACIJA");
+    DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
     EXPECT_TRUE(O().LogOd(drugi).empty());
 }
 
@@ -66,12 +66,12 @@ TEST_F(TabelaTest, UnreachableServerLogsTheTable) {
     Konekcije->sqlSinhro.Close();
     const std::size_t oznaka = O().Oznaka();
 
-    DM_PROVERA_BAZE->ProveriTabelu("TLOKACIJA");
+    DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
 
     const auto linije = O().LogOd(oznaka);
     ASSERT_EQ(linije.size(), 1u);
     EXPECT_EQ(linije[0].tekst.rfind("Sinhro_SinLog  Greska kod ProveriTabelu : ", 0), 0u) << linije[0].tekst;
-    EXPECT_TRUE(linije[0].tekst.ends_with(" za tabelu:TLOKACIJA"));
+    EXPECT_TRUE(linije[0].tekst.ends_with(" za tabelu:TPROBNA"));
 }
 
 }  // namespace
