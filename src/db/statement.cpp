@@ -13,6 +13,11 @@ namespace {
 
 const std::vector<FieldDef> kNoFields;
 
+bool IsTransactionControl(unsigned type) {
+    return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback ||
+           type == isc_info_sql_stmt_start_trans;
+}
+
 }  // namespace
 
 struct Statement::Impl final : AttachmentUser {
@@ -23,6 +28,7 @@ struct Statement::Impl final : AttachmentUser {
 
     fb::Owned<Firebird::IStatement> prepared;
     std::uint64_t preparedGeneration = 0;
+    bool controlsTransaction = false;
     std::unique_ptr<fb::InputMessage> input;
     std::unique_ptr<fb::OutputRow> output;
 
@@ -56,6 +62,8 @@ struct Statement::Impl final : AttachmentUser {
             status.get(), scope.Transaction(), static_cast<unsigned>(parsed.text.size()), parsed.text.c_str(), 3,
             Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         status.Check();
+        const unsigned type = statement->getType(status.get());
+        status.Check();
         fb::Owned<Firebird::IMessageMetadata> in(statement->getInputMetadata(status.get()));
         status.Check();
         fb::Owned<Firebird::IMessageMetadata> out(statement->getOutputMetadata(status.get()));
@@ -67,8 +75,19 @@ struct Statement::Impl final : AttachmentUser {
                                           " are named");
         output = std::make_unique<fb::OutputRow>(std::move(out));
         input = std::move(inputMessage);
+        controlsTransaction = IsTransactionControl(type);
         prepared = std::move(statement);
         preparedGeneration = generation;
+    }
+
+    // Prepared, and fit to run: running a transaction-control statement would leave the
+    // scope with a transaction that the server has already ended.
+    void PrepareToRun(const WorkScope& scope) {
+        Prepare(scope);
+        if (controlsTransaction)
+            throw platform::DatabaseError(
+                "COMMIT, ROLLBACK and SET TRANSACTION do not run as statements: the connection begins and ends "
+                "its transactions");
     }
 
     // The values of one single run, every named parameter given.
@@ -186,11 +205,18 @@ Params& Statement::Parameters() { return impl_->params; }
 
 Param& Statement::ParamByName(std::string_view name) { return impl_->params.ByName(name); }
 
+bool Statement::ControlsTransaction() {
+    auto lock = impl_->connection->Lock();
+    WorkScope scope(*impl_->connection, false);
+    impl_->Prepare(scope);
+    return impl_->controlsTransaction;
+}
+
 std::int64_t Statement::Execute() {
     auto lock = impl_->connection->Lock();
     Close();
     WorkScope scope(*impl_->connection, false);
-    impl_->Prepare(scope);
+    impl_->PrepareToRun(scope);
     const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues());
     scope.Commit();
     return affected;
@@ -200,7 +226,7 @@ std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) {
     auto lock = impl_->connection->Lock();
     Close();
     WorkScope scope(*impl_->connection, true);
-    impl_->Prepare(scope);
+    impl_->PrepareToRun(scope);
     std::int64_t affected = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         try {
@@ -217,7 +243,7 @@ void Statement::Open() {
     auto lock = impl_->connection->Lock();
     Close();
     auto scope = std::make_unique<WorkScope>(*impl_->connection, false);
-    impl_->Prepare(*scope);
+    impl_->PrepareToRun(*scope);
     const auto values = impl_->OwnValues();
     impl_->input->Fill(values, scope->Attachment(), scope->Transaction());
     fb::Status status;

@@ -42,6 +42,13 @@ public:
     // Throws platform::DatabaseError "Parameter 'X' not found".
     Param& ParamByName(std::string_view name);
 
+    // COMMIT, ROLLBACK (RETAIN or not) and SET TRANSACTION, as the server classifies the
+    // text once prepared. Such a statement would end or replace the transaction the
+    // connection runs it in, so Execute, ExecuteArray and Open refuse it with
+    // platform::DatabaseError before it runs: transactions are the connection's
+    // (StartTransaction, Commit, Rollback).
+    bool ControlsTransaction();
+
     // Every parameter must have been given a value (NULL included), else
     // platform::DatabaseError "No value for parameter 'X'". Server errors come as
     // platform::DatabaseError with the server's text.

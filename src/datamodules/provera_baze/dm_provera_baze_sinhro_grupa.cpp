@@ -11,11 +11,13 @@ ReplayGrupa::ReplayGrupa(db::Statement& iskaz)
 
 ReplayGrupa::~ReplayGrupa() { Ponisti(); }
 
-void ReplayGrupa::Izvrsi(std::int64_t id, const std::string& sql) {
+bool ReplayGrupa::Izvrsi(std::int64_t id, const std::string& sql) {
     iskaz_.SetVerbatimSql(sql);
-    iskaz_.Execute();
+    const bool izvrsava = !iskaz_.ControlsTransaction();
+    if (izvrsava) iskaz_.Execute();
     polozaj_.ParamByName("ID").SetAsInt64(id);
     polozaj_.Execute();
+    return izvrsava;
 }
 
 void ReplayGrupa::Ponisti() noexcept {
@@ -29,7 +31,7 @@ void ReplayGrupa::Ponisti() noexcept {
     brava_.unlock();
 }
 
-ReplayGrupa::Neuspeh ReplayGrupa::Primeni(std::int64_t id, const std::string& sql) {
+ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql) {
     if (!brava_.owns_lock()) {
         // The shop's other modules share the connection; they wait for the open group.
         brava_ = lokalna_.Lock();
@@ -40,9 +42,10 @@ ReplayGrupa::Neuspeh ReplayGrupa::Primeni(std::int64_t id, const std::string& sq
             return {id, e.Message()};
         }
     }
+    bool izvrsen = true;
     try {
         tacka_.Execute();
-        Izvrsi(id, sql);
+        izvrsen = Izvrsi(id, sql);
     } catch (const platform::Exception& e) {
         if (grupa_.empty()) {
             Ponisti();
@@ -54,17 +57,19 @@ ReplayGrupa::Neuspeh ReplayGrupa::Primeni(std::int64_t id, const std::string& sq
             // Without the savepoint the whole group goes; it is redone below.
             auto redovi = std::move(grupa_);
             Ponisti();
-            if (Neuspeh n = PojedinacnoPonovo(std::move(redovi)); n.id != 0) return n;
+            if (Ishod n = PojedinacnoPonovo(std::move(redovi)); n.Neuspeh()) return n;
             return Primeni(id, sql);
         }
-        if (Neuspeh n = Zavrsi(); n.id != 0) return n;
+        if (Ishod n = Zavrsi(); n.Neuspeh()) return n;
         return Primeni(id, sql);
     }
     grupa_.push_back({id, sql});
-    return grupa_.size() >= kVelicina ? Zavrsi() : Neuspeh{};
+    Ishod ishod = grupa_.size() >= kVelicina ? Zavrsi() : Ishod{};
+    ishod.kontrolaTransakcije = !izvrsen && !ishod.Neuspeh();
+    return ishod;
 }
 
-ReplayGrupa::Neuspeh ReplayGrupa::Zavrsi() {
+ReplayGrupa::Ishod ReplayGrupa::Zavrsi() {
     if (!brava_.owns_lock()) return {};
     try {
         lokalna_.Commit();
@@ -78,7 +83,7 @@ ReplayGrupa::Neuspeh ReplayGrupa::Zavrsi() {
     return {};
 }
 
-ReplayGrupa::Neuspeh ReplayGrupa::PojedinacnoPonovo(std::vector<Red> redovi) {
+ReplayGrupa::Ishod ReplayGrupa::PojedinacnoPonovo(std::vector<Red> redovi) {
     for (const Red& red : redovi) {
         auto brava = lokalna_.Lock();
         try {

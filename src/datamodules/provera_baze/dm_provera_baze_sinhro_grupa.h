@@ -10,6 +10,10 @@
 // group before it is committed (it may need a column that an earlier statement added,
 // which a transaction sees only after its commit). A commit that fails redoes the
 // group one statement per transaction, to find the statement at fault.
+//
+// A statement that would end or replace the transaction (COMMIT, ROLLBACK, SET
+// TRANSACTION) is not run: the group's own transaction decides what is committed, so
+// it counts as applied and only its position is written.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,16 +33,18 @@ public:
     ReplayGrupa(const ReplayGrupa&) = delete;
     ReplayGrupa& operator=(const ReplayGrupa&) = delete;
 
-    struct Neuspeh {
-        std::int64_t id = 0;  // 0: none
+    struct Ishod {
+        std::int64_t neuspeli = 0;  // the statement at fault; 0: none
         std::string poruka;
+        bool kontrolaTransakcije = false;  // (Primeni) not run, counted as applied
+        bool Neuspeh() const { return neuspeli != 0; }
     };
     // Applies the statement and moves the read position to id. On failure nothing of that
     // statement stays, every statement before it is committed, and the failed one is
     // named (an earlier one of the group when the group's commit refused it).
-    Neuspeh Primeni(std::int64_t id, const std::string& sql);
+    Ishod Primeni(std::int64_t id, const std::string& sql);
     // Commits what is applied; a failure as with Primeni.
-    Neuspeh Zavrsi();
+    Ishod Zavrsi();
 
 private:
     struct Red {
@@ -46,9 +52,10 @@ private:
         std::string sql;
     };
 
-    void Izvrsi(std::int64_t id, const std::string& sql);
+    // False when the statement controls the transaction and was not run.
+    bool Izvrsi(std::int64_t id, const std::string& sql);
     void Ponisti() noexcept;
-    Neuspeh PojedinacnoPonovo(std::vector<Red> redovi);
+    Ishod PojedinacnoPonovo(std::vector<Red> redovi);
 
     db::Statement& iskaz_;
     db::Connection& lokalna_;

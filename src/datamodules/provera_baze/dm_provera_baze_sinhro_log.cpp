@@ -40,19 +40,26 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
     PripremiNapredak(cxPB, paket.RecordCount());
 
     ReplayGrupa grupa(sqlSinLog);
-    ReplayGrupa::Neuspeh neuspeh;
+    ReplayGrupa::Ishod ishod;
     while (!paket.Eof()) {
-        neuspeh = grupa.Primeni(paket.FieldByName("ID").AsInt64(), paket.FieldByName("SQL").AsString());
-        if (neuspeh.id != 0) break;
+        const std::int64_t id = paket.FieldByName("ID").AsInt64();
+        const std::string sql = paket.FieldByName("SQL").AsString();
+        ishod = grupa.Primeni(id, sql);
+        if (ishod.Neuspeh()) break;
+        if (ishod.kontrolaTransakcije) {
+            Zapisi("Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava, smatra se primenjenim id=" +
+                       std::to_string(id) + " : " + sql,
+                   Critical);
+        }
         paket.Next();
         PomeriNapredak(cxPB);
     }
-    if (neuspeh.id == 0) neuspeh = grupa.Zavrsi();
-    if (neuspeh.id != 0) {
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro1 " + neuspeh.poruka, Critical);
+    if (!ishod.Neuspeh()) ishod = grupa.Zavrsi();
+    if (ishod.Neuspeh()) {
+        Zapisi("TDM_PROVERA_BAZE::NovaSinhro1 " + ishod.poruka, Critical);
         // The failure path reads the failed row; a group's commit may have named an
         // earlier row than the current one.
-        paket.Locate("ID", db::Value::Integer(neuspeh.id));
+        paket.Locate("ID", db::Value::Integer(ishod.neuspeli));
         NeuspeliIskaz(cxPB);
         return false;
     }

@@ -1,0 +1,59 @@
+// Replayed statements that control the transaction (COMMIT, ROLLBACK, their RETAIN
+// forms, SET TRANSACTION) are not run: the replay's own transaction decides what is
+// committed. Each counts as applied, gets one Critical line and moves the position on,
+// and the statements around it are applied exactly once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/provera_baze/pomocnici.h"
+#include "datamodules/provera_baze/sinhro_okruzenje.h"
+
+namespace sinhro_test {
+namespace {
+
+using ::testing::Each;
+using ::testing::SizeIs;
+
+TEST(KontrolaTransakcije, CountsAsAppliedAndTheStatementsAroundItStandOnce) {
+    const std::vector<std::string> kontrole = {"COMMIT",          "ROLLBACK", "COMMIT RETAIN", "ROLLBACK RETAIN",
+                                               "SET TRANSACTION", "commit work"};
+    SinhroOkruzenje o;
+    const int brojaca = static_cast<int>(kontrole.size()) + 1;
+    NapraviBrojac(o, brojaca);
+    // Counter 1, a control statement, counter 2, the next one, ... the last counter.
+    std::vector<SinhroOkruzenje::Iskaz> log;
+    std::int64_t id = 2;
+    for (int i = 0; i < brojaca; ++i) {
+        log.push_back({id++, "UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(i + 1), "BROJAC"});
+        if (i < static_cast<int>(kontrole.size())) log.push_back({id++, kontrole[static_cast<std::size_t>(i)], "BROJAC"});
+    }
+    const std::int64_t poslednji = id - 1;
+    o.DodajULog(log);
+    o.NapraviModule();
+
+    // Twice: the second run finds nothing left and must not stumble either.
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), SizeIs(brojaca));
+    EXPECT_THAT(Brojaci(o), Each(std::string("1")));
+    EXPECT_EQ(o.IdRead(), poslednji);
+    const auto linije = o.LinijeSa(" - Critical - Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava");
+    ASSERT_THAT(linije, SizeIs(kontrole.size()));
+    for (std::size_t i = 0; i < kontrole.size(); ++i) {
+        const std::string oznaka = "id=" + std::to_string(3 + 2 * i) + " : " + kontrole[i];
+        EXPECT_NE(linije[i].find(oznaka), std::string::npos) << linije[i];
+    }
+    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(0));
+    EXPECT_EQ(o.Vrednost(o.VezaSinhro(), "select IMA_GRESKU from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12"),
+              "0");
+    EXPECT_EQ(o.Vrednost(o.VezaSinhro(), "select MAX_SINHRO from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12"),
+              std::to_string(poslednji));
+}
+
+}  // namespace
+}  // namespace sinhro_test
