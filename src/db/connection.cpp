@@ -131,6 +131,14 @@ void Connection::Rollback() {
     status.Check();
 }
 
+bool Connection::Ping() {
+    auto lock = Lock();
+    if (!impl_->attachment) return false;
+    fb::Status status;
+    impl_->attachment->ping(status.get());
+    return !status.Failed();
+}
+
 std::int64_t Connection::AttachmentId() {
     auto lock = Lock();
     Open();

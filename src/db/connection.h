@@ -39,6 +39,11 @@ public:
     void Commit();    // nothing to do without a transaction
     void Rollback();  // nothing to do without a transaction
 
+    // Whether the attachment still answers: false when it is closed, or when the server
+    // ended it or the network dropped it (it then stays unusable until Close()). Never
+    // throws.
+    bool Ping();
+
     // The server's number of this attachment (CURRENT_CONNECTION, MON$ATTACHMENT_ID).
     std::int64_t AttachmentId();
 

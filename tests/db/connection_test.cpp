@@ -120,8 +120,10 @@ TEST_F(ConnectionTest, MonitoringTablesShowOurExecutable) {
 TEST_F(ConnectionTest, RecoversAfterTheServerEndedTheAttachment) {
     db::Connection idle(test_support::ConnectionParamsFor(database));
     db::Statement count(idle, "SELECT COUNT(*) FROM ARTIKLI");
+    EXPECT_FALSE(idle.Ping());  // not attached yet
     count.Open();
     count.Close();
+    EXPECT_TRUE(idle.Ping());
 
     // What the shell's refresh does to this program's idle attachments.
     db::Statement end(connection,
@@ -131,9 +133,12 @@ TEST_F(ConnectionTest, RecoversAfterTheServerEndedTheAttachment) {
     EXPECT_EQ(end.Execute(), 1);
 
     EXPECT_THROW(count.Open(), platform::DatabaseError);
+    EXPECT_FALSE(idle.Ping());
     idle.Close();
+    EXPECT_FALSE(idle.Ping());
     count.Open();
     EXPECT_EQ(count.Field(0).AsInteger(), 3);
+    EXPECT_TRUE(idle.Ping());
 }
 
 TEST(Connection, ErrorsCarryTheServersTextButNeverThePassword) {

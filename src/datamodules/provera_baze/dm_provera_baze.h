@@ -106,6 +106,9 @@ private:
     bool KomandniKorak(std::int64_t idCmd);  // false when the batch cannot be read
     bool ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB);
     void NeuspeliIskaz(ProgressBar* cxPB);  // on fdSinLogD's current row
+    // The local connection failed during the replay; id: the statement then running (0:
+    // none).
+    void NeuspelaVeza(std::int64_t id, const std::string& poruka, ProgressBar* cxPB);
     void OslobodiKonekcijeRuna();
 
     bool ProlaziKapiju(db::DataSet& komande);

@@ -31,6 +31,13 @@ void ReplayGrupa::Ponisti() noexcept {
     brava_.unlock();
 }
 
+bool ReplayGrupa::VezaPrekinuta() noexcept {
+    if (lokalna_.Ping()) return false;
+    lokalna_.Close();
+    Ponisti();
+    return true;
+}
+
 ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql) {
     if (!brava_.owns_lock()) {
         // The shop's other modules share the connection; they wait for the open group.
@@ -38,8 +45,10 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
         try {
             lokalna_.StartTransaction();
         } catch (const platform::Exception& e) {
-            brava_.unlock();
-            return {id, e.Message()};
+            // No statement has run yet.
+            VezaPrekinuta();
+            if (brava_.owns_lock()) brava_.unlock();
+            return {0, e.Message(), true};
         }
     }
     bool izvrsen = true;
@@ -47,6 +56,7 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
         tacka_.Execute();
         izvrsen = Izvrsi(id, sql);
     } catch (const platform::Exception& e) {
+        if (VezaPrekinuta()) return {id, e.Message(), true};
         if (grupa_.empty()) {
             Ponisti();
             return {id, e.Message()};
@@ -73,7 +83,8 @@ ReplayGrupa::Ishod ReplayGrupa::Zavrsi() {
     if (!brava_.owns_lock()) return {};
     try {
         lokalna_.Commit();
-    } catch (const platform::Exception&) {
+    } catch (const platform::Exception& e) {
+        if (VezaPrekinuta()) return {0, e.Message(), true};
         auto redovi = std::move(grupa_);
         Ponisti();
         return PojedinacnoPonovo(std::move(redovi));
@@ -91,6 +102,7 @@ ReplayGrupa::Ishod ReplayGrupa::PojedinacnoPonovo(std::vector<Red> redovi) {
             Izvrsi(red.id, red.sql);
             lokalna_.Commit();
         } catch (const platform::Exception& e) {
+            if (VezaPrekinuta()) return {red.id, e.Message(), true};
             try {
                 lokalna_.Rollback();
             } catch (const platform::Exception&) {

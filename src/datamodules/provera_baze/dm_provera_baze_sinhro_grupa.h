@@ -14,6 +14,10 @@
 // A statement that would end or replace the transaction (COMMIT, ROLLBACK, SET
 // TRANSACTION) is not run: the group's own transaction decides what is committed, so
 // it counts as applied and only its position is written.
+//
+// An error after which the attachment no longer answers is the connection's, not a
+// statement's: the server has undone the open group, nothing is redone, and the
+// connection is let go so that its next use attaches anew.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -34,10 +38,13 @@ public:
     ReplayGrupa& operator=(const ReplayGrupa&) = delete;
 
     struct Ishod {
-        std::int64_t neuspeli = 0;  // the statement at fault; 0: none
+        // The statement at fault, or with veza the one running when the connection
+        // failed; 0: none.
+        std::int64_t neuspeli = 0;
         std::string poruka;
+        bool veza = false;  // the local connection failed, not a statement
         bool kontrolaTransakcije = false;  // (Primeni) not run, counted as applied
-        bool Neuspeh() const { return neuspeli != 0; }
+        bool Neuspeh() const { return neuspeli != 0 || veza; }
     };
     // Applies the statement and moves the read position to id. On failure nothing of that
     // statement stays, every statement before it is committed, and the failed one is
@@ -55,6 +62,9 @@ private:
     // False when the statement controls the transaction and was not run.
     bool Izvrsi(std::int64_t id, const std::string& sql);
     void Ponisti() noexcept;
+    // After an error: true, with the group given up and the connection closed, when the
+    // attachment no longer answers.
+    bool VezaPrekinuta() noexcept;
     Ishod PojedinacnoPonovo(std::vector<Red> redovi);
 
     db::Statement& iskaz_;

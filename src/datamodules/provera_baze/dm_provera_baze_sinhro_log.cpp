@@ -57,6 +57,10 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
     if (!ishod.Neuspeh()) ishod = grupa.Zavrsi();
     if (ishod.Neuspeh()) {
         Zapisi("TDM_PROVERA_BAZE::NovaSinhro1 " + ishod.poruka, Critical);
+        if (ishod.veza) {
+            NeuspelaVeza(ishod.neuspeli, ishod.poruka, cxPB);
+            return false;
+        }
         // The failure path reads the failed row; a group's commit may have named an
         // earlier row than the current one.
         paket.Locate("ID", db::Value::Integer(ishod.neuspeli));
@@ -87,6 +91,20 @@ void TDM_PROVERA_BAZE::NeuspeliIskaz(ProgressBar* cxPB) {
         // marked by the server's id: the copy itself carries URADJENO -1.
         UpisiGresku(paket);
         UpisiNaServer(paket.FieldByName("ID").AsInt64(), paket.FieldByName("SQL").AsString(), true);
+    } catch (const platform::Exception& e) {
+        Zapisi("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
+    }
+}
+
+void TDM_PROVERA_BAZE::NeuspelaVeza(std::int64_t id, const std::string& poruka, ProgressBar* cxPB) {
+    // No statement is at fault: none is copied as failed and no table is repaired. The
+    // status row names the connection, and the statement that was running; its position
+    // column keeps the last value, as the shop's own position has not moved.
+    try {
+        VratiNapredak(cxPB);
+        std::string tekst = "Greska u vezi sa lokalnom bazom";
+        if (id != 0) tekst += " kod iskaza id=" + std::to_string(id);
+        UpisiNaServer(0, tekst + ": " + poruka, true);
     } catch (const platform::Exception& e) {
         Zapisi("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
     }

@@ -5,15 +5,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/provera_baze/pomocnici.h"
 #include "datamodules/provera_baze/sinhro_okruzenje.h"
 #include "datamodules/provera_baze/zapis_napretka.h"
+#include "db/connection.h"
+#include "support/fixture_connection.h"
 
 namespace sinhro_test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 class NeuspeliIskazTest : public ::testing::Test {
@@ -130,6 +138,48 @@ TEST_F(NeuspeliIskazTest, StatementRefusedOnlyAtCommitIsFoundAndTheOnesBeforeItS
     EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + indeks + "|prazno"));
     EXPECT_EQ(StanjeMagacina("GRESKA"), indeks);
     EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'BROJAC_N'"), "0");
+}
+
+TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStatementNotAnInnocentOne) {
+    NapraviBrojac(o, 5);
+    o.DodajULog(Uvecanja(2, 5));
+    o.NapraviModule();
+    // Row 3 is held, so the replay waits at its third statement (id 4), two statements
+    // into its group, until the server ends the replay's local attachment.
+    db::Connection drzac(test_support::ConnectionParamsFor(o.Lokalna()));
+    drzac.StartTransaction();
+    o.Izvrsi(drzac, "UPDATE BROJAC SET N = N WHERE ID = 3");
+    std::thread prekid([&] {
+        db::Connection nadzor(test_support::ConnectionParamsFor(o.Lokalna()));
+        const std::string ceka =
+            "SELECT MIN(MON$ATTACHMENT_ID) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+            "MON$SQL_TEXT STARTING WITH 'UPDATE BROJAC SET N = N + 1 WHERE ID = 3'";
+        const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        std::string attachment;
+        while ((attachment = o.Vrednost(nadzor, ceka)) == "<null>" && std::chrono::steady_clock::now() < rok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (attachment != "<null>")
+            o.Izvrsi(nadzor, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment);
+    });
+
+    const bool rezultat = DM_PROVERA_BAZE->NovaSinhro(nullptr);
+    prekid.join();
+    drzac.Rollback();
+
+    EXPECT_FALSE(rezultat);
+    EXPECT_EQ(o.IdRead(), 1);
+    EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "1");
+    const std::string greska = StanjeMagacina("GRESKA");
+    EXPECT_THAT(greska, Not(HasSubstr("WHERE ID = 1")));
+    EXPECT_THAT(greska, HasSubstr("Greska u vezi sa lokalnom bazom kod iskaza id=4: "));
+    EXPECT_EQ(StanjeMagacina("MAX_SINHRO"), "<null>");
+    EXPECT_THAT(Kopije(), IsEmpty());
+
+    // The next run attaches anew and applies every statement once.
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "1", "1", "1"));
+    EXPECT_EQ(o.IdRead(), 6);
+    EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "0");
 }
 
 }  // namespace
