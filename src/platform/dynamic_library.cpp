@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <utility>
 
@@ -49,6 +50,14 @@ void* DynamicLibrary::Symbol(const std::string& name) const {
         throw LibraryError(LastLoaderError(fileName_ + ": no symbol " + name));
     }
     return address;
+}
+
+std::string DynamicLibrary::Path() const {
+    link_map* map = nullptr;
+    if (handle_ == nullptr || ::dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        throw LibraryError(LastLoaderError("no path of " + fileName_));
+    }
+    return map->l_name;
 }
 
 void DynamicLibrary::Unload() noexcept {

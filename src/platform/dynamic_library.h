@@ -32,6 +32,8 @@ public:
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+    // The path of the file that was loaded: for a plain name, where the linker found it.
+    std::string Path() const;
 
     // The address of an exported symbol; LibraryError when there is none.
     void* Symbol(const std::string& name) const;

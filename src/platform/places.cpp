@@ -1,5 +1,7 @@
 #include "platform/places.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -38,6 +40,13 @@ const Entry kTable[] = {
     {Place::IbeScript, "KOLVIRA_IBESCRIPT", [] { return std::string("libibescript.so"); }},
 };
 
+// One per user: each keeps its own private folder (another user's would be refused).
+std::string InTemporaryFolder(const std::string& name) {
+    std::string folder = Where(Place::TempFolder);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + name + std::to_string(::geteuid());
+}
+
 std::mutex argumentsMutex;
 std::vector<std::string> programArguments;
 
@@ -52,11 +61,9 @@ std::string Where(Place place) {
     return {};
 }
 
-std::string WorkFolder() {
-    std::string folder = Where(Place::TempFolder);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder + "DrelmoTemp";
-}
+std::string WorkFolder() { return InTemporaryFolder("DrelmoTemp-"); }
+
+std::string UpdateFolder() { return InTemporaryFolder("DrelmoUpdate-"); }
 
 void SetProgramArguments(std::vector<std::string> arguments) {
     const std::lock_guard<std::mutex> lock(argumentsMutex);

@@ -9,6 +9,7 @@
 //   <shared documents>\Embarcadero\Studio\dbExpress\22.0 (dbxconnections.ini)
 //                                              /etc/kolvira/dbexpress         KOLVIRA_DBX_FOLDER
 //   <temporary folder> (of DrelmoTemp)         $TMPDIR, else /tmp             KOLVIRA_TEMP
+//     (the work folder is DrelmoTemp-<uid> in it, the update's DrelmoUpdate-<uid>)
 //   Log\Pelorin beside the executable          <executable folder>Log/Pelorin KOLVIRA_LOG_FOLDER
 //   Sinhro.bat                                 Sinhro.sh                      KOLVIRA_RESTART_SCRIPT
 //   7za.exe                                    7za (found on PATH)            KOLVIRA_7ZA
@@ -48,8 +49,13 @@ enum class Place {
 
 std::string Where(Place place);
 
-// The work folder "DrelmoTemp" in the temporary folder; not created here.
+// The work folder of the maintenance, "DrelmoTemp-" and the effective user's id in the
+// temporary folder, one per user, as it is kept private (platform/private_folder.h);
+// not created here.
 std::string WorkFolder();
+// Where a scheduled update keeps its copy of the update program until its hour:
+// "DrelmoUpdate-" and the user's id in the temporary folder; not created here.
+std::string UpdateFolder();
 
 // The program's command-line arguments, without the program name; the program entry
 // hands them over once at start.

@@ -21,4 +21,8 @@ std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 
+// Whether a byte below the blank or DEL is in the text: a line break or another
+// control character that would end or split a line, a value or a name.
+bool HasControlCharacter(std::string_view text);
+
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "platform/ini_file.h"
 #include "platform/places.h"
 #include "services/helper.h"
+#include "services/naziv_racunara.h"
 #include "services/novi_guid.h"
 #include "services/putanje.h"
 
@@ -64,13 +65,6 @@ std::vector<std::string> IPv4Adrese() {
         if (inet_ntop(AF_INET, &ip->sin_addr, tekst, sizeof tekst) != nullptr) adrese.emplace_back(tekst);
     }
     return adrese;
-}
-
-std::string NazivRacunara() {
-    if (const char* ime = std::getenv("COMPUTERNAME")) return ime;
-    char ime[256] = {};
-    if (gethostname(ime, sizeof ime - 1) != 0) return "";
-    return ime;
 }
 
 std::string PrvaVrednost(db::Statement& upit, const char* polje) {

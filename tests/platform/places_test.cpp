@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "support/env_setting.h"
@@ -54,20 +56,22 @@ TEST(Places, DefaultsAndSettings) {
     }
 }
 
-TEST(Places, WorkFolderLiesInTheTemporaryFolder) {
+TEST(Places, WorkFoldersLieInTheTemporaryFolderOnePerUser) {
     struct Case {
         const char* kolviraTemp;
         const char* tmpdir;
-        const char* work;
+        const char* folder;
     } cases[] = {
-        {nullptr, nullptr, "/tmp/DrelmoTemp"},
-        {nullptr, "/var/tmp/t/", "/var/tmp/t/DrelmoTemp"},
-        {"/srv/t", "/var/tmp/t", "/srv/t/DrelmoTemp"},
+        {nullptr, nullptr, "/tmp/"},
+        {nullptr, "/var/tmp/t/", "/var/tmp/t/"},
+        {"/srv/t", "/var/tmp/t", "/srv/t/"},
     };
+    const std::string user = std::to_string(::geteuid());
     for (const auto& c : cases) {
         const EnvSetting temp("KOLVIRA_TEMP", c.kolviraTemp);
         const EnvSetting tmpdir("TMPDIR", c.tmpdir);
-        EXPECT_EQ(platform::WorkFolder(), c.work);
+        EXPECT_EQ(platform::WorkFolder(), c.folder + std::string("DrelmoTemp-") + user);
+        EXPECT_EQ(platform::UpdateFolder(), c.folder + std::string("DrelmoUpdate-") + user);
     }
 }
 

@@ -48,4 +48,12 @@ TEST(Text, TrimRemovesBlanksAndControlCharactersOnly) {
     EXPECT_EQ(platform::Trim(""), "");
 }
 
+TEST(Text, ControlCharactersAreTheBytesBelowTheBlankAndDel) {
+    for (const std::string& text : {std::string("a\nb"), std::string("\r"), std::string("tab\t"), std::string("\x7F"),
+                                    std::string("nul\0x", 5)}) {
+        EXPECT_TRUE(platform::HasControlCharacter(text)) << text;
+    }
+    for (const char* text : {"", "plain text", "\xE8\xA0 above 127"}) EXPECT_FALSE(platform::HasControlCharacter(text)) << text;
+}
+
 }  // namespace
