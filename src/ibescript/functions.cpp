@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/connection.h"
 #include "db/service_manager.h"
+#include "db/statement.h"
 #include "ibescript/options.h"
 #include "ibescript/recompile.h"
 #include "ibescript/script_error.h"
@@ -54,6 +56,39 @@ Value Guarded(const std::string& function, const FunctionReport& report, const s
     return Value::Text(error);
 }
 
+// The database's shutdown state as the server keeps it: 1 multi-user, 2 single-user,
+// 3 full, 0 online.
+int ShutdownState(const db::ServiceTarget& service, const std::string& path) {
+    db::ConnectionParams parameters;
+    parameters.server = service.server;
+    parameters.database = path;
+    parameters.user = service.user;
+    parameters.password = service.password;
+    db::Connection connection(parameters);
+    db::Statement state(connection, "select mon$shutdown_mode from mon$database");
+    state.Open();
+    return state.FieldByName("MON$SHUTDOWN_MODE").AsInteger();
+}
+
+void BringOnline(const db::ServiceTarget& service, const std::string& path, db::DatabaseMode mode) {
+    try {
+        db::ServiceManager(service).BringOnline(path, mode);
+    } catch (const platform::DatabaseError&) {
+        // A database already in the state asked for is where it should be; the server
+        // refuses to bring it "online" into the state it is in.
+        const int wanted = mode == db::DatabaseMode::Single ? 2 : mode == db::DatabaseMode::Multi ? 1 : 0;
+        if (ShutdownState(service, path) != wanted) throw;
+    }
+}
+
+// The script connection counts against a single-user database like any other, so it
+// lets go of the database before its state changes (the next statement attaches anew).
+void LeaveDatabase(db::Connection* session, const std::string& server, const std::string& path) {
+    if (session != nullptr && session->Parameters().database == path && session->Parameters().server == server) {
+        session->Close();
+    }
+}
+
 void WriteServerLog(const db::ServiceTarget& target, const std::string& file) {
     std::string log;
     db::ServiceManager(target).ReadServerLog([&log](std::string_view piece) { log.append(piece); });
@@ -72,22 +107,24 @@ FunctionTable BuiltInFunctions(db::Connection* session, FunctionReport report) {
         std::error_code ignored;
         return Value::Boolean(std::filesystem::is_regular_file(arguments[0].AsText(), ignored));
     };
-    table["ibec_OnlineDatabase"] = [report](const std::vector<Value>& arguments) {
+    table["ibec_OnlineDatabase"] = [session, report](const std::vector<Value>& arguments) {
         ExpectArguments("ibec_OnlineDatabase", arguments, 2);
         const Target database = SplitTarget(arguments[0].AsText());
         const Options options(arguments[1].AsText());
         const db::DatabaseMode mode = ModeOf(options, db::DatabaseMode::Normal);
         return Guarded("ibec_OnlineDatabase", report, [&] {
-            db::ServiceManager(ServiceFor(database.server, options)).BringOnline(database.path, mode);
+            LeaveDatabase(session, database.server, database.path);
+            BringOnline(ServiceFor(database.server, options), database.path, mode);
         }, Value::Null());
     };
-    table["ibec_ShutdownDatabase"] = [report](const std::vector<Value>& arguments) {
+    table["ibec_ShutdownDatabase"] = [session, report](const std::vector<Value>& arguments) {
         ExpectArguments("ibec_ShutdownDatabase", arguments, 2);
         const Target database = SplitTarget(arguments[0].AsText());
         const Options options(arguments[1].AsText());
         const db::DatabaseMode mode = ModeOf(options, db::DatabaseMode::Full);
         // The attachments still there are ended at once.
         return Guarded("ibec_ShutdownDatabase", report, [&] {
+            LeaveDatabase(session, database.server, database.path);
             db::ServiceManager(ServiceFor(database.server, options)).ShutDown(database.path, mode, 0);
         }, Value::Null());
     };

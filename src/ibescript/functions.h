@@ -1,6 +1,8 @@
 #pragma once
 // The built-in functions that blocks call:
-//   ibec_OnlineDatabase(database, options)      online; options Mode=Single|Multi
+//   ibec_OnlineDatabase(database, options)      online; options Mode=Single|Multi (a
+//                                               database already in that state stays)
+// The script connection lets go of the database before its state changes.
 //   ibec_ShutdownDatabase(database, options)    shut down; options Mode=Single|Multi|Full
 //   ibec_RestoreDatabase(backup, database, options, null)
 //                                               restore; flags OneAtATime, INACTIVE,
@@ -27,8 +29,8 @@ namespace ibescript {
 // function name, error text
 using FunctionReport = std::function<void(const std::string&, const std::string&)>;
 
-// session: the script connection of the process (nullptr when there is none), which
-// only the recompile uses.
+// session: the script connection of the process (nullptr when there is none): the
+// recompile works on it, and it lets go of a database whose state is about to change.
 FunctionTable BuiltInFunctions(db::Connection* session, FunctionReport report);
 
 }  // namespace ibescript
