@@ -1,0 +1,69 @@
+#pragma once
+// The maintenance executor: one per broker request. It prepares itself once, on the
+// first step that needs its settings (Inicijalizuj), and carries out the update and the
+// upload steps on the private work folder. Every step returns a new result that the
+// caller owns; an executor serves one thread.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "remote/dll_wrap.h"
+#include "remote/podesavanja.h"
+#include "services/helper.h"
+#include "services/logger.h"
+
+class FtpKlijent;
+
+// The headers of one broker message.
+using ZaglavljaPoruke = std::map<std::string, std::string>;
+
+class TIBEWrapper {
+public:
+    TIBEWrapper();
+    ~TIBEWrapper();
+    TIBEWrapper(const TIBEWrapper&) = delete;
+    TIBEWrapper& operator=(const TIBEWrapper&) = delete;
+
+    // Fills the settings from the command line, confQV.json, dbxconnections.ini and the
+    // identity, checks the three program files and loads the script library. Throws
+    // platform::Exception "Ne postoji " + path for the first missing program file.
+    void Inicijalizuj();
+
+    // The work folder: emptied, the archive root chosen and packed.
+    TRezultat<bool> OcistiTempFolder();
+    void IzaberiKorenArhive(bool bazniFolder);
+    TRezultat<bool> ArhivirajDirektorijum(const std::string& naziv, bool bazniFolder);
+
+    // The collection of a log upload.
+    TRezultat<bool> DohvatiServerLog();
+    TRezultat<bool> DohvatiPodesavanja();
+    TRezultat<bool> DohvatiLogove();
+
+    TRezultat<bool> BekapujBazu(const std::string& naziv);
+    // A new client with the FTP settings; it connects when used.
+    std::unique_ptr<FtpKlijent> NapraviFtp();
+    // Value on success: the file's path on the server.
+    TRezultat<std::string> PosaljiNaFtp(const std::string& fajl);
+
+    // The "update" request and its launch.
+    void ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
+    TRezultat<bool> PokreniUpdate(const std::string& vreme, bool resetuj);
+
+    std::unique_ptr<TLogger> Logger;
+    std::unique_ptr<THelper> Helper;
+    std::unique_ptr<TDllWrap> DllWrap;
+    std::string Putanja7za;
+    bool Inicijalizovan = false;
+    bool FtpOmogucen = true;
+    bool BazaOmogucena = true;
+    std::unique_ptr<TFtpPodesavanja> FtpPodesavanja;
+    std::unique_ptr<TIbePodesavanja> IbePodesavanja;
+    std::unique_ptr<TFolderi> Folderi;
+    bool PrekidNaGresci = false;
+
+private:
+    void Zapisi(const std::string& tekst, int nivo) const { Logger->Zapisi(tekst, nivo, ""); }
+    void CitajFtp();
+    void CitajBazu();
+    void CitajPib();
+};

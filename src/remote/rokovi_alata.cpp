@@ -1,0 +1,6 @@
+#include "remote/rokovi_alata.h"
+
+RokoviAlata& Rokovi() {
+    static RokoviAlata rokovi;
+    return rokovi;
+}

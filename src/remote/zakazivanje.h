@@ -1,0 +1,44 @@
+#pragma once
+// A scheduled update: the update program started once at a local time, with the same
+// arguments and working folder as an immediate start, by a named one-shot systemd user
+// timer "PelorinUpdate" (a service and a timer unit), or by an `at` job where no user
+// systemd answers. Either survives this program's exit, and a new schedule replaces
+// the old one. The pure parts (reading the time, the unit texts) are here with the
+// scheduling itself.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "services/helper.h"
+#include "services/logger.h"
+
+// "dd/mm/yyyy hh:nn:ss" whatever the regional settings. Nothing for any other form or
+// a date that does not exist.
+std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst);
+// The text of a time that cannot be read, as the platform's conversion reports it.
+std::string NeispravnoVreme(const std::string& tekst);
+
+struct PokretanjeUpdejta {
+    std::string program;                 // full path
+    std::vector<std::string> argumenti;  // "--" + base folder
+    std::string folder;                  // working folder
+};
+
+// The unit files. Throws platform::Exception for a value that a unit file cannot hold
+// (a control character).
+std::string ServisnaJedinica(const PokretanjeUpdejta& pokretanje);
+std::string TajmerJedinica(const platform::DateTime& vreme);
+// One argument of ExecStart=: in double quotes, with "\", "\"", "%" and "$" escaped.
+std::string ArgumentJedinice(const std::string& vrednost);
+
+// The `at` job: a shell script that changes into the folder and starts the program,
+// every value in single quotes.
+std::string SkriptaZaAt(const PokretanjeUpdejta& pokretanje);
+
+// Schedules the start and returns the outcome: failure texts begin with "Greska pri
+// zakazivanju updejta: "; the chosen way, and every failure, is logged. A tool that
+// does not answer within its limit is ended; a failed schedule leaves no timer or job
+// of its own behind. stanje: a private folder where the `at` way remembers its job.
+TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
+                             const std::string& stanje, const TLogger& logger);

@@ -1,0 +1,73 @@
+#include "proc_lozinke.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "support/temp_folder.h"
+
+namespace remote_test {
+namespace {
+
+// The parent of a process, from the field after the parenthesised name of its stat.
+pid_t Roditelj(pid_t pid) {
+    std::ifstream ulaz("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+    const auto zagrada = stat.rfind(')');
+    if (zagrada == std::string::npos) return 0;
+    std::istringstream ostatak(stat.substr(zagrada + 2));
+    char stanje = 0;
+    pid_t roditelj = 0;
+    ostatak >> stanje >> roditelj;
+    return roditelj;
+}
+
+// Only this test's own processes count: others on the machine run their own tests.
+bool JePotomak(pid_t pid) {
+    for (int dubina = 0; dubina < 32 && pid > 1; ++dubina) {
+        pid = Roditelj(pid);
+        if (pid == ::getpid()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PosmatracKomandi::PosmatracKomandi(std::string tajna) : tajna_(std::move(tajna)) {
+    nit_ = std::thread([this] {
+        while (radi_) {
+            std::error_code greska;
+            for (std::filesystem::directory_iterator stavka("/proc", greska), kraj; !greska && stavka != kraj; stavka.increment(greska)) {
+                const std::string ime = stavka->path().filename().string();
+                if (ime.find_first_not_of("0123456789") != std::string::npos || !JePotomak(std::stoi(ime))) continue;
+                std::ifstream ulaz(stavka->path() / "cmdline", std::ios::binary);
+                const std::string komanda((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+                if (komanda.empty()) continue;
+                ++pregledano_;
+                if (komanda.find(tajna_) != std::string::npos) nadjeno_.push_back(komanda);
+            }
+        }
+    });
+}
+
+PosmatracKomandi::~PosmatracKomandi() {
+    if (nit_.joinable()) Zaustavi();
+}
+
+std::vector<std::string> PosmatracKomandi::Zaustavi() {
+    radi_ = false;
+    nit_.join();
+    return nadjeno_;
+}
+
+std::string LazniAlat(const std::string& folder, const std::string& ime, const std::string& telo) {
+    const std::string putanja = folder + "/" + ime;
+    test_support::WriteFile(putanja, "#!/bin/sh\necho \"$* lozinka:${ISC_PASSWORD:+da}\" >> '" + putanja + ".pozivi'\n" + telo + "\n");
+    std::filesystem::permissions(putanja, std::filesystem::perms::owner_all);
+    return putanja;
+}
+
+}  // namespace remote_test

@@ -1,0 +1,121 @@
+// The texts the maintenance builds: what it hands the script library, the unit files
+// and the job script of a scheduled update, the time of a schedule, the masked copy of
+// confQV.json and the parts of an FTP folder.
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "remote/ftp_klijent.h"
+#include "remote/redakcija.h"
+#include "remote/skripte.h"
+#include "remote/zakazivanje.h"
+
+namespace {
+
+struct Podesavanja {
+    TFolderi folderi;
+    TIbePodesavanja ibe;
+
+    Podesavanja() {
+        ibe.ClientLib = "/usr/lib/libfbclient.so.2";
+        ibe.Baza.Server = "127.0.0.1";
+        ibe.Baza.Folder = "/data/";
+        ibe.Baza.Fajl = "shop.fdb";
+        ibe.Baza.Korisnik = "SYSDBA";
+        ibe.Baza.Lozinka = "pw";
+        folderi.KorenArhive = "/tmp/w";
+        folderi.NazivArhive = "b.fbk";
+    }
+};
+
+TEST(Skripte, AreTheLibrarysTextsWithTheSettingsInPlace) {
+    const Podesavanja p;
+    EXPECT_EQ(skripte::KonekcioniTekst(p.ibe),
+              "db_name='localhost/3050:/data//shop.fdb';user_name='SYSDBA'; password='pw';"
+              "clientlib='/usr/lib/libfbclient.so.2'; sql_role_name=ADMIN; sql_dialect=3;");
+    EXPECT_EQ(skripte::Online(p.ibe, ""),
+              "execute ibeblock as begin err = ibec_OnlineDatabase('localhost/3050:/data//shop.fdb',"
+              "'ClientLib=/usr/lib/libfbclient.so.2;User=SYSDBA; Password=pw;'); if (err is not null) then exception ERR_EXP err; end");
+    EXPECT_EQ(skripte::Shutdown(p.ibe, "Mode=Full"),
+              "execute ibeblock as begin err = ibec_ShutdownDatabase('localhost/3050:/data//shop.fdb',"
+              "'ClientLib=/usr/lib/libfbclient.so.2;User=SYSDBA; Password=pw;Mode=Full'); if (err is not null) then exception ERR_EXP err; end");
+    EXPECT_EQ(skripte::Restore(p.folderi, p.ibe),
+              "execute ibeblock as begin err = ibec_RestoreDatabase('/tmp/w/b.fbk','/data//shop.fdb.temp',"
+              "'ClientLib=/usr/lib/libfbclient.so.2;User=SYSDBA; Password=pw;OneAtATime;INACTIVE;CREATE_DATABASE',null);"
+              "if (err is not null) then exception ERR_EXP err; end");
+    EXPECT_EQ(skripte::Rekompajliranje(),
+              "execute ibeblock as begin err = ibec_RecompileProcedure(0, '');if (err <> '') then exception ERR_EXP err;  end");
+    EXPECT_EQ(skripte::ServerskiLog(p.ibe, "/tmp/w/serverLog-05-03-2025.txt"),
+              "execute ibeblock as begin ibec_GetServerLog('ServerName=localhost/3050;User=SYSDBA; Password=pw;"
+              "ClientLib=/usr/lib/libfbclient.so.2','/tmp/w/serverLog-05-03-2025.txt');"
+              "if (not ibec_FileExists('/tmp/w/serverLog-05-03-2025.txt')) then exception ERR_EXP "
+              "'Greska prilikom uzimanja serverskog loga.';end");
+}
+
+TEST(Skripte, DoubleQuotesAndRefuseWhatWouldEndAnOption) {
+    Podesavanja p;
+    p.ibe.Baza.Lozinka = "it's";
+    p.folderi.NazivArhive = "o'b.fbk";
+    EXPECT_NE(skripte::Online(p.ibe, "").find("Password=it''s;'"), std::string::npos);
+    EXPECT_NE(skripte::KonekcioniTekst(p.ibe).find("password='it''s';"), std::string::npos);
+    EXPECT_NE(skripte::Restore(p.folderi, p.ibe).find("('/tmp/w/o''b.fbk',"), std::string::npos);
+    for (const char* lozinka : {"a;Mode=Full", "line\nbreak", "tab\t"}) {
+        p.ibe.Baza.Lozinka = lozinka;
+        try {
+            skripte::ServerskiLog(p.ibe, "/f");
+            ADD_FAILURE() << lozinka;
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), "Nedozvoljen znak u vrednosti Password");  // the value itself never
+        }
+        EXPECT_THROW(skripte::KonekcioniTekst(p.ibe), platform::Exception);
+    }
+}
+
+TEST(VremeUpdejta, IsReadDayFirstInOneFormOnly) {
+    const auto vreme = ProcitajVremeUpdejta("05/03/2025 22:30:00");
+    ASSERT_TRUE(vreme.has_value());
+    EXPECT_EQ(platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", *vreme), "2025-03-05 22:30:00");
+    for (const char* tekst : {"2025-03-05 22:30:00", "05.03.2025 22:30:00", "   ", "", "31/02/2025 10:00:00",
+                              "05/03/2025 24:00:00", "05/03/2025"}) {
+        EXPECT_FALSE(ProcitajVremeUpdejta(tekst).has_value()) << tekst;
+    }
+    EXPECT_EQ(NeispravnoVreme("   "), "'   ' is not a valid date and time");
+}
+
+TEST(ZakazanUpdate, UnitFilesAndJobScriptKeepEveryValueOneArgument) {
+    const PokretanjeUpdejta pokretanje{"/tmp/Drelmo Update/program/swapper", {"--/opt/shop 100%/$HOME\\x\"y"},
+                                       "/tmp/Drelmo Update/program%"};
+    EXPECT_EQ(ServisnaJedinica(pokretanje),
+              "[Unit]\nDescription=Pelorin update\n\n[Service]\nType=simple\n"
+              "WorkingDirectory=/tmp/Drelmo Update/program%%\n"
+              "ExecStart=\"/tmp/Drelmo Update/program/swapper\" \"--/opt/shop 100%%/$$HOME\\\\x\\\"y\"\n"
+              "KillMode=process\n");
+    EXPECT_EQ(TajmerJedinica(*ProcitajVremeUpdejta("05/03/2025 22:30:00")),
+              "[Unit]\nDescription=Pelorin update at 2025-03-05 22:30:00\n\n[Timer]\nOnCalendar=2025-03-05 22:30:00\n"
+              "AccuracySec=1s\nUnit=PelorinUpdate.service\n\n[Install]\nWantedBy=timers.target\n");
+    const PokretanjeUpdejta navodnik{"/p/swapper", {"--/shop's"}, "/p"};
+    EXPECT_EQ(SkriptaZaAt(navodnik), "#!/bin/sh\n# PelorinUpdate\ncd -- '/p' || exit 1\nexec '/p/swapper' '--/shop'\\''s'\n");
+    EXPECT_THROW(ServisnaJedinica({"/p/swapper", {"--/a\nExecStartPre=/bin/evil"}, "/p"}), platform::Exception);
+}
+
+TEST(BezLozinki, MasksPasswordLikeMembersAtAnyDepth) {
+    const struct {
+        const char* json;
+        const char* bez;
+    } slucajevi[] = {
+        {R"({"udaljeno": {"username": "u", "password": "s\"e"}, "zec": {"user": "g", "pass": 12}})",
+         R"({"udaljeno": {"username": "u", "password": "***"}, "zec": {"user": "g", "pass": "***"}})"},
+        {R"({"Lozinka" : {"a": [1, "}"]}, "b": "password", "PASS":true})",
+         R"({"Lozinka" : "***", "b": "password", "PASS":"***"})"},
+        {"{\"x\": \"pass\"}", "{\"x\": \"pass\"}"},
+    };
+    for (const auto& s : slucajevi) EXPECT_EQ(BezLozinki(s.json), s.bez) << s.json;
+}
+
+TEST(DeloviFoldera, SplitsAtEitherSeparator) {
+    EXPECT_EQ(DeloviFoldera("upload"), (std::vector<std::string>{"upload"}));
+    EXPECT_EQ(DeloviFoldera("upload\\shops/"), (std::vector<std::string>{"upload", "shops"}));
+    EXPECT_EQ(DeloviFoldera("/srv/ftp"), (std::vector<std::string>{"/", "srv", "ftp"}));
+    EXPECT_EQ(DeloviFoldera(""), (std::vector<std::string>{}));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The "update" request: its instructions in the settings file, the immediate start of
+// the update program from the work folder (the fake update program of tests/fakes
+// records how it was started) and its schedule.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "platform/date_time.h"
+#include "platform/ini_file.h"
+#include "platform/places.h"
+#include "platform/process_start.h"
+#include "radnja.h"
+#include "remote/ibe_wrapper.h"
+#include "support/env_setting.h"
+
+namespace {
+
+using remote_test::Radnja;
+
+std::map<std::string, std::string> Zapis(const std::string& tekst) {
+    std::map<std::string, std::string> vrednosti;
+    std::istringstream linije(tekst);
+    for (std::string linija; std::getline(linije, linija);) {
+        const auto jednako = linija.find('=');
+        if (jednako != std::string::npos) vrednosti[linija.substr(0, jednako)] = linija.substr(jednako + 1);
+    }
+    return vrednosti;
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string swapper = radnja.Fajl("swapper/swapper");
+        std::filesystem::create_directories(radnja.Fajl("swapper"));
+        std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, swapper);
+        radnja.Pisi("libpomocna.so.1", "biblioteka");
+        radnja.Pisi("pod/libnije.so", "u podfolderu");
+    }
+
+    platform::IniFile Podesavanja() const { return platform::IniFile(radnja.Fajl("podesavanje/settings.ini")); }
+    std::string Vrednost(const char* kljuc) const { return Podesavanja().ReadString("Generalno", kljuc, "<nema>"); }
+
+    ZaglavljaPoruke Zahtev(std::initializer_list<std::pair<const std::string, std::string>> dodatno) const {
+        ZaglavljaPoruke zaglavlja = {{"tip", "update"}, {"backupbaze", "da"}, {"backupapp", "ne"}, {"restart", "da"},
+                                     {"fajlovi", "ne"}, {"skripte", "da"}, {"fajl", "paket.7z"}};
+        for (const auto& [kljuc, vrednost] : dodatno) zaglavlja[kljuc] = vrednost;
+        return zaglavlja;
+    }
+
+    Radnja radnja;
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    test_support::EnvSetting zapisEnv{"KOLVIRA_FAKE_UPDATE_RECORD", zapis};
+};
+
+TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
+    TIBEWrapper izvrsilac;
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"hitno", "DA"}, {"zakazano", "05/03/2025 22:30:00"}}));
+    const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_EQ(zapisano.at("argument1"), "--" + radnja.Bazni());
+    EXPECT_EQ(zapisano.count("argument2"), 0U);
+    EXPECT_EQ(zapisano.at("folder"), radnja.Radni());
+    // A process group and session of its own: what ends this program does not reach it.
+    EXPECT_NE(std::stoi(zapisano.at("grupa")), ::getpgid(0));
+    EXPECT_NE(std::stoi(zapisano.at("sesija")), ::getsid(0));
+    const std::map<std::string, std::string> uputstva = {{"BackupBaze", "da"}, {"BackupApp", "ne"}, {"RestartApp", "da"},
+                                                         {"KopiranjeFajlova", "ne"}, {"UpdateBaze", "da"},
+                                                         {"Fajl", "paket.7z"}, {"UpdateStatus", "start"}};
+    for (const auto& [kljuc, vrednost] : uputstva) {
+        EXPECT_EQ(zapisano.at(kljuc), vrednost) << kljuc;
+        EXPECT_EQ(Vrednost(kljuc.c_str()), vrednost) << kljuc;
+    }
+    EXPECT_EQ(Vrednost("GUID"), "{5C7A1A7E-0000-4000-8000-000000000001}");
+    // The swapper folder was refreshed, and copied whole beside the program.
+    for (const char* ime : {"confQV.json", "libpomocna.so.1", "podesavanje/settings.ini"}) {
+        EXPECT_TRUE(std::filesystem::exists(radnja.Fajl(std::string("swapper/") + ime))) << ime;
+        EXPECT_TRUE(std::filesystem::exists(radnja.Radni() + "/" + ime)) << ime;
+    }
+    EXPECT_FALSE(std::filesystem::exists(radnja.Radni() + "/libnije.so"));
+}
+
+TEST_F(UpdateTest, WithoutUrgencyOrScheduleTheUpdateIsOnlyMarked) {
+    for (const char* hitno : {"ne", "da ", ""}) {
+        std::filesystem::remove(radnja.Fajl("podesavanje/settings.ini"));
+        TIBEWrapper izvrsilac;
+        ZaglavljaPoruke zahtev = Zahtev({{"hitno", hitno}});
+        zahtev.erase("fajl");
+        izvrsilac.ObradiZahtevZaUpdate(zahtev);
+        EXPECT_EQ(Vrednost("UpdateStatus"), "start") << hitno;
+        EXPECT_EQ(Vrednost("Fajl"), "");
+        EXPECT_TRUE(Podesavanja().ValueExists("Generalno", "Fajl"));
+        EXPECT_FALSE(std::filesystem::exists(radnja.Radni())) << hitno;  // nothing launched
+    }
+    EXPECT_EQ(radnja.Log().find("Critical"), std::string::npos) << radnja.Log();
+}
+
+TEST_F(UpdateTest, AValueThatCouldAddAKeyOrAPackageThatIsAPathIsRefused) {
+    const std::string pre = test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini"));
+    const std::pair<const char*, const char*> nedozvoljeno[] = {
+        {"backupbaze", "da\nUpdateStatus=start"}, {"skripte", "da\r"}, {"fajl", "../paket.7z"}, {"fajl", "a/b.7z"},
+        {"fajl", "a\\b.7z"}, {"fajl", ".."}};
+    for (const auto& [kljuc, vrednost] : nedozvoljeno) {
+        TIBEWrapper izvrsilac;
+        izvrsilac.ObradiZahtevZaUpdate(Zahtev({{kljuc, vrednost}, {"hitno", "da"}}));
+        EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), pre) << kljuc;
+        EXPECT_FALSE(std::filesystem::exists(radnja.Radni()));
+    }
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zaglavlje backupbaze ima kontrolni znak"));
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zaglavlje fajl nije ime fajla"));
+}
+
+TEST_F(UpdateTest, AMissingUpdateProgramOrAnUnreadableTimeFailsTheLaunch) {
+    std::filesystem::remove(radnja.Fajl("swapper/swapper"));
+    TIBEWrapper izvrsilac;
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"hitno", "da"}}));
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Greska pri pokretanju updejta: Ne postoji " + radnja.Radni() + "/swapper"));
+
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+    for (const char* vreme : {"05.03.2025 22:30:00", "   ", "2025-03-05 22:30:00"}) {
+        izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", vreme}}));
+        EXPECT_TRUE(radnja.ImaLiniju(std::string("Critical - Greska pri pokretanju updejta: '") + vreme +
+                                     "' is not a valid date and time"))
+            << vreme;
+    }
+    // A launch without a swapper folder fails on its first copy.
+    std::filesystem::remove_all(radnja.Fajl("swapper"));
+    const auto bez = izvrsilac.PokreniUpdate("", false);
+    EXPECT_EQ(bez->DajPoruku().rfind("Greska pri pokretanju updejta: ", 0), 0U);
+}
+
+TEST_F(UpdateTest, TheResetWritesTheDefaultInstructionsAndKeepsTheRest) {
+    TIBEWrapper izvrsilac;
+    ASSERT_TRUE(izvrsilac.PokreniUpdate("", true)->DajUspeh()) << radnja.Log();
+    const std::pair<const char*, const char*> podrazumevano[] = {{"BackupBaze", "ne"}, {"BackupApp", "ne"}, {"RestartApp", "da"},
+                                                                 {"KopiranjeFajlova", "da"}, {"UpdateBaze", "da"},
+                                                                 {"Fajl", "update.7z"}, {"UpdateStatus", "start"}};
+    for (const auto& [kljuc, vrednost] : podrazumevano) EXPECT_EQ(Vrednost(kljuc), vrednost) << kljuc;
+    EXPECT_EQ(Vrednost("GUID"), "{5C7A1A7E-0000-4000-8000-000000000001}");
+    EXPECT_FALSE(Zapis(remote_test::SacekajFajl(zapis)).empty());
+}
+
+// A schedule goes to the user's systemd where it runs, else to `at`.
+TEST_F(UpdateTest, AScheduledUpdateIsLeftToTheSchedulerAndSurvivesAnUpload) {
+    const bool systemd = platform::RunAndWait({"systemctl", {"--user", "show-environment"}, "", {}, ""}, std::chrono::seconds(10)).Succeeded();
+    if (!systemd && platform::FindProgram("at").empty()) GTEST_SKIP() << "neither a user systemd nor at";
+    const std::string godina = std::to_string(platform::DateTime::Now().Year() + 1);
+    TIBEWrapper izvrsilac;
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "01/02/" + godina + " 03:04:05"}}));
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + godina + " 22:30:00"}}));
+    EXPECT_EQ(radnja.Log().find("Critical"), std::string::npos) << radnja.Log();
+    EXPECT_EQ(Vrednost("UpdateStatus"), "<nema>");  // a schedule does not mark it
+
+    const std::string program = platform::UpdateFolder() + "/program";
+    EXPECT_TRUE(std::filesystem::exists(program + "/swapper"));
+    EXPECT_TRUE(std::filesystem::exists(program + "/podesavanje/settings.ini"));
+    ASSERT_TRUE(izvrsilac.OcistiTempFolder()->DajUspeh());
+    EXPECT_TRUE(std::filesystem::exists(program + "/swapper"));
+
+    if (systemd) {
+        EXPECT_TRUE(radnja.ImaLiniju("Info - Update se zakazuje korisnickim systemd tajmerom PelorinUpdate."));
+        platform::RunAndWait({"systemctl", {"--user", "disable", "--now", "PelorinUpdate.timer"}, "", {}, ""}, std::chrono::seconds(10));
+        return;
+    }
+    EXPECT_TRUE(radnja.ImaLiniju("Info - Update se zakazuje programom at (nema korisnickog systemd-a)."));
+    // One job, the later one, at the local time asked for, starting the staged copy.
+    const std::string spisak = radnja.Privremeni() + "/atq.txt";
+    platform::RunAndWait({"atq", {}, "", {}, spisak}, std::chrono::seconds(10));
+    std::vector<std::string> poslovi;
+    std::istringstream linije(test_support::ReadFile(spisak));
+    for (std::string linija; std::getline(linije, linija);) {
+        const std::string broj = linija.substr(0, linija.find('\t'));
+        const std::string sadrzaj = radnja.Privremeni() + "/posao-" + broj;
+        platform::RunAndWait({"at", {"-c", broj}, "", {}, sadrzaj}, std::chrono::seconds(10));
+        if (test_support::ReadFile(sadrzaj).find("# PelorinUpdate") == std::string::npos) continue;
+        poslovi.push_back(linija);
+        EXPECT_NE(test_support::ReadFile(sadrzaj).find("exec '" + program + "/swapper' '--" + radnja.Bazni() + "'"), std::string::npos);
+        platform::RunAndWait({"atrm", {broj}, "", {}, ""}, std::chrono::seconds(10));
+    }
+    ASSERT_EQ(poslovi.size(), 1U);
+    EXPECT_NE(poslovi[0].find("Mar  5 22:30:00 " + godina), std::string::npos) << poslovi[0];
+}
+
+}  // namespace
