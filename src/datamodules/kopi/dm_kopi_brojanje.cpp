@@ -1,0 +1,52 @@
+// The count of receipts the central service has not yet accepted, and the shop's row
+// of unsent receipts in the central database.
+#include <string>
+
+#include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/konekcije/konekcije.h"
+#include "datamodules/zapis.h"
+#include "services/globalne_vrednosti.h"
+
+int TdmKopi::BrojNeprenetih(bool obrisani) {
+    const auto lock = Zakljucaj();
+    db::DataSet& brojac = obrisani ? sqlBrojNeprenetihObrisano : sqlBrojNeprenetih;
+    db::DataSet& cekaju = obrisani ? cdsPotvrdeObrisano : cdsPotvrde;
+    int broj = -1;
+    brojanjeUspelo_ = false;
+    try {
+        brojac.Close();
+        brojac.Open();
+        broj = brojac.FieldByName("BROJ").AsInteger();
+        DatumNajstarijeg = brojac.FieldByName("DATUM_POSL_NEPOSLATI").AsDateTime();
+        brojac.Close();
+        // Read afresh: a list that a caller left open may be stale.
+        cekaju.Close();
+        cekaju.Open();
+        broj += cekaju.RecordCount();
+        cekaju.Close();
+        brojanjeUspelo_ = true;
+    } catch (...) {
+        DatumNajstarijeg = platform::DateTime();
+    }
+    return broj;
+}
+
+int TdmKopi::SetInfoSlanja(int sm) {
+    const auto lock = Zakljucaj();
+    const int broj = BrojNeprenetih(false);
+    try {
+        Konekcije->ProveriKonekcijuSC();
+        sqlSetInfoPrenos.ParamByName("SM").SetAsInteger(sm);
+        sqlSetInfoPrenos.ParamByName("BR_NEPOSLATIH").SetAsInteger(broj);
+        sqlSetInfoPrenos.ParamByName("VREME_PRENOSA").SetAsDateTime(platform::DateTime::Now());
+        sqlSetInfoPrenos.ParamByName("DAT_RACUNA").SetAsDateTime(DatumNajstarijeg.load());
+        sqlSetInfoPrenos.ParamByName("IDBAZE").SetAsInteger(IDBAZE.load());
+        sqlSetInfoPrenos.Execute();
+        sqlSetInfoPrenos.Close();
+    } catch (const platform::Exception& e) {
+        Zapisi("Greska SetInfoSlanja1 : br_neposlatih " + std::to_string(broj) + " greksa:" + e.Message(), Critical);
+    } catch (...) {
+        Zapisi("Greska SetInfoSlanja2 : br_neposlatih" + std::to_string(broj), Critical);
+    }
+    return broj;
+}
