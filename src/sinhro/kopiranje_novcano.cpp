@@ -1,0 +1,89 @@
+// The order of one run of the individual receipt copy, and its ends.
+#include "sinhro/kopiranje_novcano.h"
+
+#include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/zapis.h"
+#include "platform/exception.h"
+#include "sinhro/kopiranje_novcano_run.h"
+
+bool KopiranjeNovcanoMPfiskAPI(bool novaProdaja, int max_broj_prenosa, ProgressBar* progressBar, bool obrisani) {
+    return KopiranjeNovcano(novaProdaja, max_broj_prenosa, progressBar, obrisani).Pokreni();
+}
+
+KopiranjeNovcano::KopiranjeNovcano(bool prodaja, int brojRacuna, ProgressBar* bar, bool obrisaniRacuni)
+    : novaProdaja(prodaja), max_broj_prenosa(brojRacuna), progressBar(bar), obrisani(obrisaniRacuni) {}
+
+bool KopiranjeNovcano::Pokreni() {
+    if (!novaProdaja) {
+        Zapisi("Stara prodaja se ne moze slati sa REST API", Critical);
+        return false;
+    }
+    Zapisi(obrisani ? "Radim obrisane racune" : "Radim regularne racune", Debug);
+    if (!dmKopi) throw platform::Exception("KopiranjeNovcanoMPfiskAPI: dmKopi nije napravljen");
+    // The module's datasets serve this run alone until it ends.
+    const auto modul = dmKopi->Zakljucaj();
+
+    // Opened again for every run, though the run reads nothing through it: a database
+    // of the shop that cannot be opened stops the copy here.
+    privatneKonekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
+    helper = std::make_unique<THelper>();
+    sinhroApi = helper->CitajKonfig("udaljeno", "sinhroApi", "confQV.json")->DajVrednost();
+    sinhroApiPort = helper->CitajKonfig("udaljeno", "sinhroApiPort", "confQV.json")->DajVrednost();
+
+    greskaProvere = false;
+    potvrde = obrisani ? &dmKopi->cdsPotvrdeObrisano : &dmKopi->cdsPotvrde;
+    KorakPotvrde();
+    if (greskaProvere) {
+        Oslobodi();
+        return false;
+    }
+
+    const std::optional<int> neposlatih = IzvestajONeposlatim();
+    if (!neposlatih) {
+        Oslobodi();
+        Zapisi("Neuspeh pri brojanju neposlatih racuna, ne saljem racune.", Critical);
+        return false;
+    }
+    if (*neposlatih < 1) {
+        Oslobodi();
+        Zapisi("Nema nista za slanje, zavrsavam sa racunima", Info);
+        return true;
+    }
+
+    IzborSerije();
+    greskaSlanja = false;
+    if (brojZaSlanje == 0) {
+        Oslobodi();
+        return true;
+    }
+    try {
+        if (!FormiranjeZahteva()) {  // a receipt's group failed: nothing of the batch goes
+            zahtev.reset();
+            Oslobodi();
+            return false;
+        }
+        if (listaIdz.empty()) {  // the batch emptied meanwhile: nothing to post
+            zahtev.reset();
+            Oslobodi();
+            return true;
+        }
+        TragZahteva();
+        Slanje();
+    } catch (...) {
+        zahtev.reset();
+        listaIdz.clear();
+        greskaSlanja = true;
+        ZapisiUhvacenu("Neuspeh pri slanju racuna na Pelorin API: ",
+                       "Neuspeh pri slanju racuna na Pelorin API: nedefinisana greska");
+    }
+    zahtev.reset();
+    listaIdz.clear();
+    Oslobodi();
+    Zapisi("Slanje racuna gotovo", Debug);
+    return !greskaSlanja;
+}
+
+void KopiranjeNovcano::Oslobodi() {
+    helper.reset();
+    privatneKonekcije.reset();
+}

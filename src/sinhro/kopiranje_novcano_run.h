@@ -1,0 +1,68 @@
+#pragma once
+// One run of the individual receipt copy: its state and its steps, in the order the
+// run takes them. Every object the run owns is released on every way out of it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datamodules/konekcije/konekcije.h"
+#include "datamodules/progress_bar.h"
+#include "db/dataset.h"
+#include "json/value.h"
+#include "services/helper.h"
+
+class KopiranjeNovcano {
+public:
+    KopiranjeNovcano(bool prodaja, int brojRacuna, ProgressBar* bar, bool obrisaniRacuni);
+    KopiranjeNovcano(const KopiranjeNovcano&) = delete;
+    KopiranjeNovcano& operator=(const KopiranjeNovcano&) = delete;
+
+    bool Pokreni();
+
+private:
+    // The confirmation step: asks about the receipts sent before and stores the
+    // verdicts; sets greskaProvere when either fails.
+    void KorakPotvrde();
+    void UpisiPotvrde(const json::Object& odgovorProvere, const std::vector<std::string>& pitani);
+    // The unsent-count report; the variant's count, or nothing when it failed.
+    std::optional<int> IzvestajONeposlatim();
+    // Opens the next batch; a failure logs and aborts the run.
+    void IzborSerije();
+    // The request build over the batch; false when a receipt's group failed (the run
+    // then ends with false at once).
+    bool FormiranjeZahteva();
+    // Adds one receipt's group to zahtev and its IDZ to listaIdz, or logs why it is
+    // left out; throws when the group cannot be built.
+    void GrupaRacuna(int idz);
+    void TragZahteva();
+    void Slanje();
+    void OznaciPoslate();
+    // Releases the run's connections module and utility object.
+    void Oslobodi();
+
+    std::string Adresa() const { return "http://" + sinhroApi + ":" + sinhroApiPort; }
+
+    // Parameters.
+    const bool novaProdaja;
+    const int max_broj_prenosa;
+    ProgressBar* const progressBar;
+    const bool obrisani;
+
+    // Owned for the whole run.
+    std::unique_ptr<TKonekcije> privatneKonekcije;
+    std::unique_ptr<THelper> helper;
+    std::string sinhroApi, sinhroApiPort;
+    // Owned by the sending phase.
+    std::optional<json::Object> zahtev;
+    std::vector<int> listaIdz;
+
+    // Flags and the datasets chosen by the variant (members of dmKopi).
+    bool greskaProvere = false;
+    bool greskaSlanja = false;
+    db::DataSet* potvrde = nullptr;
+    db::DataSet* cdsZaSlanje = nullptr;
+    db::DataSet* cdsObracun = nullptr;
+    db::DataSet* cdsZaglavlje = nullptr;
+    int brojZaSlanje = 0;
+};

@@ -1,0 +1,51 @@
+// The request trace, the POST of the batch and the marking of its receipts as sent.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datamodules/zapis.h"
+#include "db/params.h"
+#include "json/writer.h"
+#include "services/logging.h"
+#include "services/procesne_vrednosti.h"
+#include "sinhro/kopiranje_novcano_run.h"
+#include "sinhro/kopiranje_sql.h"
+#include "sinhro/napredak_kopiranja.h"
+#include "sinhro/niz_na_lokalnoj.h"
+
+void KopiranjeNovcano::TragZahteva() {
+    Zapisi("Slanje racuna", Debug);
+    // While debug.txtjson lies beside debug.txt, the whole request goes into the
+    // central log's daily file (the name's extension does not count there).
+    std::error_code greska;
+    if (std::filesystem::exists(DebugFajl() + "json", greska))
+        UpisiLog(LogFajl() + "json", json::Write(*zahtev), 2, "", Critical);
+}
+
+void KopiranjeNovcano::Slanje() {
+    if (progressBar != nullptr) PonistiNapredak(*progressBar);
+    const auto rezultat = helper->PosaljiZahtev(Adresa(), "/sinhro/insert", &*zahtev, {});
+    if (!rezultat->DajUspeh()) {
+        Zapisi("Slanje racuna na REST nije uspelo:  " + json::Write(*zahtev), Debug);
+        greskaSlanja = true;
+    } else {
+        // The reply says nothing: the next run's confirmation asks about each receipt.
+        const std::unique_ptr<json::Object> odgovor(rezultat->DajVrednost());
+        Zapisi("Podesavanje statusa slanja racuna pocinje", Debug);
+        OznaciPoslate();
+    }
+    zahtev.reset();
+}
+
+void KopiranjeNovcano::OznaciPoslate() {
+    std::vector<db::Params> redovi;
+    for (const int idz : listaIdz) {
+        db::Params red;
+        red.Set("IDZ", db::Value::Integer(idz));
+        redovi.push_back(std::move(red));
+    }
+    if (!IzvrsiNizNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPoslatoObrisano : kopiranje_sql::kPoslato, redovi,
+                             "Neuspeh pri podesavanju statusa slanja racuna. "))
+        greskaSlanja = true;
+}

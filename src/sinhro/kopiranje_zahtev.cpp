@@ -1,0 +1,73 @@
+// The body of the "/sinhro/insert" request: one group per receipt of the batch, under
+// the receipt's GUID.
+#include <memory>
+#include <string>
+
+#include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/zapis.h"
+#include "sinhro/grupa_racuna.h"
+#include "sinhro/kopiranje_novcano_run.h"
+#include "sinhro/napredak_kopiranja.h"
+
+namespace {
+
+// The rows of a conversion; a failed one throws its message.
+json::Array Redovi(const TRezultat<json::Array*>& konverzija) {
+    const std::unique_ptr<json::Array> niz(konverzija->DajVrednost());
+    return std::move(*niz);
+}
+
+}  // namespace
+
+bool KopiranjeNovcano::FormiranjeZahteva() {
+    cdsObracun = obrisani ? &dmKopi->cdsSLObrisano : &dmKopi->cdsSL;
+    cdsZaglavlje = obrisani ? &dmKopi->cdsZLFullObrisano : &dmKopi->cdsZLFull;
+    zahtev.emplace();
+    listaIdz.clear();
+    // Read again: what was counted may have changed meanwhile.
+    cdsZaSlanje->Close();
+    cdsZaSlanje->Open();
+    Zapisi("Formiranje JSONa za slanje", Debug);
+
+    for (; !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
+        if (progressBar != nullptr) PovecajNapredak(*progressBar);
+        try {
+            GrupaRacuna(cdsZaSlanje->FieldByName("idz").AsInteger());
+        } catch (...) {
+            ZapisiUhvacenu("Neuspeh pri formiranju JSONa za racune. ", "Neuspeh pri formiranju JSONa za racune. ");
+            return false;
+        }
+    }
+    return true;
+}
+
+void KopiranjeNovcano::GrupaRacuna(int idz) {
+    cdsObracun->Close();
+    cdsZaglavlje->Close();
+    json::Array fakture;
+    if (!obrisani) {
+        db::DataSet& cdsIL = dmKopi->cdsIL;
+        cdsIL.Close();
+        cdsIL.ParamByName("IDZ").SetAsInteger(idz);
+        fakture = Redovi(helper->CdsUJson(cdsIL));
+    }
+    cdsZaglavlje->ParamByName("IDZ").SetAsInteger(idz);
+    cdsObracun->ParamByName("IDZ").SetAsInteger(idz);
+    json::Array zaglavlje = Redovi(helper->CdsUJson(*cdsZaglavlje));
+    json::Array obracun = Redovi(helper->CdsUJson(*cdsObracun));
+
+    // A receipt that cannot be named to the service is not sent, and so not marked.
+    if (cdsZaglavlje->IsEmpty()) {
+        Zapisi("Racun IDZ=" + std::to_string(idz) + " vise ne postoji, ne saljem ga.", Critical);
+        return;
+    }
+    cdsZaglavlje->First();
+    const std::string guid = cdsZaglavlje->FieldByName("GUID").AsString();
+    if (guid.empty()) {
+        Zapisi("Racun IDZ=" + std::to_string(idz) + " nema GUID, ne saljem ga.", Critical);
+        return;
+    }
+    zahtev->Add(guid, obrisani ? GrupaObrisanogRacuna(std::move(zaglavlje), std::move(obracun))
+                               : GrupaRegularnogRacuna(std::move(zaglavlje), std::move(fakture), std::move(obracun)));
+    listaIdz.push_back(idz);
+}

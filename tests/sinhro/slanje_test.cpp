@@ -1,0 +1,232 @@
+// The batch of the receipt copy: which receipts go, in what order, in what request,
+// and when they are marked as sent; against the real local and central databases and
+// the fake service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fakes/json_tree.h"
+#include "platform/exception.h"
+#include "sinhro/kopiranje_novcano.h"
+#include "sinhro/okruzenje_kopiranja.h"
+
+namespace kopiranje_test {
+namespace {
+
+bool Ima(const std::vector<std::string>& linije, const std::string& linija) {
+    return std::find(linije.begin(), linije.end(), linija) != linije.end();
+}
+
+bool ImaPocetak(const std::vector<std::string>& linije, const std::string& pocetak) {
+    return std::any_of(linije.begin(), linije.end(),
+                       [&](const std::string& linija) { return linija.rfind(pocetak, 0) == 0; });
+}
+
+// The receipts' GUIDs in the order of the request's groups.
+std::vector<std::string> Grupe(const std::string& telo) {
+    const fakes::JsonValue zahtev = fakes::ParseJson(telo).value();
+    std::vector<std::string> imena;
+    for (const auto& [ime, grupa] : zahtev.members) imena.push_back(ime);
+    return imena;
+}
+
+Racun Neposlat(int idz, int danaStar, std::vector<std::string> fakture = {"Normal"}) {
+    Racun racun;
+    racun.idz = idz;
+    racun.guid = "G-" + std::to_string(idz);
+    racun.danaStar = danaStar;
+    racun.minuta = 46;
+    racun.fakture = std::move(fakture);
+    return racun;
+}
+
+TEST(Slanje, TheBatchTakesPaidReceiptsOlderThan45MinutesNewOnesFirstEachOnceWithItsRows) {
+    OkruzenjeKopiranja okruzenje;
+    okruzenje.Dodaj(Neposlat(10, 3));
+    Racun mlad = Neposlat(11, 3);
+    mlad.minuta = 44;
+    okruzenje.Dodaj(mlad);
+    Racun neplacen = Neposlat(12, 3);
+    neplacen.placeno = "N";
+    okruzenje.Dodaj(neplacen);
+    okruzenje.Dodaj(Neposlat(13, 3, {"Training"}));
+    okruzenje.Dodaj(Neposlat(14, 2, {}));
+    okruzenje.Dodaj(Neposlat(15, 1, {"Normal", "Training"}));
+    Racun odbijen = Neposlat(16, 5);
+    odbijen.poslato = -1;
+    okruzenje.Dodaj(odbijen);
+    Racun stariji = Neposlat(17, 4);
+    stariji.stavki = 3;
+    okruzenje.Dodaj(stariji);
+
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 2, nullptr, false));
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    ASSERT_EQ(zahtevi.size(), 2u);
+    EXPECT_EQ(Grupe(zahtevi[0]), (std::vector<std::string>{"G-17", "G-10"}));
+    EXPECT_EQ(Grupe(zahtevi[1]), (std::vector<std::string>{"G-14", "G-15", "G-16"}));
+    for (const int idz : {10, 14, 15, 16, 17}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
+    for (const int idz : {11, 12, 13}) EXPECT_EQ(okruzenje.Poslato(idz), "0") << idz;
+    // Before the first batch 10, 14, 15 (once), 16 and 17; before the second three unsent
+    // and two waiting.
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+              std::vector<std::string>{"5"});
+
+    const fakes::JsonValue prvi = fakes::ParseJson(zahtevi[0]).value();
+    const fakes::JsonValue& grupa = prvi["G-17"];
+    ASSERT_EQ(grupa.members.size(), 3u);
+    EXPECT_EQ(grupa.members[0].first, "MP_FISK_Z");
+    EXPECT_EQ(grupa.members[1].first, "INVOICE");
+    EXPECT_EQ(grupa.members[2].first, "JQ_OBRACUN");
+    EXPECT_EQ(grupa["MP_FISK_Z"]["PRE"].raw, R"({"SP_GEN_MP_FISK_Z_ID":{"OUT":"IDZ"}})");
+    EXPECT_EQ(grupa["INVOICE"]["PRE"].raw, R"({"SP_GEN_INVOICE_ID":{"OUT":"ID"},"PRENOS":{"IDZ":"IDZ"}})");
+    EXPECT_EQ(grupa["JQ_OBRACUN"]["PRE"].raw, R"({"SP_GEN_JQ_OBRACUN_ID":{"OUT":"ID"},"PRENOS":{"IDZ":"IDZG"}})");
+    for (const auto& [tabela, opis] : grupa.members) {
+        ASSERT_EQ(opis.members.size(), 2u) << tabela;
+        EXPECT_EQ(opis.members[1].first, "REDOVI") << tabela;
+    }
+    ASSERT_EQ(grupa["MP_FISK_Z"]["REDOVI"].items.size(), 1u);
+    EXPECT_EQ(grupa["MP_FISK_Z"]["REDOVI"].items[0]["IDZ"].text, "17");
+    EXPECT_EQ(grupa["MP_FISK_Z"]["REDOVI"].items[0]["GUID"].text, "G-17");
+    EXPECT_EQ(grupa["INVOICE"]["REDOVI"].items.size(), 1u);
+    EXPECT_EQ(grupa["JQ_OBRACUN"]["REDOVI"].items.size(), 3u);
+    const fakes::JsonValue drugi = fakes::ParseJson(zahtevi[1]).value();
+    EXPECT_EQ(drugi["G-14"]["INVOICE"]["REDOVI"].raw, "[]");
+    EXPECT_EQ(drugi["G-15"]["INVOICE"]["REDOVI"].items.size(), 2u);
+}
+
+TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUnsent) {
+    OkruzenjeKopiranja okruzenje;
+    for (const int idz : {20, 21, 22}) okruzenje.Dodaj(Neposlat(idz, 30 - idz));
+    const auto nijedanPoslat = [&] {
+        for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "0") << idz;
+    };
+
+    // The second receipt's lines cannot be read.
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "ALTER TABLE JQ_OBRACUN ADD KVAR COMPUTED BY (1 / IZNOS)");
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 0 WHERE IDZG = 21");
+    std::size_t oznaka = okruzenje.Oznaka();
+    EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+    auto linije = okruzenje.LinijeOd(oznaka);
+    EXPECT_TRUE(ImaPocetak(linije, "Critical - Neuspeh pri formiranju JSONa za racune. Greska pri prevodu cdsa u JSON: "));
+    EXPECT_FALSE(Ima(linije, "Debug - Slanje racuna gotovo"));
+    EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
+    nijedanPoslat();
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 1 WHERE IDZG = 21");
+
+    // The service does not take the batch.
+    okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+    oznaka = okruzenje.Oznaka();
+    EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+    linije = okruzenje.LinijeOd(oznaka);
+    ASSERT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u);
+    EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna na REST nije uspelo:  " + okruzenje.Zahtevi("/sinhro/insert")[0]));
+    EXPECT_EQ(linije.back(), "Debug - Slanje racuna gotovo");
+    nijedanPoslat();
+
+    // The service takes it, whatever it answers, but the local database refuses to mark
+    // the last receipt: none is marked.
+    okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::Body("nije json"));
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
+    okruzenje.Izvrsi(okruzenje.Lokalna(),
+                     "CREATE TRIGGER NE_OZNACI FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
+                     "IF (NEW.IDZ = 22 AND NEW.POSLATO = 2) THEN EXCEPTION NE_OZNACAVAJ; END");
+    oznaka = okruzenje.Oznaka();
+    EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+    linije = okruzenje.LinijeOd(oznaka);
+    EXPECT_TRUE(ImaPocetak(linije, "Critical - Neuspeh pri podesavanju statusa slanja racuna. "));
+    nijedanPoslat();
+
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "DROP TRIGGER NE_OZNACI");
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+    for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
+}
+
+TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegularCount) {
+    OkruzenjeKopiranja okruzenje;
+    Racun cekaRegularan = Neposlat(30, 1);
+    cekaRegularan.guid = "ISTI";
+    cekaRegularan.poslato = 2;
+    okruzenje.Dodaj(cekaRegularan);
+    okruzenje.Dodaj(Neposlat(31, 1));  // regular, unsent
+    Racun cekaObrisan = Neposlat(30, 1, {});
+    cekaObrisan.guid = "ISTI";
+    cekaObrisan.poslato = 2;
+    okruzenje.Dodaj(cekaObrisan, true);
+    Racun obrisan = Neposlat(40, 1, {});
+    obrisan.placeno = "N";
+    obrisan.minuta = 1;  // neither condition holds for deleted receipts
+    obrisan.stavki = 2;
+    okruzenje.Dodaj(obrisan, true);
+    okruzenje.Dodaj(Neposlat(41, 1, {"Training"}), true);
+    okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(R"({"ISTI":""})"));
+
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, true));
+
+    EXPECT_EQ(okruzenje.Poslato(30, true), "1");
+    EXPECT_EQ(okruzenje.Poslato(40, true), "2");
+    EXPECT_EQ(okruzenje.Poslato(41, true), "0");
+    EXPECT_EQ(okruzenje.Poslato(30), "2");
+    EXPECT_EQ(okruzenje.Poslato(31), "0");
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+              std::vector<std::string>{"2"})
+        << "the regular receipts: one unsent, one waiting";
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    ASSERT_EQ(zahtevi.size(), 1u);
+    const fakes::JsonValue grupa = fakes::ParseJson(zahtevi[0]).value()["G-40"];
+    ASSERT_EQ(grupa.members.size(), 2u);
+    EXPECT_EQ(grupa.members[0].first, "MP_FISK_Z_OBRISAN");
+    EXPECT_EQ(grupa.members[1].first, "JQ_OBRACUN_OBRISAN");
+    EXPECT_EQ(grupa["MP_FISK_Z_OBRISAN"]["PRE"].raw, R"({"SP_GEN_MP_FISK_Z_OBRISAN_ID":{"OUT":"ID"}})");
+    EXPECT_EQ(grupa["JQ_OBRACUN_OBRISAN"]["PRE"].raw, R"({"SP_GEN_JQ_OBRACUN_OBRISAN_ID":{"OUT":"ID"}})");
+    EXPECT_EQ(grupa["JQ_OBRACUN_OBRISAN"]["REDOVI"].items.size(), 2u);
+}
+
+TEST(Slanje, AReceiptWithoutGuidStaysUnsentAndTheRequestIsDumpedWhileTheMarkerExists) {
+    OkruzenjeKopiranja okruzenje;
+    Racun bezGuida = Neposlat(50, 2);
+    bezGuida.guid.clear();
+    okruzenje.Dodaj(bezGuida);
+    okruzenje.Dodaj(Neposlat(51, 1));
+    okruzenje.DebugJson(true);
+    const std::size_t oznaka = okruzenje.Oznaka();
+
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+
+    EXPECT_EQ(okruzenje.Poslato(50), "0");
+    EXPECT_EQ(okruzenje.Poslato(51), "2");
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    ASSERT_EQ(zahtevi.size(), 1u);
+    EXPECT_EQ(Grupe(zahtevi[0]), std::vector<std::string>{"G-51"});
+    const auto linije = okruzenje.LinijeOd(oznaka);
+    EXPECT_TRUE(Ima(linije, "Critical - Racun IDZ=50 nema GUID, ne saljem ga."));
+    EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna"));
+    EXPECT_TRUE(Ima(linije, "Critical - " + zahtevi[0])) << "the request as sent, in the central log's daily file";
+}
+
+TEST(Slanje, ReceiptsThatCannotBeCountedOrSelectedAreNotSent) {
+    OkruzenjeKopiranja okruzenje;
+    okruzenje.Dodaj(Neposlat(60, 1));
+    okruzenje.Dodaj(Neposlat(61, 1), true);
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "DROP TABLE INVOICE");
+    std::size_t oznaka = okruzenje.Oznaka();
+
+    EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+
+    EXPECT_TRUE(Ima(okruzenje.LinijeOd(oznaka), "Critical - Neuspeh pri brojanju neposlatih racuna, ne saljem racune."));
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(),
+                               "SELECT BROJ_NEPOSLATIH_RACUNA || ' ' || CAST(DATUM_NAJST_RACUNA AS DATE) FROM SIN_MAG"),
+              std::vector<std::string>{"-1 1899-12-30"});
+
+    // The deleted receipts can be counted, but their batch cannot be opened.
+    oznaka = okruzenje.Oznaka();
+    EXPECT_THROW(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, true), platform::Abort);
+    EXPECT_TRUE(ImaPocetak(okruzenje.LinijeOd(oznaka), "Critical - Kopiraj_podatke2 - greska41  "));
+    EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
+    EXPECT_EQ(okruzenje.Poslato(60), "0");
+    EXPECT_EQ(okruzenje.Poslato(61, true), "0");
+}
+
+}  // namespace
+}  // namespace kopiranje_test
