@@ -1,0 +1,45 @@
+// One pass of the credit sales step.
+#include <string>
+
+#include "datamodules/slanje_veresije/dm_slanje_veresije.h"
+#include "datamodules/zapis.h"
+
+namespace {
+
+std::string Zvezdice() {
+    std::string zvezdice;
+    for (int i = 0; i < 44; ++i) zvezdice += "* ";
+    return zvezdice;
+}
+
+}  // namespace
+
+void TDMslanjeVeresije::ProlazVeresije(int poslato) {
+    cdsVeresijaL.Close();
+    cdsVeresijaL.ParamByName("poslato").SetAsInteger(poslato);
+    cdsVeresijaL.Open();
+    cdsVeresijaL.First();
+    Zapisi(" " + Zvezdice() + "Ukupno neposlato veresije: " + std::to_string(cdsVeresijaL.RecordCount()), Info);
+    for (; !cdsVeresijaL.Eof(); cdsVeresijaL.Next()) {
+        Zapisi(Zvezdice() + "Pocetak slanja veresije: " + cdsVeresijaL.FieldByName("DATE_INSERT").AsString(), Info);
+        // Without a GUID the central row could never be found again.
+        if (cdsVeresijaL.FieldByName("GUID").AsString().empty()) {
+            Zapisi("Veresija ID=" + cdsVeresijaL.FieldByName("ID").AsString() + " nema GUID, ne saljem je.", Critical);
+            continue;
+        }
+        try {
+            const int rezultat = PosaljiVeresiju(cdsVeresijaL);
+            cdsVeresijaL.Edit();
+            cdsVeresijaL.FieldByName("POSLATO").SetAsInteger(rezultat == -1 ? -1 : 1);
+            cdsVeresijaL.Post();
+        } catch (...) {
+            // The row keeps its mark and comes again in a later pass.
+            if (cdsVeresijaL.State() != db::DataSetState::Browse) cdsVeresijaL.Cancel();
+        }
+    }
+    // The pass's marks in one transaction; a refused one is dumped by the reconcile
+    // handler and keeps its stored mark.
+    cdsVeresijaL.ApplyUpdates(-1);
+    Zapisi("StartVeresija task 3-- slanje veresije pokrenuto, idem na cekanje", Debug);
+    cdsVeresijaL.Close();
+}
