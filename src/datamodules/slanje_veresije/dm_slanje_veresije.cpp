@@ -1,7 +1,7 @@
 // Creating and destroying the credit-sales module.
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 
-#include "datamodules/konekcije.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_veresije/slanje_veresije_sql.h"
 #include "platform/exception.h"
 #include "services/logovanje_gresaka.h"

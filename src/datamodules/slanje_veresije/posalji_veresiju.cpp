@@ -1,5 +1,5 @@
 // Copying one credit sale into the central database.
-#include "datamodules/konekcije.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "services/snimi_promene.h"
 
