@@ -4,8 +4,10 @@
 #include <exception>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "glavna/glavna_forma.h"
 #include "glavna/moduli_programa.h"
 #include "glavna/signali.h"
@@ -21,11 +23,15 @@ namespace {
 void NapraviModule() {
     DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Aplikacija);
     Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Aplikacija);
+    dmKopi = std::make_unique<TdmKopi>(VlasnikModula::Aplikacija);
     DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Aplikacija);
+    DMslanjeVeresije = std::make_unique<TDMslanjeVeresije>(VlasnikModula::Aplikacija);
 }
 
 void UnistiModule() {
+    DMslanjeVeresije.reset();
     DM_PROVERA_BAZE.reset();
+    dmKopi.reset();
     Konekcije.reset();
     DataModule1.reset();
 }

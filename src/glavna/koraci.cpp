@@ -28,14 +28,26 @@ void TGlavnaForma::SinhroStart() {
     });
 }
 
+// Regular receipts, then deleted ones; a run that fails does not keep the other from
+// running, an error that leaves a run ends the step.
 void TGlavnaForma::NovcanoStart() {
-    Cuvano("NovcanoStart", [&] { moduli_.NovcanoStart(&cxPB_); });
+    Cuvano("NovcanoStart", [&] {
+        if (!moduli_.KopiranjeNovcanoMPfiskAPI(&cxPB_, false)) Loguj("Greska pri slanju regularnih racuna", Critical);
+        if (!moduli_.KopiranjeNovcanoMPfiskAPI(&cxPB_, true)) Loguj("Greska pri slanju obrisanih racuna", Critical);
+    });
 }
 
 void TGlavnaForma::PazarStart() {
     Cuvano("PazarStart", [&] { moduli_.PazarStart(); });
 }
 
+// Rows never sent, then rows whose copy failed (those of the first pass included).
 void TGlavnaForma::StartVeresija() {
-    Cuvano("StartVeresija", [&] { moduli_.StartVeresija(); }, 4);
+    Cuvano(
+        "StartVeresija",
+        [&] {
+            Loguj("StartVeresija task 1", Debug);
+            for (const int poslato : {0, -1}) moduli_.ProlazVeresije(poslato);
+        },
+        4);
 }

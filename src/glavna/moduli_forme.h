@@ -34,19 +34,24 @@ public:
 
     // One replication pass of the replication module; false when it stopped early.
     virtual bool NovaSinhro(ProgressBar* cxPB) = 0;
-    // The jobs of operations 1 to 3; each catches and logs its own errors.
-    virtual void NovcanoStart(ProgressBar* cxPB) = 0;
+    // One run of the individual receipt copy, regular or deleted receipts; false when
+    // it failed (its reason is logged). Errors that leave it go to the step.
+    virtual bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) = 0;
+    // The job of operation 2; it catches and logs its own errors.
     virtual void PazarStart() = 0;
-    virtual void StartVeresija() = 0;
+    // One pass of the credit sales copy over the local rows at poslato. Errors that
+    // leave it go to the step.
+    virtual void ProlazVeresije(int poslato) = 0;
 
     // Status refresh. Errors leave to the refresh, which swallows them.
     virtual std::map<std::string, std::string> Stanje() = 0;
     // Groups of receipts waiting for the daily sales upload; none when that job is
     // not part of this build.
     virtual std::optional<int> BrojDanaZaSlanje() = 0;
-    // Unsent regular receipts and the date of the oldest; none likewise.
+    // Regular receipts not yet accepted by the central service and the date of the
+    // oldest unsent one (-1 and day zero when the count failed).
     virtual std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() = 0;
-    // Credit sales unsent and failed; none likewise.
+    // Credit sales unsent and failed, each counted up to 100.
     virtual std::optional<std::pair<int, int>> BrojVeresije() = 0;
     virtual int BrojProblematicnihRacuna() = 0;
     virtual void CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) = 0;

@@ -3,14 +3,17 @@
 #include <memory>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "services/helper.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
 #include "services/procesne_vrednosti.h"
+#include "sinhro/kopiranje_novcano.h"
 
 namespace {
 
@@ -41,12 +44,32 @@ PodesavanjaProdavnice ModuliPrograma::CitajPodesavanja() {
 
 bool ModuliPrograma::NovaSinhro(ProgressBar* cxPB) { return DM_PROVERA_BAZE->NovaSinhro(cxPB); }
 
-void ModuliPrograma::NovcanoStart(ProgressBar*) { NijeUVerziji("NovcanoStart"); }
+bool ModuliPrograma::KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) {
+    return ::KopiranjeNovcanoMPfiskAPI(true, 10, cxPB, obrisani);
+}
 void ModuliPrograma::PazarStart() { NijeUVerziji("PazarStart"); }
-void ModuliPrograma::StartVeresija() { NijeUVerziji("StartVeresija"); }
+void ModuliPrograma::ProlazVeresije(int poslato) { DMslanjeVeresije->ProlazVeresije(poslato); }
 void ModuliPrograma::PokreniDrelmo() { NijeUVerziji("PokreniDrelmo"); }
 
 std::map<std::string, std::string> ModuliPrograma::Stanje() { return DM_PROVERA_BAZE->Stanje(); }
+
+std::optional<std::pair<int, int>> ModuliPrograma::BrojVeresije() {
+    db::DataSet& veresije = DMslanjeVeresije->cdsVeresijaL;
+    int broj[2] = {0, 0};
+    for (const int poslato : {0, -1}) {
+        veresije.Close();
+        veresije.ParamByName("poslato").SetAsInteger(poslato);
+        veresije.Open();
+        broj[poslato == 0 ? 0 : 1] = veresije.RecordCount();
+    }
+    return std::make_pair(broj[0], broj[1]);
+}
+
+std::optional<std::pair<int, platform::DateTime>> ModuliPrograma::BrojNeprenetih() {
+    const auto modul = dmKopi->Zakljucaj();
+    const int broj = dmKopi->BrojNeprenetih(false);
+    return std::make_pair(broj, dmKopi->DatumNajstarijeg.load());
+}
 
 int ModuliPrograma::BrojProblematicnihRacuna() {
     THelper helper;

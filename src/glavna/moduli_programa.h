@@ -1,8 +1,8 @@
 #pragma once
 // The main window's reach into the program's own data modules (DataModule1,
-// Konekcije, DM_PROVERA_BAZE). The upload jobs and the broker client belong to other
-// parts of the system that this build does not hold yet: their steps write one line
-// saying so, and their status entries stay as they were.
+// Konekcije, dmKopi, DM_PROVERA_BAZE, DMslanjeVeresije) and the receipt copy. The other upload jobs and
+// the broker client belong to parts of the system that this build does not hold yet:
+// their steps write one line saying so, and their status entries stay as they were.
 #include "glavna/moduli_forme.h"
 
 class ModuliPrograma final : public ModuliForme {
@@ -10,14 +10,14 @@ public:
     PodesavanjaProdavnice CitajPodesavanja() override;
 
     bool NovaSinhro(ProgressBar* cxPB) override;
-    void NovcanoStart(ProgressBar* cxPB) override;
+    bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) override;
     void PazarStart() override;
-    void StartVeresija() override;
+    void ProlazVeresije(int poslato) override;
 
     std::map<std::string, std::string> Stanje() override;
     std::optional<int> BrojDanaZaSlanje() override { return std::nullopt; }
-    std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() override { return std::nullopt; }
-    std::optional<std::pair<int, int>> BrojVeresije() override { return std::nullopt; }
+    std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() override;
+    std::optional<std::pair<int, int>> BrojVeresije() override;
     int BrojProblematicnihRacuna() override;
     void CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) override;
 

@@ -74,9 +74,15 @@ bool ModuliZapis::NovaSinhro(ProgressBar* cxPB) {
     return true;
 }
 
-void ModuliZapis::NovcanoStart(ProgressBar*) { Posao("NovcanoStart"); }
+bool ModuliZapis::KopiranjeNovcanoMPfiskAPI(ProgressBar*, bool obrisani) {
+    Posao(obrisani ? "NovcanoStart obrisani" : "NovcanoStart");
+    return kopiranje(obrisani);
+}
 void ModuliZapis::PazarStart() { Posao("PazarStart"); }
-void ModuliZapis::StartVeresija() { Posao("StartVeresija"); }
+void ModuliZapis::ProlazVeresije(int poslato) {
+    Posao(poslato == 0 ? "StartVeresija" : "StartVeresija " + std::to_string(poslato));
+    prolaz(poslato);
+}
 
 std::map<std::string, std::string> ModuliZapis::Stanje() {
     Posao("Stanje");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,10 @@ public:
     PodesavanjaProdavnice podesavanja;
     std::map<std::string, std::string> stanje{{"za_prebacivanje", "3"}, {"id_baze", "12"}, {"id_max", "40"}, {"MaxSinhro", "43"}};
     int brojAttachmenta = 5;
+    // What a run of the receipt copy does after it is recorded: returns its result or throws.
+    std::function<bool(bool obrisani)> kopiranje = [](bool) { return true; };
+    // What a pass of the credit sales copy does after it is recorded.
+    std::function<void(int poslato)> prolaz = [](int) {};
 
     // While held, the replication pass waits until Pusti().
     void Zadrzi();
@@ -33,9 +38,11 @@ public:
 
     PodesavanjaProdavnice CitajPodesavanja() override;
     bool NovaSinhro(ProgressBar* cxPB) override;
-    void NovcanoStart(ProgressBar* cxPB) override;
+    // Recorded as "NovcanoStart" (regular receipts) and "NovcanoStart obrisani".
+    bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) override;
     void PazarStart() override;
-    void StartVeresija() override;
+    // Recorded as "StartVeresija" (the pass over unsent rows) and "StartVeresija -1".
+    void ProlazVeresije(int poslato) override;
     std::map<std::string, std::string> Stanje() override;
     std::optional<int> BrojDanaZaSlanje() override;
     std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() override;
