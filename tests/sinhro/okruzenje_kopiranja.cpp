@@ -42,10 +42,7 @@ OkruzenjeKopiranja::OkruzenjeKopiranja()
                              std::to_string(servis.Port()) +
                              R"("}, "FB": {"dbKonekcija": "baza2006", "dbKonekcijaUdaljena": "sinhro"},)"
                              R"( "konfiguracija": {"logNivo": "Debug"}})");
-    const auto& s = test_support::Services();
-    instalacija_.UpisiDbx(test_services::DbxUnos("baza2006", DatabaseZa(lokalna_), s.fbUser, s.fbPassword) +
-                          test_services::DbxUnos("bat_2006", DatabaseZa(centralna_), s.fbUser, s.fbPassword) +
-                          test_services::DbxUnos("sinhro", DatabaseZa(sinhro_), s.fbUser, s.fbPassword));
+    CentralnaDostupna(true);
     const std::string folder = instalacija_.Tekuci().Path();
     PostaviProcesneVrednosti(folder + "/pKolvira", folder);
     START_DIR.Postavi(folder);
@@ -128,6 +125,14 @@ std::vector<std::string> OkruzenjeKopiranja::Kolona(db::Connection& veza, const 
         vrednosti.push_back(upit.Field(0).IsNull() ? "<null>" : upit.Field(0).AsString());
     upit.Close();
     return vrednosti;
+}
+
+void OkruzenjeKopiranja::CentralnaDostupna(bool dostupna) const {
+    const auto& s = test_support::Services();
+    const std::string centralna = dostupna ? DatabaseZa(centralna_) : "localhost/1:" + centralna_.Path();
+    instalacija_.UpisiDbx(test_services::DbxUnos("baza2006", DatabaseZa(lokalna_), s.fbUser, s.fbPassword) +
+                          test_services::DbxUnos("bat_2006", centralna, s.fbUser, s.fbPassword) +
+                          test_services::DbxUnos("sinhro", DatabaseZa(sinhro_), s.fbUser, s.fbPassword));
 }
 
 void OkruzenjeKopiranja::Debug(bool postoji) const {

@@ -51,6 +51,10 @@ public:
     db::Connection& Lokalna() { return *vezaLokalna_; }
     db::Connection& Centralna() { return *vezaCentralna_; }
 
+    // dbxconnections.ini with the central database's entry on a loopback port where no
+    // server listens (or back where it is).
+    void CentralnaDostupna(bool dostupna) const;
+
     void Debug(bool postoji) const;      // debug.txt in the start folder
     void DebugJson(bool postoji) const;  // debug.txtjson beside it
     std::vector<std::string> LinijeLoga() const;  // the central log's lines so far

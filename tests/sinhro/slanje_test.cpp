@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "fakes/json_tree.h"
 #include "platform/exception.h"
+#include "platform/headless_main_thread.h"
 #include "sinhro/kopiranje_novcano.h"
 #include "sinhro/okruzenje_kopiranja.h"
 
@@ -141,6 +143,68 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     okruzenje.Izvrsi(okruzenje.Lokalna(), "DROP TRIGGER NE_OZNACI");
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
+}
+
+// The bar's changes, each noted with whether it came on the main thread.
+class ZapisTrake final : public ProgressBar {
+public:
+    explicit ZapisTrake(platform::MainThread& glavna) : glavna_(glavna) {}
+    void SetVisible(bool) override { Zapisi("vidljiva"); }
+    void SetMaximum(int maksimum) override { Zapisi("max " + std::to_string(maksimum)); }
+    void SetPosition(int pozicija) override {
+        pozicija_ = pozicija;
+        Zapisi("pozicija " + std::to_string(pozicija));
+    }
+    int Position() const override { return pozicija_; }
+    void Repaint() override { Zapisi("crtanje"); }
+
+    std::vector<std::string> promene;
+    bool saStraneGlavne = false;
+
+private:
+    void Zapisi(const std::string& promena) {
+        promene.push_back(promena);
+        if (!glavna_.IsMainThread()) saStraneGlavne = true;
+    }
+    platform::MainThread& glavna_;
+    int pozicija_ = 0;
+};
+
+// One run on a worker while the test's thread serves as the main thread.
+bool KopiranjeSaTrakom(ZapisTrake& traka, platform::HeadlessMainThread& glavna) {
+    bool rezultat = false;
+    std::thread rad([&] {
+        rezultat = KopiranjeNovcanoMPfiskAPI(true, 10, &traka, false);
+        glavna.Quit();
+    });
+    glavna.Run();
+    rad.join();
+    return rezultat;
+}
+
+TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadAndStopsWhereAGroupFailed) {
+    OkruzenjeKopiranja okruzenje;
+    for (const int idz : {70, 71, 72}) okruzenje.Dodaj(Neposlat(idz, 80 - idz));
+    // A header that cannot be read once its amount is 0.
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "ALTER TABLE MP_FISK_Z ADD KVAR COMPUTED BY (1 / IZNOS)");
+    {
+        platform::HeadlessMainThread glavna;
+        platform::MainThread::Install(&glavna);
+        ZapisTrake traka(glavna);
+        EXPECT_TRUE(KopiranjeSaTrakom(traka, glavna));
+        EXPECT_EQ(traka.promene, (std::vector<std::string>{"pozicija 0", "max 3", "pozicija 1", "crtanje", "pozicija 2",
+                                                           "crtanje", "pozicija 3", "crtanje", "pozicija 0"}));
+        EXPECT_FALSE(traka.saStraneGlavne);
+    }
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
+    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE MP_FISK_Z SET IZNOS = 0 WHERE IDZ = 71");
+    {
+        platform::HeadlessMainThread glavna;
+        platform::MainThread::Install(&glavna);
+        ZapisTrake traka(glavna);
+        EXPECT_FALSE(KopiranjeSaTrakom(traka, glavna));
+        EXPECT_EQ(traka.Position(), 2);
+    }
 }
 
 TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegularCount) {
