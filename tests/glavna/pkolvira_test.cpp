@@ -86,5 +86,60 @@ TEST(Pkolvira, BothFormsReplicateTheWaitingBatchAndCloseOnSigterm) {
     }
 }
 
+// Operations 1 and 3 of the loop: the waiting receipts go to the service and are
+// confirmed by the next pass; the waiting credit sale goes into the central database.
+TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
+    Prodavnica prodavnica({"0", "1"});
+    prodavnica.DozvoliSinhro();
+    prodavnica.PostaviPrekidace(0, true, false, true);
+    prodavnica.lokalna.RunSql(
+        "UPDATE JQ_FISKAL SET AUTO_SINHRO = -1;\n"
+        "INSERT INTO AC_CREDIT_HISTORY (ID, \"VALUE\", DATE_INSERT, CARD_ID, SIFRA_MAGACINA, POSLATO, GUID)"
+        " VALUES (1, 120.5, CURRENT_TIMESTAMP, '0042', 12, 0, 'V-E2E-1');");
+    const std::vector<std::string> guidovi = {"A0000000-0000-0000-0000-000000000001",
+                                              "A0000000-0000-0000-0000-000000000002"};
+    prodavnica.servis.SetReply("/sinhro/provera",
+                               fakes::Reply::Body("{\"" + guidovi[0] + "\":\"\",\"" + guidovi[1] + "\":\"\"}"));
+
+    // A name of its own: the start-up refuses a second copy of one name, and other tests
+    // run pkolvira meanwhile.
+    const std::string ime = "pkolvira-uploadi";
+    std::filesystem::copy_file(PKOLVIRA_PROGRAM, prodavnica.Koren() + "/bin/" + ime);
+    platform::ProgramRun program;
+    program.program = prodavnica.Koren() + "/bin/" + ime;
+    program.arguments = {"--" + prodavnica.Bazni(), "--headless"};
+    program.folder = prodavnica.Koren();
+    program.outputFile = prodavnica.Koren() + "/izlaz.txt";
+    auto rad = std::async(std::launch::async, [&] { return platform::RunAndWait(program, std::chrono::seconds(150)); });
+
+    const auto poslato = [&] {
+        return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM MP_FISK_Z WHERE IDZ IN (1, 2) ORDER BY IDZ");
+    };
+    EXPECT_TRUE(Sacekaj([&] { return poslato() == std::vector<std::string>{"1", "1"}; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Sacekaj([&] {
+        return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
+    }));
+    for (const pid_t pid : platform::FindProcesses(ime)) {
+        std::error_code greska;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica.Koren())
+            kill(pid, SIGTERM);
+    }
+    const platform::RunResult kraj = rad.get();
+
+    EXPECT_EQ(kraj.exitCode, 0);
+    std::vector<std::string> poslati;
+    for (const auto& zahtev : prodavnica.servis.Requests())
+        if (zahtev.path == "/sinhro/insert") {
+            const fakes::JsonValue telo = zahtev.Json().value();
+            for (const auto& [guid, grupa] : telo.members) poslati.push_back(guid);
+        }
+    EXPECT_EQ(poslati, guidovi) << "each receipt sent once, in one batch";
+    EXPECT_EQ(prodavnica.centralna.QueryColumn("SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG WHERE SIFRA_MAGACINA = 12"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(prodavnica.centralna.QueryColumn("SELECT CARD_ID || ' ' || \"VALUE\" FROM AC_CREDIT_HISTORY"
+                                               " WHERE GUID = 'V-E2E-1'"),
+              std::vector<std::string>{"0042 120.5000"});
+}
+
 }  // namespace
 }  // namespace glavna_test
