@@ -30,7 +30,7 @@ void CekajArhiviranje() {
 
 }  // namespace
 
-OkruzenjeKopiranja::OkruzenjeKopiranja()
+OkruzenjeKopiranja::OkruzenjeKopiranja(const std::string& logNivo)
     : logFolder_("KOLVIRA_LOG_FOLDER", instalacija_.Tekuci().File("Log")),
       lokalna_({"baza2006"}),
       centralna_({"bat_2006"}),
@@ -41,7 +41,7 @@ OkruzenjeKopiranja::OkruzenjeKopiranja()
     instalacija_.UpisiKonfig(R"({"udaljeno": {"sinhroApi": "127.0.0.1", "sinhroApiPort": ")" +
                              std::to_string(servis.Port()) +
                              R"("}, "FB": {"dbKonekcija": "baza2006", "dbKonekcijaUdaljena": "sinhro"},)"
-                             R"( "konfiguracija": {"logNivo": "Debug"}})");
+                             R"( "konfiguracija": {"logNivo": ")" + logNivo + R"("}})");
     CentralnaDostupna(true);
     const std::string folder = instalacija_.Tekuci().Path();
     PostaviProcesneVrednosti(folder + "/pKolvira", folder);

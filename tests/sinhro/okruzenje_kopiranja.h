@@ -33,7 +33,8 @@ struct Racun {
 
 class OkruzenjeKopiranja {
 public:
-    OkruzenjeKopiranja();
+    // logNivo: the minimum level written into confQV.json ("Debug" lets every line through).
+    explicit OkruzenjeKopiranja(const std::string& logNivo = "Debug");
     ~OkruzenjeKopiranja();
     OkruzenjeKopiranja(const OkruzenjeKopiranja&) = delete;
     OkruzenjeKopiranja& operator=(const OkruzenjeKopiranja&) = delete;
@@ -49,6 +50,7 @@ public:
     void Izvrsi(db::Connection& veza, const std::string& sql);
     std::vector<std::string> Kolona(db::Connection& veza, const std::string& select);
     db::Connection& Lokalna() { return *vezaLokalna_; }
+    const test_support::FixtureDatabase& LokalnaBaza() const { return lokalna_; }
     db::Connection& Centralna() { return *vezaCentralna_; }
 
     // dbxconnections.ini with the central database's entry on a loopback port where no
