@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "datamodules/konekcije.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "platform/date_time.h"
 #include "services/globalne_vrednosti.h"
