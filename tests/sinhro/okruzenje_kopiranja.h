@@ -1,20 +1,17 @@
 #pragma once
-// A shop for the receipt copy: its local ("baza2006"), central ("bat_2006") and
-// replication ("sinhro") fixture databases, confQV.json naming the fake central
-// service and the local database's direct connection, dbxconnections.ini, the log in
-// a folder of its own, and the global Konekcije and dmKopi over them. The shop is
-// warehouse 12, database id 12. The fixture's own receipts are removed, so each test
-// stages the receipts it needs through the test's own attachment.
-#include <map>
+// A shop for the uploads: the replication's shop (local, central and replication
+// fixture databases, confQV.json, dbxconnections.ini, the log in a folder of its own)
+// with the fake central service named in confQV.json, the global Konekcije and dmKopi
+// over the databases, and the test's own attachment to the central database. The shop
+// is warehouse 12, database id 12. The fixture's own receipts are removed, so each
+// test stages the receipts it needs.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
 #include "fakes/central_service.h"
-#include "services/instalacija.h"
-#include "support/env_setting.h"
-#include "support/fixture_db.h"
+#include "datamodules/provera_baze/sinhro_okruzenje.h"
 
 namespace kopiranje_test {
 
@@ -31,51 +28,33 @@ struct Racun {
     int stavki = 1;            // JQ_OBRACUN rows
 };
 
-class OkruzenjeKopiranja {
+class OkruzenjeKopiranja : public sinhro_test::SinhroOkruzenje {
 public:
     // logNivo: the minimum level written into confQV.json ("Debug" lets every line through).
     explicit OkruzenjeKopiranja(const std::string& logNivo = "Debug");
     ~OkruzenjeKopiranja();
-    OkruzenjeKopiranja(const OkruzenjeKopiranja&) = delete;
-    OkruzenjeKopiranja& operator=(const OkruzenjeKopiranja&) = delete;
 
     // Regular receipts (MP_FISK_Z, INVOICE, JQ_OBRACUN) or deleted ones
     // (MP_FISK_Z_OBRISAN, JQ_OBRACUN_OBRISAN).
     void Dodaj(const Racun& racun, bool obrisan = false);
     // POSLATO of the receipt, "<null>" for NULL, "" when there is no such receipt.
     std::string Poslato(int idz, bool obrisan = false);
+    db::Connection& VezaCentralna() { return *vezaCentralna_; }
 
-    // Statements and queries on the test's own attachments; the first column of every
-    // row, NULL as "<null>".
-    void Izvrsi(db::Connection& veza, const std::string& sql);
-    std::vector<std::string> Kolona(db::Connection& veza, const std::string& select);
-    db::Connection& Lokalna() { return *vezaLokalna_; }
-    const test_support::FixtureDatabase& LokalnaBaza() const { return lokalna_; }
-    db::Connection& Centralna() { return *vezaCentralna_; }
-
-    // dbxconnections.ini with the central database's entry on a loopback port where no
+    // The central database's entry of dbxconnections.ini on a loopback port where no
     // server listens (or back where it is).
-    void CentralnaDostupna(bool dostupna) const;
+    void CentralnaDostupna(bool dostupna);
+    void DebugJson() const;  // debug.txtjson beside debug.txt
 
-    void Debug(bool postoji) const;      // debug.txt in the start folder
-    void DebugJson(bool postoji) const;  // debug.txtjson beside it
-    std::vector<std::string> LinijeLoga() const;  // the central log's lines so far
-    // The lines since oznaka (a count of lines) as "<level> - <text>".
+    // The central log's lines since oznaka (a count of lines) as "<level> - <text>".
     std::vector<std::string> LinijeOd(std::size_t oznaka) const;
     std::size_t Oznaka() const { return LinijeLoga().size(); }
-
     // The bodies the fake received on a path, in order.
     std::vector<std::string> Zahtevi(const std::string& putanja) const;
 
     fakes::CentralService servis;
 
 private:
-    test_services::Instalacija instalacija_;
-    test_support::EnvSetting logFolder_;
-    test_support::FixtureDatabase lokalna_;
-    test_support::FixtureDatabase centralna_;
-    test_support::FixtureDatabase sinhro_;
-    std::unique_ptr<db::Connection> vezaLokalna_;
     std::unique_ptr<db::Connection> vezaCentralna_;
 };
 

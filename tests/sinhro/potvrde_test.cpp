@@ -97,13 +97,13 @@ TEST(Potvrde, AReplyThatIsNoObjectChangesNothingAndTheRunGoesOn) {
     const char* const odgovori[] = {"", "{}", "[]", R"("x")", "nije json", R"({"G-1":""} {})", "null"};
     for (const char* odgovor : odgovori) {
         SCOPED_TRACE(odgovor);
-        okruzenje.Izvrsi(okruzenje.Centralna(), "DELETE FROM SIN_MAG");
+        okruzenje.Izvrsi(okruzenje.VezaCentralna(), "DELETE FROM SIN_MAG");
         okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(odgovor));
 
         EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
 
         EXPECT_EQ(okruzenje.Poslato(100), "2");
-        EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+        EXPECT_EQ(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
                   std::vector<std::string>{"1"})
             << "the run went on to the shop's status row";
     }
@@ -129,9 +129,9 @@ TEST(Potvrde, AFailedRequestOrWriteEndsTheRunBeforeTheStatusRowWithNothingChange
     }
 
     // The local database refuses the second verdict: the first is not kept either.
-    okruzenje.Izvrsi(okruzenje.Lokalna(),
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE EXCEPTION ODBIJENA_PRESUDA 'presuda odbijena'");
-    okruzenje.Izvrsi(okruzenje.Lokalna(),
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE TRIGGER ODBIJ_PRESUDU FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
                      "IF (NEW.GUID = 'G-2' AND NEW.POSLATO = 1) THEN EXCEPTION ODBIJENA_PRESUDA; END");
     okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(R"({"G-1":"","G-2":""})"));
@@ -146,7 +146,7 @@ TEST(Potvrde, AFailedRequestOrWriteEndsTheRunBeforeTheStatusRowWithNothingChange
     EXPECT_EQ(okruzenje.Poslato(100), "2");
     EXPECT_EQ(okruzenje.Poslato(101), "2");
     EXPECT_EQ(okruzenje.Poslato(102), "0") << "a failed confirmation sends no batch";
-    EXPECT_TRUE(okruzenje.Kolona(okruzenje.Centralna(), "SELECT SIFRA_MAGACINA FROM SIN_MAG").empty())
+    EXPECT_TRUE(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT SIFRA_MAGACINA FROM SIN_MAG").empty())
         << "nor writes the shop's status row";
     EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
 }

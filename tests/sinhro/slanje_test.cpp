@@ -72,7 +72,7 @@ TEST(Slanje, TheBatchTakesPaidReceiptsOlderThan45MinutesNewOnesFirstEachOnceWith
     for (const int idz : {11, 12, 13}) EXPECT_EQ(okruzenje.Poslato(idz), "0") << idz;
     // Before the first batch 10, 14, 15 (once), 16 and 17; before the second three unsent
     // and two waiting.
-    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
               std::vector<std::string>{"5"});
 
     const fakes::JsonValue prvi = fakes::ParseJson(zahtevi[0]).value();
@@ -106,8 +106,8 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     };
 
     // The second receipt's lines cannot be read.
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "ALTER TABLE JQ_OBRACUN ADD KVAR COMPUTED BY (1 / IZNOS)");
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 0 WHERE IDZG = 21");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE JQ_OBRACUN ADD KVAR COMPUTED BY (1 / IZNOS)");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 0 WHERE IDZG = 21");
     std::size_t oznaka = okruzenje.Oznaka();
     EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     auto linije = okruzenje.LinijeOd(oznaka);
@@ -115,7 +115,7 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     EXPECT_FALSE(Ima(linije, "Debug - Slanje racuna gotovo"));
     EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
     nijedanPoslat();
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 1 WHERE IDZG = 21");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 1 WHERE IDZG = 21");
 
     // The service does not take the batch.
     okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
@@ -130,8 +130,8 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     // The service takes it, whatever it answers, but the local database refuses to mark
     // the last receipt: none is marked.
     okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::Body("nije json"));
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
-    okruzenje.Izvrsi(okruzenje.Lokalna(),
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE TRIGGER NE_OZNACI FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
                      "IF (NEW.IDZ = 22 AND NEW.POSLATO = 2) THEN EXCEPTION NE_OZNACAVAJ; END");
     oznaka = okruzenje.Oznaka();
@@ -140,7 +140,7 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     EXPECT_TRUE(ImaPocetak(linije, "Critical - Neuspeh pri podesavanju statusa slanja racuna. "));
     nijedanPoslat();
 
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "DROP TRIGGER NE_OZNACI");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "DROP TRIGGER NE_OZNACI");
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
 }
@@ -186,7 +186,7 @@ TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadAndStopsWhereAGroupFaile
     OkruzenjeKopiranja okruzenje;
     for (const int idz : {70, 71, 72}) okruzenje.Dodaj(Neposlat(idz, 80 - idz));
     // A header that cannot be read once its amount is 0.
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "ALTER TABLE MP_FISK_Z ADD KVAR COMPUTED BY (1 / IZNOS)");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE MP_FISK_Z ADD KVAR COMPUTED BY (1 / IZNOS)");
     {
         platform::HeadlessMainThread glavna;
         platform::MainThread::Install(&glavna);
@@ -196,8 +196,8 @@ TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadAndStopsWhereAGroupFaile
                                                            "crtanje", "pozicija 3", "crtanje", "pozicija 0"}));
         EXPECT_FALSE(traka.saStraneGlavne);
     }
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE MP_FISK_Z SET IZNOS = 0 WHERE IDZ = 71");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET IZNOS = 0 WHERE IDZ = 71");
     {
         platform::HeadlessMainThread glavna;
         platform::MainThread::Install(&glavna);
@@ -233,7 +233,7 @@ TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegula
     EXPECT_EQ(okruzenje.Poslato(41, true), "0");
     EXPECT_EQ(okruzenje.Poslato(30), "2");
     EXPECT_EQ(okruzenje.Poslato(31), "0");
-    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
               std::vector<std::string>{"2"})
         << "the regular receipts: one unsent, one waiting";
     const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
@@ -253,7 +253,7 @@ TEST(Slanje, AReceiptWithoutGuidStaysUnsentAndTheRequestIsDumpedWhileTheMarkerEx
     bezGuida.guid.clear();
     okruzenje.Dodaj(bezGuida);
     okruzenje.Dodaj(Neposlat(51, 1));
-    okruzenje.DebugJson(true);
+    okruzenje.DebugJson();
     const std::size_t oznaka = okruzenje.Oznaka();
 
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
@@ -273,13 +273,13 @@ TEST(Slanje, ReceiptsThatCannotBeCountedOrSelectedAreNotSent) {
     OkruzenjeKopiranja okruzenje;
     okruzenje.Dodaj(Neposlat(60, 1));
     okruzenje.Dodaj(Neposlat(61, 1), true);
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "DROP TABLE INVOICE");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "DROP TABLE INVOICE");
     std::size_t oznaka = okruzenje.Oznaka();
 
     EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
 
     EXPECT_TRUE(Ima(okruzenje.LinijeOd(oznaka), "Critical - Neuspeh pri brojanju neposlatih racuna, ne saljem racune."));
-    EXPECT_EQ(okruzenje.Kolona(okruzenje.Centralna(),
+    EXPECT_EQ(okruzenje.Kolona(okruzenje.VezaCentralna(),
                                "SELECT BROJ_NEPOSLATIH_RACUNA || ' ' || CAST(DATUM_NAJST_RACUNA AS DATE) FROM SIN_MAG"),
               std::vector<std::string>{"-1 1899-12-30"});
 

@@ -2,10 +2,16 @@
 #include "datamodules/konekcije/konekcije.h"
 
 #include "datamodules/konekcije/konekcije_sql.h"
+#include "platform/exception.h"
 #include "services/logging.h"
 #include "services/moduli_aplikacije.h"
 
 std::unique_ptr<TKonekcije> Konekcije;
+
+TKonekcije& KonekcijeZa(const std::string& modul) {
+    if (!Konekcije) throw platform::Exception(modul + ": Konekcije nisu napravljene");
+    return *Konekcije;
+}
 
 TKonekcije::TKonekcije(VlasnikModula vlasnik)
     : sqlSinhro("sinhro"),

@@ -87,3 +87,6 @@ private:
 // The global instance; the program entry creates it after DataModule1 and resets it
 // before it.
 extern std::unique_ptr<TKonekcije> Konekcije;
+// The global instance for a module that binds its datasets to it while it is created;
+// platform::Exception "<modul>: Konekcije nisu napravljene" before it exists.
+TKonekcije& KonekcijeZa(const std::string& modul);

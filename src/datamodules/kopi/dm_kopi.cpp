@@ -3,17 +3,13 @@
 
 #include "datamodules/kopi/kopi_sql.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "platform/exception.h"
 #include "services/moduli_aplikacije.h"
 
 std::unique_ptr<TdmKopi> dmKopi;
 
 namespace {
 
-TKonekcije& Veze() {
-    if (!Konekcije) throw platform::Exception("TdmKopi: Konekcije nisu napravljene");
-    return *Konekcije;
-}
+TKonekcije& Veze() { return KonekcijeZa("TdmKopi"); }
 
 }  // namespace
 

@@ -16,10 +16,7 @@ db::Connection& Lokalna() {
     return DataModule1->SCL1.Connection();
 }
 
-TKonekcije& Veze() {
-    if (!Konekcije) throw platform::Exception("TDM_PROVERA_BAZE: Konekcije nisu napravljene");
-    return *Konekcije;
-}
+TKonekcije& Veze() { return KonekcijeZa("TDM_PROVERA_BAZE"); }
 
 }  // namespace
 

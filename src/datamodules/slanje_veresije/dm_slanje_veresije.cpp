@@ -3,7 +3,6 @@
 
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_veresije/slanje_veresije_sql.h"
-#include "platform/exception.h"
 #include "services/logovanje_gresaka.h"
 #include "services/moduli_aplikacije.h"
 
@@ -11,10 +10,7 @@ std::unique_ptr<TDMslanjeVeresije> DMslanjeVeresije;
 
 namespace {
 
-TKonekcije& Veze() {
-    if (!Konekcije) throw platform::Exception("TDMslanjeVeresije: Konekcije nisu napravljene");
-    return *Konekcije;
-}
+TKonekcije& Veze() { return KonekcijeZa("TDMslanjeVeresije"); }
 
 }  // namespace
 

@@ -28,7 +28,7 @@ Racun Stanje(int idz, int poslato, int danaStar = 1) {
 
 std::string SinMag(OkruzenjeKopiranja& okruzenje) {
     const auto redovi = okruzenje.Kolona(
-        okruzenje.Centralna(),
+        okruzenje.VezaCentralna(),
         "SELECT SIFRA_MAGACINA || ' ' || IDBAZE || ' ' || BROJ_NEPOSLATIH_RACUNA || ' ' ||"
         " CAST(DATUM_NAJST_RACUNA AS DATE) FROM SIN_MAG ORDER BY SIFRA_MAGACINA");
     std::string tekst;
@@ -82,7 +82,7 @@ TEST(DmKopi, CountsUnsentAndAtMost100WaitingReceiptsOfEachKindAndWritesTheRegula
     EXPECT_EQ(dmKopi->SetInfoSlanja(12), 104);
     IDBAZE = 12;
     EXPECT_EQ(dmKopi->SetInfoSlanja(-1), 104);
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE MP_FISK_Z SET POSLATO = 1");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATO = 1");
     EXPECT_EQ(dmKopi->SetInfoSlanja(12), 0);
     EXPECT_EQ(SinMag(okruzenje), "-1 12 104 " + Datum(5) + "; 12 12 0 " + Datum(0))
         << "with nothing unsent the oldest date is today";

@@ -74,8 +74,20 @@ void SinhroOkruzenje::PisiDbx() const {
 }
 
 void SinhroOkruzenje::PostaviDirektne(const std::string& dbKonekcija, const std::string& dbKonekcijaUdaljena) {
-    instalacija_.UpisiKonfig(R"({"FB": {"dbKonekcija": ")" + dbKonekcija + R"(", "dbKonekcijaUdaljena": ")" +
-                             dbKonekcijaUdaljena + R"("}, "konfiguracija": {"logNivo": ")" + logNivo_ + R"("}})");
+    dbKonekcija_ = dbKonekcija;
+    dbKonekcijaUdaljena_ = dbKonekcijaUdaljena;
+    PisiKonfig();
+}
+
+void SinhroOkruzenje::PostaviUdaljeno(const std::string& host, const std::string& port) {
+    udaljeno_ = R"("sinhroApi": ")" + host + R"(", "sinhroApiPort": ")" + port + R"(")";
+    PisiKonfig();
+}
+
+void SinhroOkruzenje::PisiKonfig() const {
+    instalacija_.UpisiKonfig("{" + (udaljeno_.empty() ? std::string() : R"("udaljeno": {)" + udaljeno_ + "}, ") +
+                             R"("FB": {"dbKonekcija": ")" + dbKonekcija_ + R"(", "dbKonekcijaUdaljena": ")" +
+                             dbKonekcijaUdaljena_ + R"("}, "konfiguracija": {"logNivo": ")" + logNivo_ + R"("}})");
 }
 
 void SinhroOkruzenje::NapraviModule() {

@@ -38,6 +38,8 @@ public:
     std::string DatabaseZa(const test_support::FixtureDatabase& baza) const;
     // confQV.json's "FB" section: the entries of the direct local and remote connections.
     void PostaviDirektne(const std::string& dbKonekcija, const std::string& dbKonekcijaUdaljena);
+    // confQV.json's "udaljeno" section: where the central service listens.
+    void PostaviUdaljeno(const std::string& host, const std::string& port);
 
     void NapraviModule();  // the three global modules, warehouse and database id 12
     void UkloniModule();
@@ -67,7 +69,11 @@ public:
 private:
     void PisiDbx() const;
 
+    void PisiKonfig() const;
+
     std::string logNivo_;
+    std::string dbKonekcija_ = "baza2006", dbKonekcijaUdaljena_ = "sinhro";
+    std::string udaljeno_;  // the members of "udaljeno", when set
     test_services::Instalacija instalacija_;
     test_support::EnvSetting logFolder_;
     test_support::FixtureDatabase lokalna_;

@@ -18,20 +18,20 @@ protected:
 
     // A credit sale; "NULL" leaves a value out.
     void Lokalna(int id, const std::string& vrednost, const std::string& cardId, int poslato, const std::string& guid) {
-        okruzenje.Izvrsi(okruzenje.Lokalna(),
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                          "INSERT INTO AC_CREDIT_HISTORY (ID, \"VALUE\", DATE_INSERT, WORKER_ID, CARD_ID, MP_FISK_Z_ID,"
                          " SIFRA_MAGACINA, GUID_MPFISKZ, POSLATO, PONISTEN_IZNOS, IDSMENE, GUID) VALUES (" +
                              std::to_string(id) + ", " + vrednost + ", '2025-03-07 10:15:00', 4, " + cardId +
                              ", 77, 12, 'ABCDEF0123456789', " + std::to_string(poslato) + ", 1.5, 9, " + guid + ")");
     }
     void Centralna(int id, const std::string& guid) {
-        okruzenje.Izvrsi(okruzenje.Centralna(),
+        okruzenje.Izvrsi(okruzenje.VezaCentralna(),
                          "INSERT INTO AC_CREDIT_HISTORY (ID, \"VALUE\", DATE_INSERT, WORKER_ID, CARD_ID, SIFRA_MAGACINA,"
                          " POSLATO, PONISTEN_IZNOS, GUID) VALUES (" +
                              std::to_string(id) + ", 99, '2024-01-01 08:00:00', 1, 'STARA', 5, 0, 7, '" + guid + "')");
     }
     std::vector<std::string> Poslato() {
-        return okruzenje.Kolona(okruzenje.Lokalna(), "SELECT ID || ':' || POSLATO FROM AC_CREDIT_HISTORY ORDER BY ID");
+        return okruzenje.Kolona(okruzenje.VezaLokalna(), "SELECT ID || ':' || POSLATO FROM AC_CREDIT_HISTORY ORDER BY ID");
     }
     static std::string Tekst(const std::string& kolona) {
         return "COALESCE(CAST(" + kolona + " AS VARCHAR(300)), '-')";
@@ -39,7 +39,7 @@ protected:
     // The central rows of a GUID, every column joined by "|", NULL as "-".
     std::vector<std::string> CentralniRedovi(const std::string& guid) {
         return okruzenje.Kolona(
-            okruzenje.Centralna(),
+            okruzenje.VezaCentralna(),
             "SELECT ID || '|' || COALESCE(\"VALUE\", '-') || '|' || COALESCE(DATE_INSERT, '-') || '|' ||"
             " COALESCE(WORKER_ID, '-') || '|' || COALESCE(CARD_ID, '-') || '|' || COALESCE(MP_FISK_Z_ID, '-') || '|' ||"
             " COALESCE(SIFRA_MAGACINA, '-') || '|' || COALESCE(GUID_MPFISKZ, '-') || '|' || COALESCE(POSLATO, '-') ||"
@@ -72,10 +72,10 @@ TEST_F(SlanjeVeresije, ANewSaleIsInsertedWithANewKeyAKnownOneUpdatedAndAnAmbiguo
     const auto dvostruka = CentralniRedovi("V-DVOSTRUKA");
     ASSERT_EQ(dvostruka.size(), 3u);
     EXPECT_EQ(dvostruka[2].substr(0, 11), "900002|10.0");
-    EXPECT_TRUE(okruzenje.Kolona(okruzenje.Centralna(), "SELECT ID FROM AC_CREDIT_HISTORY WHERE GUID IS NULL").empty());
+    EXPECT_TRUE(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT ID FROM AC_CREDIT_HISTORY WHERE GUID IS NULL").empty());
 
     // Copying a sale again updates the row the first copy inserted.
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "UPDATE AC_CREDIT_HISTORY SET POSLATO = 0, \"VALUE\" = 3 WHERE ID = 1");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE AC_CREDIT_HISTORY SET POSLATO = 0, \"VALUE\" = 3 WHERE ID = 1");
     DMslanjeVeresije->ProlazVeresije(0);
     ASSERT_EQ(CentralniRedovi("V-NOVA").size(), 1u);
     EXPECT_EQ(CentralniRedovi("V-NOVA")[0].substr(0, 13), "900001|3.0000");
@@ -84,10 +84,10 @@ TEST_F(SlanjeVeresije, ANewSaleIsInsertedWithANewKeyAKnownOneUpdatedAndAnAmbiguo
 TEST_F(SlanjeVeresije, ARefusedCentralWriteMarksTheSaleFailedAndTheFailedPassTriesItAgain) {
     Lokalna(1, "5", "'K1'", 0, "'V-1'");
     Lokalna(2, "6", "'K2'", 0, "'V-2'");
-    okruzenje.Izvrsi(okruzenje.Centralna(), "CREATE TABLE ODBIJANJE (DA INTEGER)");
-    okruzenje.Izvrsi(okruzenje.Centralna(), "INSERT INTO ODBIJANJE (DA) VALUES (1)");
-    okruzenje.Izvrsi(okruzenje.Centralna(), "CREATE EXCEPTION ODBIJENA_VERESIJA 'odbijena veresija'");
-    okruzenje.Izvrsi(okruzenje.Centralna(),
+    okruzenje.Izvrsi(okruzenje.VezaCentralna(), "CREATE TABLE ODBIJANJE (DA INTEGER)");
+    okruzenje.Izvrsi(okruzenje.VezaCentralna(), "INSERT INTO ODBIJANJE (DA) VALUES (1)");
+    okruzenje.Izvrsi(okruzenje.VezaCentralna(), "CREATE EXCEPTION ODBIJENA_VERESIJA 'odbijena veresija'");
+    okruzenje.Izvrsi(okruzenje.VezaCentralna(),
                      "CREATE TRIGGER ODBIJ_VERESIJU FOR AC_CREDIT_HISTORY BEFORE INSERT AS BEGIN "
                      "IF (NEW.GUID = 'V-2' AND EXISTS (SELECT 1 FROM ODBIJANJE)) THEN EXCEPTION ODBIJENA_VERESIJA; END");
 
@@ -97,7 +97,7 @@ TEST_F(SlanjeVeresije, ARefusedCentralWriteMarksTheSaleFailedAndTheFailedPassTri
     EXPECT_EQ(Poslato(), (std::vector<std::string>{"1:1", "2:-1"}));
     EXPECT_TRUE(CentralniRedovi("V-2").empty());
 
-    okruzenje.Izvrsi(okruzenje.Centralna(), "DELETE FROM ODBIJANJE");
+    okruzenje.Izvrsi(okruzenje.VezaCentralna(), "DELETE FROM ODBIJANJE");
     DMslanjeVeresije->ProlazVeresije(-1);
     EXPECT_EQ(Poslato(), (std::vector<std::string>{"1:1", "2:1"}));
     EXPECT_EQ(CentralniRedovi("V-2").size(), 1u);
@@ -107,8 +107,8 @@ TEST_F(SlanjeVeresije, ASaleWithoutGuidOrWhoseMarkIsRefusedKeepsItsMarkAndIsLogg
     Lokalna(1, "5", "'K1'", 0, "''");
     Lokalna(2, "6", "'K2'", 0, "'V-2'");
     Lokalna(3, "7", "'K3'", 0, "'V-3'");
-    okruzenje.Izvrsi(okruzenje.Lokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
-    okruzenje.Izvrsi(okruzenje.Lokalna(),
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE TRIGGER NE_OZNACI_VERESIJU FOR AC_CREDIT_HISTORY BEFORE UPDATE AS BEGIN "
                      "IF (NEW.ID = 2) THEN EXCEPTION NE_OZNACAVAJ; END");
     const std::size_t oznaka = okruzenje.Oznaka();
@@ -116,7 +116,7 @@ TEST_F(SlanjeVeresije, ASaleWithoutGuidOrWhoseMarkIsRefusedKeepsItsMarkAndIsLogg
     DMslanjeVeresije->ProlazVeresije(0);
 
     EXPECT_EQ(Poslato(), (std::vector<std::string>{"1:0", "2:0", "3:1"}));
-    EXPECT_TRUE(okruzenje.Kolona(okruzenje.Centralna(), "SELECT ID FROM AC_CREDIT_HISTORY WHERE GUID = ''").empty());
+    EXPECT_TRUE(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT ID FROM AC_CREDIT_HISTORY WHERE GUID = ''").empty());
     const auto linije = okruzenje.LinijeOd(oznaka);
     const auto ima = [&](const std::string& linija) {
         return std::find(linije.begin(), linije.end(), linija) != linije.end();
