@@ -58,32 +58,29 @@ bool KopiranjeNovcano::Pokreni() {
     }
     try {
         if (!FormiranjeZahteva()) {  // a receipt's group failed: nothing of the batch goes
-            zahtev.reset();
             Oslobodi();
             return false;
         }
         if (listaIdz.empty()) {  // the batch emptied meanwhile: nothing to post
-            zahtev.reset();
             Oslobodi();
             return true;
         }
         TragZahteva();
         Slanje();
     } catch (...) {
-        zahtev.reset();
-        listaIdz.clear();
+        Oslobodi();
         greskaSlanja = true;
         ZapisiUhvacenu("Neuspeh pri slanju racuna na Pelorin API: ",
                        "Neuspeh pri slanju racuna na Pelorin API: nedefinisana greska");
     }
-    zahtev.reset();
-    listaIdz.clear();
     Oslobodi();
     Zapisi("Slanje racuna gotovo", Debug);
     return !greskaSlanja;
 }
 
 void KopiranjeNovcano::Oslobodi() {
+    zahtev.reset();
+    listaIdz.clear();
     helper.reset();
     privatneKonekcije.reset();
 }

@@ -38,7 +38,8 @@ private:
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();
-    // Releases the run's connections module and utility object.
+    // Releases what the run holds: the request, the list of its receipts, the utility
+    // object and the private connections module.
     void Oslobodi();
 
     std::string Adresa() const { return "http://" + sinhroApi + ":" + sinhroApiPort; }

@@ -35,7 +35,6 @@ void KopiranjeNovcano::Slanje() {
         Zapisi("Podesavanje statusa slanja racuna pocinje", Debug);
         OznaciPoslate();
     }
-    zahtev.reset();
 }
 
 void KopiranjeNovcano::OznaciPoslate() {
