@@ -4,6 +4,7 @@
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
 #include "platform/exception.h"
+#include "restapi/adresa_servisa.h"
 #include "sinhro/kopiranje_novcano_run.h"
 
 bool KopiranjeNovcanoMPfiskAPI(bool novaProdaja, int max_broj_prenosa, ProgressBar* progressBar, bool obrisani) {
@@ -27,8 +28,7 @@ bool KopiranjeNovcano::Pokreni() {
     // of the shop that cannot be opened stops the copy here.
     privatneKonekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
     helper = std::make_unique<THelper>();
-    sinhroApi = helper->CitajKonfig("udaljeno", "sinhroApi", "confQV.json")->DajVrednost();
-    sinhroApiPort = helper->CitajKonfig("udaljeno", "sinhroApiPort", "confQV.json")->DajVrednost();
+    adresa = restapi::AdresaServisa(*helper)->DajVrednost();
 
     greskaProvere = false;
     potvrde = obrisani ? &dmKopi->cdsPotvrdeObrisano : &dmKopi->cdsPotvrde;

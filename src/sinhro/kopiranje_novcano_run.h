@@ -42,8 +42,6 @@ private:
     // object and the private connections module.
     void Oslobodi();
 
-    std::string Adresa() const { return "http://" + sinhroApi + ":" + sinhroApiPort; }
-
     // Parameters.
     const bool novaProdaja;
     const int max_broj_prenosa;
@@ -53,7 +51,7 @@ private:
     // Owned for the whole run.
     std::unique_ptr<TKonekcije> privatneKonekcije;
     std::unique_ptr<THelper> helper;
-    std::string sinhroApi, sinhroApiPort;
+    std::string adresa;  // "http://" + sinhroApi + ":" + sinhroApiPort
     // Owned by the sending phase.
     std::optional<json::Object> zahtev;
     std::vector<int> listaIdz;

@@ -1,12 +1,12 @@
 // The request trace, the POST of the batch and the marking of its receipts as sent.
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "datamodules/zapis.h"
 #include "db/params.h"
 #include "json/writer.h"
+#include "restapi/krajnje_tacke.h"
 #include "services/logging.h"
 #include "services/procesne_vrednosti.h"
 #include "sinhro/kopiranje_novcano_run.h"
@@ -25,13 +25,11 @@ void KopiranjeNovcano::TragZahteva() {
 
 void KopiranjeNovcano::Slanje() {
     if (progressBar != nullptr) PonistiNapredak(*progressBar);
-    const auto rezultat = helper->PosaljiZahtev(Adresa(), "/sinhro/insert", &*zahtev, {});
-    if (!rezultat->DajUspeh()) {
+    // The reply says nothing: the next run's confirmation asks about each receipt.
+    if (!restapi::Posalji(*helper, adresa, restapi::kInsert, *zahtev).DajUspeh()) {
         Zapisi("Slanje racuna na REST nije uspelo:  " + json::Write(*zahtev), Debug);
         greskaSlanja = true;
     } else {
-        // The reply says nothing: the next run's confirmation asks about each receipt.
-        const std::unique_ptr<json::Object> odgovor(rezultat->DajVrednost());
         Zapisi("Podesavanje statusa slanja racuna pocinje", Debug);
         OznaciPoslate();
     }
