@@ -15,6 +15,37 @@
 namespace glavna_test {
 namespace {
 
+// The real program, started from a copy of its own in the shop's folder, ended on
+// request by SIGTERM.
+class Program {
+public:
+    Program(Prodavnica& prodavnica, const std::vector<std::string>& argumenti,
+            std::vector<std::pair<std::string, std::string>> okruzenje = {})
+        : prodavnica_(prodavnica) {
+        program_.program = prodavnica.KopirajProgram(PKOLVIRA_PROGRAM);
+        program_.arguments = {"--" + prodavnica.Bazni()};
+        program_.arguments.insert(program_.arguments.end(), argumenti.begin(), argumenti.end());
+        program_.environment = std::move(okruzenje);
+        program_.folder = prodavnica.Koren();
+        program_.outputFile = prodavnica.Koren() + "/izlaz.txt";
+        rad_ = std::async(std::launch::async, [this] { return platform::RunAndWait(program_, std::chrono::seconds(150)); });
+    }
+
+    platform::RunResult Zaustavi() {
+        for (const pid_t pid : platform::FindProcesses(prodavnica_.ImePrograma())) {
+            std::error_code greska;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica_.Koren())
+                kill(pid, SIGTERM);
+        }
+        return rad_.get();
+    }
+
+private:
+    Prodavnica& prodavnica_;
+    platform::ProgramRun program_;
+    std::future<platform::RunResult> rad_;
+};
+
 struct Oblik {
     const char* ime;
     std::vector<std::string> argumenti;  // after the base folder
@@ -44,14 +75,7 @@ void Proveri(const Oblik& oblik) {
     }
     prodavnica.sinhro.RunSql(log);
 
-    platform::ProgramRun program;
-    program.program = PKOLVIRA_PROGRAM;
-    program.arguments = {"--" + prodavnica.Bazni()};
-    program.arguments.insert(program.arguments.end(), oblik.argumenti.begin(), oblik.argumenti.end());
-    program.environment = oblik.okruzenje;
-    program.folder = prodavnica.Koren();
-    program.outputFile = prodavnica.Koren() + "/izlaz.txt";
-    auto rad = std::async(std::launch::async, [&] { return platform::RunAndWait(program, std::chrono::seconds(90)); });
+    Program program(prodavnica, oblik.argumenti, oblik.okruzenje);
 
     EXPECT_TRUE(Sacekaj(
         [&] {
@@ -60,13 +84,7 @@ void Proveri(const Oblik& oblik) {
                    !prodavnica.sinhro.QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
         },
         std::chrono::seconds(60)));
-    // Only the copy that runs in this shop's folder.
-    for (const pid_t pid : platform::FindProcesses("pkolvira")) {
-        std::error_code greska;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica.Koren())
-            kill(pid, SIGTERM);
-    }
-    const platform::RunResult kraj = rad.get();
+    const platform::RunResult kraj = program.Zaustavi();
 
     EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
     EXPECT_EQ(kraj.exitCode, 0);
@@ -101,16 +119,7 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
     prodavnica.servis.SetReply("/sinhro/provera",
                                fakes::Reply::Body("{\"" + guidovi[0] + "\":\"\",\"" + guidovi[1] + "\":\"\"}"));
 
-    // A name of its own: the start-up refuses a second copy of one name, and other tests
-    // run pkolvira meanwhile.
-    const std::string ime = "pkolvira-uploadi";
-    std::filesystem::copy_file(PKOLVIRA_PROGRAM, prodavnica.Koren() + "/bin/" + ime);
-    platform::ProgramRun program;
-    program.program = prodavnica.Koren() + "/bin/" + ime;
-    program.arguments = {"--" + prodavnica.Bazni(), "--headless"};
-    program.folder = prodavnica.Koren();
-    program.outputFile = prodavnica.Koren() + "/izlaz.txt";
-    auto rad = std::async(std::launch::async, [&] { return platform::RunAndWait(program, std::chrono::seconds(150)); });
+    Program program(prodavnica, {"--headless"});
 
     const auto poslato = [&] {
         return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM MP_FISK_Z WHERE IDZ IN (1, 2) ORDER BY IDZ");
@@ -119,12 +128,7 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
     EXPECT_TRUE(Sacekaj([&] {
         return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
     }));
-    for (const pid_t pid : platform::FindProcesses(ime)) {
-        std::error_code greska;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica.Koren())
-            kill(pid, SIGTERM);
-    }
-    const platform::RunResult kraj = rad.get();
+    const platform::RunResult kraj = program.Zaustavi();
 
     EXPECT_EQ(kraj.exitCode, 0);
     std::vector<std::string> poslati;

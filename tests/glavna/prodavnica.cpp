@@ -1,6 +1,7 @@
 #include "prodavnica.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,9 +88,16 @@ std::string Prodavnica::DbxUnos(const std::string& naziv, const std::string& baz
            "\nUser_Name=" + servisi.fbUser + "\nPassword=" + servisi.fbPassword + "\n\n";
 }
 
+std::string Prodavnica::KopirajProgram(const std::string& program) {
+    imePrograma_ = "pkolvira-" + std::to_string(getpid());
+    const std::string kopija = koren_ + "/bin/" + imePrograma_;
+    std::filesystem::copy_file(program, kopija, std::filesystem::copy_options::overwrite_existing);
+    return kopija;
+}
+
 std::vector<std::string> Prodavnica::LogLinije() const {
     const std::string danas = platform::FormatDateTime("dd-mm-yyyy", platform::DateTime::Now());
-    std::ifstream ulaz(koren_ + "/log/pkolvira " + danas + ".log", std::ios::binary);
+    std::ifstream ulaz(koren_ + "/log/" + imePrograma_ + " " + danas + ".log", std::ios::binary);
     std::vector<std::string> linije;
     for (std::string linija; std::getline(ulaz, linija);) {
         if (!linija.empty() && linija.back() == '\r') linija.pop_back();

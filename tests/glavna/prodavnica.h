@@ -34,6 +34,12 @@ public:
     void PisiDbx(const std::string& sadrzaj) const;
     std::string DbxUnos(const std::string& naziv, const std::string& baza) const;
 
+    // Copies the program into the shop's bin folder under a name of its own (the
+    // start-up refuses a second copy of one name, and other programs may run pkolvira
+    // meanwhile); the central log then bears that name. Returns the copy's path.
+    std::string KopirajProgram(const std::string& program);
+    const std::string& ImePrograma() const { return imePrograma_; }
+
     std::vector<std::string> LogLinije() const;
     bool ImaLiniju(const std::string& tekst) const;  // a line ending with the text
     int BrojLinija(const std::string& tekst) const;
@@ -50,6 +56,7 @@ public:
 private:
     std::string koren_;
     std::string staraFascikla_;
+    std::string imePrograma_ = "pkolvira";
 };
 
 }  // namespace glavna_test
