@@ -1,0 +1,151 @@
+// Receipts per second of the individual receipt copy: 5,000 unsent regular receipts
+// (2 invoice rows and 4 calculation rows each) in the shop's database, copied by the
+// real run batch after batch (ten receipts a run, as the loop's step passes) to the
+// fake central service, which accepts every receipt, until none is left unsent or
+// unconfirmed. The floor is what the same work costs at the least: isql-fb selecting
+// the same rows, and one client POSTing the bodies that the copy sent, over one
+// kept-alive connection. Also the copy's peak memory. The last line is floor/ours.
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datamodules/kopi/dm_kopi.h"
+#include "db/statement.h"
+#include "platform/exception.h"
+#include "sinhro/kopiranje_novcano.h"
+#include "sinhro/okruzenje_kopiranja.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kopiranje_test::OkruzenjeKopiranja;
+
+int Racuna() {
+    const char* tekst = std::getenv("KOLVIRA_BENCH_RECEIPTS");
+    const int broj = tekst ? std::atoi(tekst) : 0;
+    return broj > 0 ? broj : 5000;
+}
+
+double Sekunde(Clock::time_point od) { return std::chrono::duration<double>(Clock::now() - od).count(); }
+
+std::string Guid(int idz) {
+    char tekst[40];
+    std::snprintf(tekst, sizeof tekst, "B0000000-0000-4000-8000-%012d", idz);
+    return tekst;
+}
+
+// The receipts, their invoice rows and their calculation rows, in one transaction per
+// table, as a day of a busy shop leaves them.
+void Napuni(db::Connection& veza, int broj) {
+    db::Statement zaglavlje(
+        veza,
+        "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,"
+        " FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, DATUM, DATEADDED, DATUMPRAVLJENJA, INVOICENUMBER,"
+        " PLACANJE, NAPOMENA, KES, KARTICA, IZNOS, ZAVRSENO, POSLATO, GUID) VALUES (:IDZ, CURRENT_DATE - 1, 'N', 'Y',"
+        " 12, 7010, 1, :IDZ, 1, 15, CURRENT_DATE - 1, CURRENT_TIMESTAMP - 1, CURRENT_TIMESTAMP - 1, :BROJ, 'Gotovina',"
+        " 'racun sa \"navodnicima\" i / kosom crtom', 1350.49, 0, 1350.49, 1, 0, :GUID)");
+    db::Statement faktura(veza, "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (:ID, :IDZ, :BROJ, 'Normal')");
+    db::Statement stavka(veza,
+                         "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA,"
+                         " CENA, POREZ, OSNOVICA, SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (:ID, :IDZ,"
+                         " 337.6225, CURRENT_DATE - 1, 12, :ROBA, 2.5, 20, 135.05, 56.27, 281.35, 1, 'Y', 'N')");
+    std::vector<db::Params> zaglavlja, fakture, stavke;
+    for (int idz = 1; idz <= broj; ++idz) {
+        db::Params z;
+        z.Set("IDZ", db::Value::Integer(idz));
+        z.Set("BROJ", db::Value::Text("AB12CD34-AB12CD34-" + std::to_string(idz)));
+        z.Set("GUID", db::Value::Text(Guid(idz)));
+        zaglavlja.push_back(std::move(z));
+        for (int i = 0; i < 2; ++i) {
+            db::Params f;
+            f.Set("ID", db::Value::Integer(idz * 2 + i));
+            f.Set("IDZ", db::Value::Integer(idz));
+            f.Set("BROJ", db::Value::Text("AB12CD34-AB12CD34-" + std::to_string(idz) + "-" + std::to_string(i)));
+            fakture.push_back(std::move(f));
+        }
+        for (int i = 0; i < 4; ++i) {
+            db::Params s;
+            s.Set("ID", db::Value::Integer(idz * 4 + i));
+            s.Set("IDZ", db::Value::Integer(idz));
+            s.Set("ROBA", db::Value::Integer(100 + i));
+            stavke.push_back(std::move(s));
+        }
+    }
+    zaglavlje.ExecuteArray(zaglavlja);
+    faktura.ExecuteArray(fakture);
+    stavka.ExecuteArray(stavke);
+}
+
+size_t Odbaci(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The recorded bodies, POSTed one after the other over one connection.
+double Posalji(const std::string& adresa, const std::vector<std::string>& tela) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> klijent(curl_easy_init(), &curl_easy_cleanup);
+    curl_slist* zaglavlja = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+    curl_easy_setopt(klijent.get(), CURLOPT_URL, (adresa + "/sinhro/insert").c_str());
+    curl_easy_setopt(klijent.get(), CURLOPT_HTTPHEADER, zaglavlja);
+    curl_easy_setopt(klijent.get(), CURLOPT_WRITEFUNCTION, &Odbaci);
+    const auto pocetak = Clock::now();
+    for (const std::string& telo : tela) {
+        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDS, telo.data());
+        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(telo.size()));
+        if (curl_easy_perform(klijent.get()) != CURLE_OK) throw std::runtime_error("a POST of the floor failed");
+    }
+    const double trajanje = Sekunde(pocetak);
+    curl_slist_free_all(zaglavlja);
+    return trajanje;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        const int broj = Racuna();
+        OkruzenjeKopiranja okruzenje("Critical");
+        Napuni(okruzenje.VezaLokalna(), broj);
+        for (int idz = 1; idz <= broj; ++idz) okruzenje.servis.State().SetVerdict(Guid(idz), "\"\"");
+
+        int runova = 0;
+        const auto pocetak = Clock::now();
+        do {
+            if (!KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false)) throw std::runtime_error("a run of the copy failed");
+            ++runova;
+        } while (dmKopi->BrojNeprenetih(false) > 0);
+        const double nase = Sekunde(pocetak);
+        rusage upotreba{};
+        getrusage(RUSAGE_SELF, &upotreba);
+
+        const auto potvrdjeno = okruzenje.Kolona(okruzenje.VezaLokalna(), "SELECT COUNT(*) FROM MP_FISK_Z WHERE POSLATO = 1");
+        if (potvrdjeno != std::vector<std::string>{std::to_string(broj)}) {
+            std::fprintf(stderr, "receipt-copy: %s of %d receipts confirmed\n",
+                         potvrdjeno.empty() ? "none" : potvrdjeno[0].c_str(), broj);
+            return 1;
+        }
+
+        const auto izbor = Clock::now();
+        okruzenje.Lokalna().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
+        const double isql = Sekunde(izbor);
+        const double post = Posalji(okruzenje.servis.BaseAddress(), okruzenje.Zahtevi("/sinhro/insert"));
+        const double pod = isql + post;
+
+        std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, okruzenje.Zahtevi("/sinhro/insert").size());
+        std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
+        std::printf("receipt copy: %.0f receipts/s\n", broj / nase);
+        std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
+        std::printf("receipt-copy ratio: %.2f\n", pod / nase);
+        return 0;
+    } catch (const platform::Exception& e) {
+        std::fprintf(stderr, "receipt-copy: %s\n", e.Message().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "receipt-copy: %s\n", e.what());
+    }
+    return 1;
+}
