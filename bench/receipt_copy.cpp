@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
 #include "platform/exception.h"
@@ -90,6 +91,7 @@ double Posalji(const std::string& adresa, const std::vector<std::string>& tela) 
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> klijent(curl_easy_init(), &curl_easy_cleanup);
     curl_slist* zaglavlja = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+    zaglavlja = curl_slist_append(zaglavlja, "Expect:");  // as the copy's own POST: no 100 Continue
     curl_easy_setopt(klijent.get(), CURLOPT_URL, (adresa + "/sinhro/insert").c_str());
     curl_easy_setopt(klijent.get(), CURLOPT_HTTPHEADER, zaglavlja);
     curl_easy_setopt(klijent.get(), CURLOPT_WRITEFUNCTION, &Odbaci);
@@ -130,15 +132,24 @@ int main() {
             return 1;
         }
 
+        // What the run must do besides its own work: open the private connections module
+        // that every run opens again (measured on a sample).
+        const int uzorak = 20;
+        const auto modul = Clock::now();
+        for (int i = 0; i < uzorak; ++i) TKonekcije privatne(VlasnikModula::Kreator);
+        const double privatneKonekcije = Sekunde(modul) / uzorak * runova;
+
+        const std::vector<std::string> tela = okruzenje.Zahtevi("/sinhro/insert");
         const auto izbor = Clock::now();
         okruzenje.Lokalna().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
         const double isql = Sekunde(izbor);
-        const double post = Posalji(okruzenje.servis.BaseAddress(), okruzenje.Zahtevi("/sinhro/insert"));
+        const double post = Posalji(okruzenje.servis.BaseAddress(), tela);
         const double pod = isql + post;
 
-        std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, okruzenje.Zahtevi("/sinhro/insert").size());
+        std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());
         std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
-        std::printf("receipt copy: %.0f receipts/s\n", broj / nase);
+        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s open the runs' private connections)\n",
+                    broj / nase, nase, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);
         return 0;
