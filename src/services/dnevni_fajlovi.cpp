@@ -9,21 +9,15 @@
 #include <iterator>
 
 #include "platform/date_time.h"
+#include "platform/folders.h"
 
 namespace {
 
 // More base names than the system ever uses; past it the files are opened afresh.
 constexpr std::size_t kNajviseOtvorenih = 16;
 
-void NapraviFoldere(const std::string& folder) {
-    for (std::size_t kosa = folder.find('/', 1);; kosa = folder.find('/', kosa + 1)) {
-        mkdir(folder.substr(0, kosa).c_str(), 0755);
-        if (kosa == std::string::npos) return;
-    }
-}
-
 int Otvori(const std::string& folder, const std::string& putanja, bool& napravljen) {
-    NapraviFoldere(folder);
+    platform::CreateFolders(folder);
     const int fd = open(putanja.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
         napravljen = true;

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 
 #include "db/connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
 #include "services/helper.h"
@@ -42,8 +42,7 @@ std::string DatumFajla(const std::string& putanja) {
 
 std::string ProcitajIliNapraviGuid(const std::string& bazniFolder) {
     const std::string folder = SpojiPutanju(bazniFolder, "podesavanje");
-    std::error_code greska;
-    std::filesystem::create_directories(folder, greska);  // a failure shows when the GUID is written
+    platform::CreateFolders(folder);
     const platform::IniFile ini(SpojiPutanju(folder, "settings.ini"));
     if (ini.ValueExists("Generalno", "GUID")) return ini.ReadString("Generalno", "GUID", "");
     const std::string guid = NoviGuid();

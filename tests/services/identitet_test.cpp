@@ -87,6 +87,16 @@ TEST_F(DajInfoRacunaraTest, OwnExecutableDateAndHostNameFallback) {
     EXPECT_EQ(info.NazivRacunara, domacin);
 }
 
+TEST_F(DajInfoRacunaraTest, SettingsFolderIsOwnerWritableOnlyEvenUnderAnOpenUmask) {
+    const mode_t stara = umask(0);
+    const auto rezultat = helper_.DajInfoRacunara();
+    umask(stara);
+    ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
+    struct stat st {};
+    ASSERT_EQ(stat(instalacija_.Bazni().File("podesavanje").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
 TEST_F(DajInfoRacunaraTest, ExistingSettingsAreKept) {
     instalacija_.Bazni().Write("podesavanje/settings.ini", "; napomena\n[Generalno]\nUpdateStatus=start\n");
     const TCompInfo info = helper_.DajInfoRacunara()->DajVrednost();
