@@ -26,6 +26,14 @@ int Otvori(const std::string& folder, const std::string& putanja, bool& napravlj
     return errno == EEXIST ? open(putanja.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
 }
 
+// Whether the path still names the open file: not deleted, renamed or replaced.
+bool PutanjaJeOtvoreni(const std::string& putanja, int fd) {
+    struct stat otvoren {};
+    struct stat naPutanji {};
+    return fstat(fd, &otvoren) == 0 && stat(putanja.c_str(), &naPutanji) == 0 && otvoren.st_dev == naPutanji.st_dev &&
+           otvoren.st_ino == naPutanji.st_ino;
+}
+
 }  // namespace
 
 bool DnevniFajlovi::Dodaj(const std::string& folder, const std::string& putanja, const std::string& linija,
@@ -59,11 +67,11 @@ const DnevniFajlovi::Vreme& DnevniFajlovi::VremeZa(std::time_t sekunda) {
     const auto sada = platform::DateTime::Encode({lokalno.tm_year + 1900, lokalno.tm_mon + 1, lokalno.tm_mday,
                                                   lokalno.tm_hour, lokalno.tm_min, std::min(lokalno.tm_sec, 59), 0});
     const std::string danas = platform::FormatDateTime("dd-mm-yyyy", sada);
-    // A new day: yesterday's files are done with. A file deleted by hand is let go too,
-    // so it is created again; checking once a second keeps a line at one write.
+    // A new day: yesterday's files are done with. A file deleted or renamed by hand is
+    // let go too, so the next line goes to the path's file, created again if need be;
+    // checking once a second keeps a line at one write.
     for (auto it = otvoreni_.begin(); it != otvoreni_.end();) {
-        struct stat st;
-        const bool pusten = danas != vreme_.danas || fstat(it->second, &st) != 0 || st.st_nlink == 0;
+        const bool pusten = danas != vreme_.danas || !PutanjaJeOtvoreni(it->first, it->second);
         it = pusten ? Zatvori(it) : std::next(it);
     }
     vreme_.danas = danas;

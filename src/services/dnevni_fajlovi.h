@@ -20,7 +20,8 @@ public:
 
     // The prefix "date - time - " of a line written at `sekunda`, and the date of the
     // daily file names, formatted once per second. At each new second the files of
-    // past days and those deleted meanwhile are closed, to be opened (created) afresh.
+    // past days and those deleted, renamed or replaced meanwhile are closed, to be
+    // opened (created) afresh.
     struct Vreme {
         std::string prefiks;
         std::string danas;  // "dd-mm-yyyy"

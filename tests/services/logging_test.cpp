@@ -154,15 +154,41 @@ TEST_F(LoggingTest, UnwritableLogFolderDropsTheLineAfterAboutOneSecondWithoutRai
     EXPECT_LT(trajanje, std::chrono::milliseconds(2000));
 }
 
-TEST_F(LoggingTest, DailyFileDeletedByHandIsCreatedAgainWithinASecond) {
-    const TLogger logger;
-    logger.Zapisi("prvi", Critical);
-    std::filesystem::remove(DnevniFajl("log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    logger.Zapisi("drugi", Critical);
-    const auto linije = Linije(DnevniFajl("log"));
-    ASSERT_EQ(linije.size(), 1u);
-    EXPECT_TRUE(linije[0].ends_with(" - drugi"));
+TEST_F(LoggingTest, DailyFileDeletedRenamedOrReplacedByHandIsLetGoWithinASecond) {
+    const struct {
+        const char* opis;
+        bool zamenjen;  // another file put in its place
+        bool preimenovan;  // kept under another name rather than deleted
+    } slucajevi[] = {
+        {"deleted", false, false},
+        {"renamed", false, true},
+        {"replaced", true, true},
+    };
+    for (const auto& s : slucajevi) {
+        SCOPED_TRACE(s.opis);
+        const std::string osnovno = std::string("rucno ") + s.opis;
+        const std::string fajl = DnevniFajl(osnovno);
+        const std::string stari = fajl + ".stari";
+        const TLogger logger;
+        logger.Zapisi("prvi", Critical, osnovno + ".log");
+        if (s.preimenovan)
+            std::filesystem::rename(fajl, stari);
+        else
+            std::filesystem::remove(fajl);
+        if (s.zamenjen) PisiFajl(fajl, "tudji\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        logger.Zapisi("drugi", Critical, osnovno + ".log");
+
+        const auto linije = Linije(fajl);
+        ASSERT_EQ(linije.size(), s.zamenjen ? 2u : 1u);
+        if (s.zamenjen) {
+            EXPECT_EQ(linije[0], "tudji");
+        }
+        EXPECT_TRUE(linije.back().ends_with(" - drugi"));
+        if (s.preimenovan) {
+            EXPECT_EQ(Linije(stari).size(), 1u);
+        }
+    }
 }
 
 TEST_F(LoggingTest, HandleMadeBeforeUnistiInstancuKeepsItsOwnWorker) {
