@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/errors.h"
+#include "json/numbers_aside.h"
 #include "platform/code_page.h"
 
 namespace json {
@@ -19,8 +20,13 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
 public:
     bool Null() { return Put(Value()); }
     bool Bool(bool b) { return Put(Value(b)); }
+    explicit Builder(const std::vector<std::string>& numbers) : numbers_(numbers) {}
+
+    // Every whole literal reaches the parser masked, in text order: take it back. A
+    // number found in a malformed run was not masked, and the parse fails right after it.
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        return Put(Value(Number(std::string(text, length))));
+        if (nextNumber_ >= numbers_.size()) return Put(Value(Number(std::string(text, length))));
+        return Put(Value(Number(numbers_[nextNumber_++])));
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         return Put(Value(Ansi(text, length)));
@@ -70,6 +76,8 @@ private:
         return true;
     }
 
+    const std::vector<std::string>& numbers_;
+    std::size_t nextNumber_ = 0;
     std::vector<Value> open_;
     std::vector<std::string> keys_;  // the pending member name of each open container
     Value root_;
@@ -79,10 +87,11 @@ private:
 }  // namespace
 
 Value Parse(std::string_view ansiText) {
-    const std::string utf8 = platform::AnsiToUtf8(ansiText);
+    const NumbersAside aside = SetNumbersAside(platform::AnsiToUtf8(ansiText));
+    const std::string& utf8 = aside.text;
     rapidjson::MemoryStream stream(utf8.data(), utf8.size());
     rapidjson::Reader reader;
-    Builder builder;
+    Builder builder(aside.literals);
     constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
     if (builder.TooDeep()) {

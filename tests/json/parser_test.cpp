@@ -30,6 +30,48 @@ TEST(Parser, NumbersKeepTheirLiteralText) {
     EXPECT_EQ(o.GetInt("g"), 21);
 }
 
+// Numbers are only kept as text, so one beyond a double's range reads like any other.
+TEST(Parser, NumbersBeyondADoubleKeepTheirLiteralText) {
+    const std::string dugacak = "1" + std::string(400, '0');
+    const struct {
+        std::string text;
+        std::string literal;
+    } cases[] = {
+        {"1e400", "1e400"},
+        {"-1.5E+400", "-1.5E+400"},
+        {"1e-400", "1e-400"},
+        {dugacak, dugacak},
+        {"-" + dugacak + ".5e999", "-" + dugacak + ".5e999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Value v = Parse(R"({"s":"1e400 \"2e999\"","n":)" + c.text + R"(,"a":[3,)" + c.text + "]}");
+        const auto& o = v.AsObject();
+        EXPECT_EQ(o.GetString("s"), "1e400 \"2e999\"") << "a number inside a string stays text";
+        EXPECT_EQ(o.GetNumberText("n"), c.literal);
+        EXPECT_EQ(Write(o.Get("a")), "[3," + c.literal + "]");
+    }
+}
+
+// A malformed text is refused with the same message, offset included, whether a number
+// beyond a double stands before its fault or an ordinary one of the same length.
+TEST(Parser, MalformedTextsAreRefusedAtTheirOffsetBehindAnyNumber) {
+    const auto message = [](const std::string& text) {
+        try {
+            Parse(text);
+        } catch (const json::ParseError& e) {
+            return e.Message();
+        }
+        return std::string("parsed");
+    };
+    for (const char* tail : {"01]", "1.]", "-]", "1e5e]", "2]x", "2 3]", "\"a\"1]", "1-2]", "tru1]", "0x1]"}) {
+        SCOPED_TRACE(tail);
+        const std::string ordinary = message(std::string("[12345,") + tail);
+        EXPECT_NE(ordinary, "parsed");
+        EXPECT_EQ(message(std::string("[1e400,") + tail), ordinary);
+    }
+}
+
 TEST(Parser, RepeatedNamesKeptInOrderAndFirstAnswersLookup) {
     const Value v = Parse(R"({"FB":{"dbKonekcija":"prva"},"x":1,"FB":{"dbKonekcija":"druga"}})");
     const auto& o = v.AsObject();

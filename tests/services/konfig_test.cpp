@@ -67,6 +67,9 @@ TEST_F(CitajKonfigTest, ValuesAndFailureTextsOfTheRelativeFile) {
         {"trailing line breaks", "{\"a\": {\"b\": \"c\"}}\r\n\t \n", "a", "b", true, "c"},
         {"ANSI byte passes", "{\"a\": {\"b\": \"\x9a\x8a\"}}", "a", "b", true, "\x9a\x8a"},
         {"escape comes back in ANSI", "{\"a\": {\"b\": \"\\u0161\\/\\\"\"}}", "a", "b", true, "\x9a/\""},
+        {"number beyond a double keeps its literal", "{\"a\": {\"b\": 1e400, \"c\": \"d\"}}", "a", "b", true, "1e400"},
+        {"such a number elsewhere leaves the file readable", "{\"x\": [-2E+999], \"a\": {\"c\": \"d\"}}", "a", "c",
+         true, "d"},
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.opis);
