@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The request lines are printed on the service's threads until it stops, so their lock
+    // must outlive the service.
+    std::mutex outputMutex;
     fakes::CentralService service;
     int port = 0;
     try {
@@ -62,7 +65,6 @@ int main(int argc, char** argv) {
                 return Usage();
             }
         }
-        std::mutex outputMutex;
         service.OnRequest([&outputMutex](const fakes::RecordedRequest& request) {
             std::lock_guard lock(outputMutex);
             std::cout << "POST " << request.path << " " << request.body << std::endl;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/central_service.h"
@@ -297,9 +298,24 @@ TEST(HttpPostTls, UnverifiableCertificateIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
+// The exit status of the child, which is killed when it has not ended within the wait.
+int WaitForExit(pid_t pid, std::chrono::seconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
 // The standalone fake of the demo, started as a program with its state tables from a
 // file and replies from a script file and from its command line.
-TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
+void AnswersWithTheScriptedRepliesAndFromItsState(const std::string& programPath) {
     char scriptPath[] = "/tmp/kolvira-replies-XXXXXX";
     const int scriptFd = mkstemp(scriptPath);
     ASSERT_GE(scriptFd, 0);
@@ -320,7 +336,7 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    std::string program = FAKE_CENTRAL_SERVICE_PROGRAM, scriptOption = "--script",
+    std::string program = programPath, scriptOption = "--script",
                 stateOption = "--state", replyOption = "--reply", reply = R"(/sinhro/pib 200 {"result":"DA"})";
     char* arguments[] = {program.data(), stateOption.data(), statePath, scriptOption.data(), scriptPath,
                          replyOption.data(), reply.data(), nullptr};
@@ -339,19 +355,21 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
         started ? listening.substr(prefix.size(), listening.size() - prefix.size() - 1) : "";
     json::Object request;
     request.Add("pib", "100200300");
-    std::string logged;
     json::Object guid;
     guid.Add("GUID", "G-1");
     TRezultat<json::Object*> pib, provera, total;
     if (started) {
-        pib = THelper().PosaljiZahtev(address, "/sinhro/pib", &request, {});
-        provera = THelper().PosaljiZahtev(address, "/sinhro/provera", &request, {});
-        total = THelper().PosaljiZahtev(address, "/sinhro/pazarTotal", &guid, {});
-        for (int i = 0; i < 3 && std::fgets(line, sizeof line, output); ++i) logged += line;
+        // A program that hangs fails the test in seconds rather than holding it.
+        const std::chrono::seconds deadline(10);
+        pib = THelper().PosaljiZahtev(address, "/sinhro/pib", &request, {}, deadline);
+        provera = THelper().PosaljiZahtev(address, "/sinhro/provera", &request, {}, deadline);
+        total = THelper().PosaljiZahtev(address, "/sinhro/pazarTotal", &guid, {}, deadline);
     }
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = WaitForExit(pid, std::chrono::seconds(10));
+    // The program has ended: what it printed is all in the pipe.
+    std::string logged;
+    while (std::fgets(line, sizeof line, output)) logged += line;
     fclose(output);
     unlink(scriptPath);
     unlink(statePath);
@@ -369,7 +387,19 @@ TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
               "POST /sinhro/pib {\"pib\":\"100200300\"}\n"
               "POST /sinhro/provera {\"pib\":\"100200300\"}\n"
               "POST /sinhro/pazarTotal {\"GUID\":\"G-1\"}\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A sanitized copy ends with a status of its own when it found a fault.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(FakeCentralServiceProgram, AnswersWithTheScriptedRepliesAndFromItsState) {
+    std::vector<std::string> programs = {FAKE_CENTRAL_SERVICE_PROGRAM};
+#ifdef FAKE_CENTRAL_SERVICE_TSAN_PROGRAM
+    programs.emplace_back(FAKE_CENTRAL_SERVICE_TSAN_PROGRAM);
+#endif
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program);
+        AnswersWithTheScriptedRepliesAndFromItsState(program);
+    }
 }
 
 }  // namespace
