@@ -3,11 +3,11 @@
 // once from the work folder, or scheduled from a staging folder of its own that no
 // upload empties.
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "platform/exception.h"
 #include "platform/file_copy.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
 #include "platform/private_folder.h"
@@ -65,7 +65,7 @@ void OsveziSwapper(const std::string& bazni, const std::string& swapper) {
         }
     }
     const std::string podesavanja = SpojiPutanju(swapper, "podesavanje");
-    std::filesystem::create_directories(podesavanja);
+    platform::CreateFolders(podesavanja);
     platform::CopyFileReplacing(SpojiPutanju(SpojiPutanju(bazni, "podesavanje"), "settings.ini"),
                                 SpojiPutanju(podesavanja, "settings.ini"));
 }

@@ -3,6 +3,7 @@
 // records how it was started) and its schedule.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,7 +59,13 @@ protected:
 
 TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
     TIBEWrapper izvrsilac;
+    // Under an open umask the swapper's settings folder is still writable by the owner alone.
+    const mode_t umaskPre = ::umask(0);
     izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"hitno", "DA"}, {"zakazano", "05/03/2025 22:30:00"}}));
+    ::umask(umaskPre);
+    struct stat podesavanjeSwappera {};
+    ASSERT_EQ(::stat(radnja.Fajl("swapper/podesavanje").c_str(), &podesavanjeSwappera), 0);
+    EXPECT_EQ(podesavanjeSwappera.st_mode & 07777, 0755u);
     const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
     ASSERT_FALSE(zapisano.empty()) << radnja.Log();
     EXPECT_EQ(zapisano.at("argument1"), "--" + radnja.Bazni());
