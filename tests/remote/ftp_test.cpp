@@ -89,6 +89,12 @@ TEST_F(FtpTest, FailuresOfEachStageAreToldApart) {
     izvrsilac.FtpPodesavanja->Port = "1";
     EXPECT_EQ(izvrsilac.PosaljiNaFtp("Logovi--abcdefgh.7z")->DajPoruku().rfind("Greska pri startu ftpa: ", 0), 0U);
 
+    // Explicit FTPS asked of a server that speaks plain FTP goes no further.
+    izvrsilac.FtpPodesavanja->Port = servisi.ftpPort;
+    izvrsilac.FtpPodesavanja->Tls = true;
+    EXPECT_EQ(izvrsilac.PosaljiNaFtp("Logovi--abcdefgh.7z")->DajPoruku().rfind("Greska pri startu ftpa: ", 0), 0U);
+    izvrsilac.FtpPodesavanja->Tls = false;
+
     // A tax number that would leave the shop's folder never reaches the server.
     izvrsilac.FtpPodesavanja->Port = servisi.ftpPort;
     for (const char* pib : {"../drugi", "a/b", "a\\b", "12\n3"}) {

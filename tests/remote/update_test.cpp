@@ -182,9 +182,11 @@ TEST_F(UpdateTest, AScheduledUpdateIsLeftToTheSchedulerAndSurvivesAnUpload) {
         const std::string broj = linija.substr(0, linija.find('\t'));
         const std::string sadrzaj = radnja.Privremeni() + "/posao-" + broj;
         platform::RunAndWait({"at", {"-c", broj}, "", {}, sadrzaj}, std::chrono::seconds(10));
-        if (test_support::ReadFile(sadrzaj).find("# PelorinUpdate") == std::string::npos) continue;
+        // Jobs of other tests running on this machine start other copies.
+        if (test_support::ReadFile(sadrzaj).find("exec '" + program + "/swapper' '--" + radnja.Bazni() + "'") == std::string::npos) {
+            continue;
+        }
         poslovi.push_back(linija);
-        EXPECT_NE(test_support::ReadFile(sadrzaj).find("exec '" + program + "/swapper' '--" + radnja.Bazni() + "'"), std::string::npos);
         platform::RunAndWait({"atrm", {broj}, "", {}, ""}, std::chrono::seconds(10));
     }
     ASSERT_EQ(poslovi.size(), 1U);
