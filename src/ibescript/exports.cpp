@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "ibescript/ibescript.h"
+#include "ibescript/exports.h"
 #include "ibescript/masking.h"
 #include "ibescript/script_runner.h"
 #include "ibescript/session.h"

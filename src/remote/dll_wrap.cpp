@@ -1,5 +1,7 @@
 #include "remote/dll_wrap.h"
 
+#include <type_traits>
+
 #include "platform/private_folder.h"
 #include "remote/skripte.h"
 #include "services/logger.h"
@@ -54,10 +56,10 @@ TDllWrap::TDllWrap(TFolderi* folderiInstalacije, TFtpPodesavanja* ftpServer, TIb
       ibe(biblioteka),
       pomocnik(std::make_unique<THelper>()),
       modul(biblioteka->IbeScriptDll, platform::DynamicLibrary::Unloading::AtProcessEnd),
-      Connect(modul.Function<int(const char*, IbeConnectErrorCallback)>("Connect")),
-      Disconnect(modul.Function<int()>("Disconnect")),
-      ExecScriptFile(modul.Function<int(const char*, IbeErrorCallback, IbeProgressCallback, IbeDoneCallback)>("ExecScriptFile")),
-      ExecScriptText(modul.Function<int(const char*, IbeErrorCallback, IbeProgressCallback, IbeDoneCallback)>("ExecScriptText")) {
+      Connect(modul.Function<std::remove_pointer_t<IbeConnectFunction>>("Connect")),
+      Disconnect(modul.Function<std::remove_pointer_t<IbeDisconnectFunction>>("Disconnect")),
+      ExecScriptFile(modul.Function<std::remove_pointer_t<IbeExecFunction>>("ExecScriptFile")),
+      ExecScriptText(modul.Function<std::remove_pointer_t<IbeExecFunction>>("ExecScriptText")) {
     prekiniNaGresci = prekini;
 }
 

@@ -51,8 +51,8 @@ private:
     TIbePodesavanja* ibe;
     std::unique_ptr<THelper> pomocnik;
     platform::DynamicLibrary modul;
-    decltype(&::Connect) Connect;
-    decltype(&::Disconnect) Disconnect;
-    decltype(&::ExecScriptFile) ExecScriptFile;
-    decltype(&::ExecScriptText) ExecScriptText;
+    IbeConnectFunction Connect;
+    IbeDisconnectFunction Disconnect;
+    IbeExecFunction ExecScriptFile;
+    IbeExecFunction ExecScriptText;
 };

@@ -10,7 +10,7 @@
 
 #include "db/connection.h"
 #include "db/statement.h"
-#include "ibescript/ibescript.h"
+#include "ibescript/exports.h"
 #include "platform/exception.h"
 #include "platform/process_start.h"
 #include "support/fixture_connection.h"
