@@ -139,6 +139,12 @@ bool Connection::Ping() {
     return !status.Failed();
 }
 
+std::string Connection::DatabaseFile() {
+    Statement query(*this, "SELECT MON$DATABASE_NAME FROM MON$DATABASE");
+    query.Open();
+    return query.Field(0).AsString();
+}
+
 std::int64_t Connection::AttachmentId() {
     auto lock = Lock();
     Open();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "db/connection_params.h"
 
@@ -43,6 +44,11 @@ public:
     // ended it or the network dropped it (it then stays unusable until Close()). Never
     // throws.
     bool Ping();
+
+    // The database file the server has open for this attachment (MON$DATABASE_NAME), in
+    // the server's own spelling: one file reached by an alias, a link or another
+    // spelling of its path reports one name.
+    std::string DatabaseFile();
 
     // The server's number of this attachment (CURRENT_CONNECTION, MON$ATTACHMENT_ID).
     std::int64_t AttachmentId();

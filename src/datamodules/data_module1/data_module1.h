@@ -34,9 +34,10 @@ public:
 
     // Reopens cdsVremeBaze and returns its VREME. Throws.
     platform::DateTime DohvatiVremeBaze();
-    // Compares the "Database" parameters of SCL1 and SCSlanjeD in upper case and stores
-    // the outcome in StaraSinhronizacija: 1 when they differ; 0, with four lines into
-    // the log, when they are equal.
+    // Compares the "Database" parameters of SCL1 and SCSlanjeD in upper case and, when
+    // they differ, the database files their servers report having open, and stores the
+    // outcome in StaraSinhronizacija: 1 for two databases; 0, with four lines into the
+    // log, for one.
     int ProveraStareSinhronizacije();
     // The fiscal settings' default warehouse (def_mp_mg) while StaraSinhronizacija is 1
     // and the field is not NULL; otherwise -1 and one line into the log.
@@ -44,6 +45,9 @@ public:
 
 private:
     void DataModuleCreate();
+    // Whether SCL1 and SCSlanjeD have one database file open; false, logged, when a
+    // server cannot be asked.
+    bool JednaBazaNaServeru();
 
     VlasnikModula vlasnik_;
 };

@@ -1,7 +1,9 @@
 // What the start-up reads through the local database module: the database's time,
 // whether the old synchronisation may run, and the shop's default warehouse.
 #include "datamodules/data_module1/data_module1.h"
+#include "datamodules/ista_baza.h"
 #include "datamodules/zapis.h"
+#include "platform/exception.h"
 #include "platform/text.h"
 #include "services/globalne_vrednosti.h"
 
@@ -14,7 +16,7 @@ platform::DateTime TDataModule1::DohvatiVremeBaze() {
 int TDataModule1::ProveraStareSinhronizacije() {
     const std::string lokalna = SCL1.Param("database");
     const std::string udaljena = SCSlanjeD.Param("database");
-    if (platform::UpperCase(lokalna) != platform::UpperCase(udaljena)) {
+    if (platform::UpperCase(lokalna) != platform::UpperCase(udaljena) && !JednaBazaNaServeru()) {
         StaraSinhronizacija = 1;
         return 1;
     }
@@ -24,6 +26,22 @@ int TDataModule1::ProveraStareSinhronizacije() {
     Zapisi("Udaljena = " + udaljena, Critical);
     Zapisi("START_DIR = " + START_DIR.Procitaj(), Critical);
     return 0;
+}
+
+bool TDataModule1::JednaBazaNaServeru() {
+    // The central connection is otherwise first used later; it is left as it was found.
+    const bool bilaOtvorena = SCSlanjeD.Connected();
+    bool ista = false;
+    try {
+        SCL1.Open();
+        SCSlanjeD.Open();
+        ista = IstaBaza(SCL1.Connection(), SCSlanjeD.Connection());
+    } catch (const platform::Exception& e) {
+        // Unknown stays as the names say: two databases.
+        Zapisi("TDataModule1::ProveraStareSinhronizacije greska: " + e.Message(), Critical);
+    }
+    if (!bilaOtvorena) SCSlanjeD.Close();
+    return ista;
 }
 
 int TDataModule1::DefaultniMagacin() {

@@ -1,17 +1,17 @@
 // One replication run: the run's own direct connections, the refusal to replay a
 // database into itself, the wait for the central server, the positions, the queued
 // commands, the replay of the server's log and the release of the run's connections.
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "datamodules/data_module1/data_module1.h"
+#include "datamodules/ista_baza.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/zapis.h"
 #include "platform/exception.h"
-#include "platform/text.h"
 #include "services/globalne_vrednosti.h"
 
 namespace {
@@ -19,13 +19,6 @@ namespace {
 // The connection a holder carries, owned from here on; none when the holder failed.
 std::unique_ptr<db::Connection> Preuzmi(const TRezultat<db::Connection*>& nosilac) {
     return std::unique_ptr<db::Connection>(nosilac->DajUspeh() ? nosilac->DajVrednost() : nullptr);
-}
-
-// Server and path as the server resolves them: host names ignore case, and "/a//b.fdb"
-// and "/a/b.fdb" are one file.
-std::string MestoBaze(const db::ConnectionParams& parametri) {
-    return platform::LowerCase(parametri.server) + ":" +
-           std::filesystem::path(parametri.database).lexically_normal().string();
 }
 
 }  // namespace
@@ -62,22 +55,14 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
         ~Oslobadjanje() { modul.OslobodiKonekcijeRuna(); }
     } oslobadjanje{*this};
 
-    // 2. The local and the replication database must be two databases, by the names of
-    // the process-wide connections and by those of the run's own: replaying the
-    // server's log into the server itself would corrupt it.
+    // 2. The local and the replication database must be two databases: replaying the
+    // server's log into the server itself would corrupt it. First by the names of the
+    // process-wide connections; what the servers report follows at step 4.
     const std::string lokalna = DataModule1->SCL1.Param("database");
     const std::string sinhro = Konekcije->sqlSinhro.Param("database");
     if (lokalna == sinhro) {
         Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" + lokalna +
                    " sqlSinhro=" + sinhro,
-               Info);
-        return false;
-    }
-    const db::ConnectionParams& direktnaLokalna = fdSinLogL.Connection().Parameters();
-    const db::ConnectionParams& direktnaSinhro = fdSinLogD.Connection().Parameters();
-    if (MestoBaze(direktnaLokalna) == MestoBaze(direktnaSinhro)) {
-        Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
-                   direktnaLokalna.ConnectionString() + " sqlSinhro=" + direktnaSinhro.ConnectionString(),
                Info);
         return false;
     }
@@ -92,6 +77,20 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
         Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije2", Debug);
         Konekcije->sqlSinhro.Open();
         Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije3", Debug);
+        // Where the run writes (the local connections) against where its statements and
+        // commands come from, by the database file each server reports having open.
+        const std::pair<db::Connection*, db::Connection*> parovi[] = {
+            {&DataModule1->SCL1.Connection(), &Konekcije->sqlSinhro.Connection()},
+            {&DataModule1->SCL1.Connection(), &fdSinLogD.Connection()},
+            {&fdSinLogL.Connection(), &fdSinLogD.Connection()}};
+        for (const auto& [lokalnaVeza, sinhroVeza] : parovi) {
+            if (!IstaBaza(*lokalnaVeza, *sinhroVeza)) continue;
+            Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
+                       lokalnaVeza->Parameters().ConnectionString() +
+                       " sqlSinhro=" + sinhroVeza->Parameters().ConnectionString(),
+                   Info);
+            return false;
+        }
     } catch (const platform::Exception& e) {
         Zapisi("Sinhro_SinLog  Greska kod konektovanja na bazu : " + e.Message() + " sql1=" + lokalna +
                    " sqlSinhro=" + sinhro,

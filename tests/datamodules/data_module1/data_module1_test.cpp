@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/okolina.h"
@@ -78,6 +80,29 @@ TEST_F(DataModule1Test, OldSynchronisationNeedsTwoDifferentDatabases) {
         "Lokalna = " + Okolina::Dostupna(okolina_.Lokalna()), "Udaljena = " + lokalna,
         "START_DIR = " + START_DIR.Procitaj()};
     EXPECT_EQ(Tekstovi(okolina_.LogOd(oznaka)), linije);
+}
+
+TEST_F(DataModule1Test, OldSynchronisationSeesOneDatabaseUnderAnotherName) {
+    const std::string veza = okolina_.Lokalna().Folder() + "/drugo-ime.fdb";
+    std::filesystem::create_symlink(okolina_.Lokalna().Path(), veza);
+    const std::string nazivi[] = {
+        "127.0.0.1/3050:" + okolina_.Lokalna().Path(),  // the address for the name
+        "localhost:" + okolina_.Lokalna().Path(),       // the default port left out
+        "localhost/3050:" + veza,                       // another name of the file, as an alias
+    };
+    for (const std::string& naziv : nazivi) {
+        SCOPED_TRACE(naziv);
+        okolina_.PostaviDbx("bat_2006", naziv);
+        TDataModule1 modul(VlasnikModula::Kreator);
+        const std::size_t oznaka = okolina_.Oznaka();
+        EXPECT_EQ(modul.ProveraStareSinhronizacije(), 0);
+        EXPECT_EQ(StaraSinhronizacija, 0);
+        const auto linije = Tekstovi(okolina_.LogOd(oznaka));
+        ASSERT_FALSE(linije.empty());
+        EXPECT_EQ(linije[0], "Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!");
+        // Asking the servers leaves the central connection as it found it.
+        EXPECT_FALSE(modul.SCSlanjeD.Connected());
+    }
 }
 
 TEST_F(DataModule1Test, DefaultWarehouseCountsOnlyForTheOldSynchronisation) {

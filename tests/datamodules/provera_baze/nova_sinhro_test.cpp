@@ -245,7 +245,9 @@ TEST_F(NovaSinhroTest, UnreadableCommandQueueEndsTheRunBeforeTheReplay) {
 
 struct SlucajIsteBaze {
     const char* opis;
-    bool dbxIsti;  // the "sinhro" entry names the local database
+    // Another "Database" text for the local database; it sets it up when it needs to.
+    std::string (*drugiNaziv)(const SinhroOkruzenje& o);
+    bool samoDirektne;  // under an entry of its own that only the direct connections use
 };
 void PrintTo(const SlucajIsteBaze& slucaj, std::ostream* izlaz) { *izlaz << slucaj.opis; }
 
@@ -254,14 +256,12 @@ class IstaBaza : public NovaSinhroTest, public ::testing::WithParamInterface<Slu
 TEST_P(IstaBaza, ReplayIntoTheSameDatabaseIsRefused) {
     NapraviBrojac(o, 1);
     o.DodajULog(Uvecanja(2, 1));
-    const std::string lokalna = o.DatabaseZa(o.Lokalna());
-    if (GetParam().dbxIsti) {
-        o.PostaviDbx("sinhro", lokalna);
-    } else {
-        // Another entry, another text, the same database.
-        o.PostaviDbx("kopija", "LOCALHOST/" + test_support::Services().fbPort + ":" + o.Lokalna().Folder() + "//" +
-                                   o.Lokalna().FileName());
+    const std::string drugiNaziv = GetParam().drugiNaziv(o);
+    if (GetParam().samoDirektne) {
+        o.PostaviDbx("kopija", drugiNaziv);
         o.PostaviDirektne("baza2006", "kopija");
+    } else {
+        o.PostaviDbx("sinhro", drugiNaziv);
     }
     o.NapraviModule();
 
@@ -269,17 +269,40 @@ TEST_P(IstaBaza, ReplayIntoTheSameDatabaseIsRefused) {
 
     const auto linije = o.LinijeSa("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=");
     ASSERT_THAT(linije, SizeIs(1));
-    if (GetParam().dbxIsti) {
-        EXPECT_NE(linije[0].find("lokalna=" + lokalna + " sqlSinhro=" + lokalna), std::string::npos);
+    if (drugiNaziv == o.DatabaseZa(o.Lokalna())) {
+        EXPECT_NE(linije[0].find("lokalna=" + drugiNaziv + " sqlSinhro=" + drugiNaziv), std::string::npos);
     }
     EXPECT_EQ(o.IdRead(), 1);
     EXPECT_EQ(Brojaci(o), std::vector<std::string>{"0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Slucajevi, IstaBaza,
-                         ::testing::Values(SlucajIsteBaze{"connection_entries", true},
-                                           SlucajIsteBaze{"direct_connections", false}),
-                         [](const auto& slucaj) { return std::string(slucaj.param.opis); });
+INSTANTIATE_TEST_SUITE_P(
+    Slucajevi, IstaBaza,
+    ::testing::Values(
+        SlucajIsteBaze{"connection_entries", [](const SinhroOkruzenje& o) { return o.DatabaseZa(o.Lokalna()); },
+                       false},
+        SlucajIsteBaze{"direct_connections",
+                       [](const SinhroOkruzenje& o) {
+                           return "LOCALHOST/" + test_support::Services().fbPort + ":" + o.Lokalna().Folder() +
+                                  "//" + o.Lokalna().FileName();
+                       },
+                       true},
+        // The address for the name, and the default port left out.
+        SlucajIsteBaze{"address_without_port",
+                       [](const SinhroOkruzenje& o) {
+                           const std::string port = test_support::Services().fbPort;
+                           return "127.0.0.1" + (port == "3050" ? "" : "/" + port) + ":" + o.Lokalna().Path();
+                       },
+                       false},
+        // Another name for the same file, as an alias of the server would be.
+        SlucajIsteBaze{"linked_file",
+                       [](const SinhroOkruzenje& o) {
+                           const std::string veza = o.Lokalna().Folder() + "/drugo-ime.fdb";
+                           std::filesystem::create_symlink(o.Lokalna().Path(), veza);
+                           return "localhost/" + test_support::Services().fbPort + ":" + veza;
+                       },
+                       false}),
+    [](const auto& slucaj) { return std::string(slucaj.param.opis); });
 
 TEST_F(NovaSinhroTest, RunWhileTheModuleIsBusyDoesNothing) {
     NapraviBrojac(o, 1);
