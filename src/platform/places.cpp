@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/executable.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -14,6 +15,7 @@ struct Entry {
     Place place;
     const char* setting;
     std::string (*standard)();
+    const char* windowsName = nullptr;  // for the programs of the Windows installation
 };
 
 std::string TemporaryFolder() {
@@ -28,11 +30,11 @@ const Entry kTable[] = {
     {Place::DbxFolder, "KOLVIRA_DBX_FOLDER", [] { return std::string("/etc/kolvira/dbexpress"); }},
     {Place::TempFolder, "KOLVIRA_TEMP", TemporaryFolder},
     {Place::LogFolder, "KOLVIRA_LOG_FOLDER", LogFolder},
-    {Place::RestartScript, "KOLVIRA_RESTART_SCRIPT", [] { return std::string("Sinhro.sh"); }},
-    {Place::SevenZip, "KOLVIRA_7ZA", [] { return std::string("7za"); }},
-    {Place::Swapper, "KOLVIRA_SWAPPER", [] { return std::string("swapper"); }},
-    {Place::PosExecutable, "KOLVIRA_POS_EXE", [] { return std::string("Pelorin"); }},
-    {Place::OwnExecutable, "KOLVIRA_OWN_EXE", [] { return std::string("pkolvira"); }},
+    {Place::RestartScript, "KOLVIRA_RESTART_SCRIPT", [] { return std::string("Sinhro.sh"); }, "Sinhro.bat"},
+    {Place::SevenZip, "KOLVIRA_7ZA", [] { return std::string("7za"); }, "7za.exe"},
+    {Place::Swapper, "KOLVIRA_SWAPPER", [] { return std::string("swapper"); }, "swapper.exe"},
+    {Place::PosExecutable, "KOLVIRA_POS_EXE", [] { return std::string("Pelorin"); }, "Pelorin.exe"},
+    {Place::OwnExecutable, "KOLVIRA_OWN_EXE", [] { return std::string("pkolvira"); }, "pKolvira.exe"},
     {Place::Nbackup, "KOLVIRA_NBACKUP", [] { return std::string("/usr/bin/nbackup"); }},
     {Place::Gbak, "KOLVIRA_GBAK", [] { return std::string("/usr/bin/gbak"); }},
     {Place::FirebirdClient, "KOLVIRA_FBCLIENT", [] { return std::string("libfbclient.so.2"); }},
@@ -59,6 +61,18 @@ std::string Where(Place place) {
         return setting != nullptr && *setting != '\0' ? setting : entry.standard();
     }
     return {};
+}
+
+std::string ProcessName(std::string_view programName) {
+    for (const Entry& entry : kTable) {
+        if (entry.windowsName == nullptr || !SameText(entry.windowsName, programName)) continue;
+        const std::string program = Where(entry.place);
+        return program.substr(program.rfind('/') + 1);
+    }
+    constexpr std::string_view kExe = ".exe";
+    if (programName.size() > kExe.size() && SameText(programName.substr(programName.size() - kExe.size()), kExe))
+        programName.remove_suffix(kExe.size());
+    return std::string(programName);
 }
 
 std::string WorkFolder() { return InTemporaryFolder("DrelmoTemp-"); }

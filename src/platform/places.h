@@ -26,6 +26,7 @@
 // system has always used for it (the start folder, the work folder, the base folder) or
 // found on the PATH (7za); one given as a path is used as it is.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -48,6 +49,12 @@ enum class Place {
 };
 
 std::string Where(Place place);
+
+// The name that a program's running process has here, for a program named as the
+// Windows installation names it: the table's program for a Windows name it lists
+// ("Pelorin.exe", "7za.exe", "Sinhro.bat" ..., letter case ignored; its last part when a
+// setting made it a path), otherwise the name without a ".exe" ending (any letter case).
+std::string ProcessName(std::string_view programName);
 
 // The work folder of the maintenance, "DrelmoTemp-" and the effective user's id in the
 // temporary folder, one per user, as it is kept private (platform/private_folder.h);

@@ -55,6 +55,9 @@ public:
                                            std::optional<std::chrono::milliseconds> rok = std::nullopt);
 
     TRezultat<bool> PokreniProgram(std::string folder, std::string fajl);
+    // naziv as the Windows installation names the program ("Pelorin.exe"): the process
+    // is looked for under the name the program has here (platform::ProcessName).
+    // UgasiProces is true only when a process was ended.
     TRezultat<bool> UgasiProces(std::string naziv);
     TRezultat<int> BrojProcesa(std::string naziv, bool samoBroji);
 

@@ -1,10 +1,13 @@
-// Starting a program and ending or counting running processes by executable name.
+// Starting a program and ending or counting running processes by executable name. The
+// names come as the Windows installation knows its programs ("Pelorin.exe"); the
+// processes are found by the names those programs have here.
 #include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/exception.h"
+#include "platform/places.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "services/helper.h"
@@ -35,7 +38,7 @@ TRezultat<bool> THelper::PokreniProgram(std::string folder, std::string fajl) {
 
 TRezultat<bool> THelper::UgasiProces(std::string naziv) {
     try {
-        return Ishod(platform::EndProcessByName(naziv));
+        return Ishod(platform::EndProcessByName(platform::ProcessName(naziv)));
     } catch (...) {
         return Ishod(false);
     }
@@ -43,6 +46,7 @@ TRezultat<bool> THelper::UgasiProces(std::string naziv) {
 
 TRezultat<int> THelper::BrojProcesa(std::string naziv, bool samoBroji) {
     try {
+        naziv = platform::ProcessName(naziv);
         if (samoBroji) {
             return std::make_unique<TRezultatOperacije<int>>(true, platform::CountProcesses(naziv), "");
         }

@@ -56,6 +56,33 @@ TEST(Places, DefaultsAndSettings) {
     }
 }
 
+TEST(Places, ProcessNamesOfWindowsPrograms) {
+    struct Case {
+        const char* windowsName;
+        const char* setting;  // KOLVIRA_POS_EXE
+        const char* processName;
+    } cases[] = {
+        {"Pelorin.exe", nullptr, "Pelorin"},
+        {"PELORIN.EXE", nullptr, "Pelorin"},
+        {"Pelorin.exe", "/opt/kasa/kasa-bin", "kasa-bin"},
+        {"pKolvira.exe", nullptr, "pkolvira"},
+        {"swapper.exe", nullptr, "swapper"},
+        {"7za.exe", nullptr, "7za"},
+        {"Sinhro.bat", nullptr, "Sinhro.sh"},
+        {"Drugi.EXE", nullptr, "Drugi"},
+        {"program", nullptr, "program"},
+        {"Pelorin", nullptr, "Pelorin"},
+        {".exe", nullptr, ".exe"},
+        {"spisak.exe.txt", nullptr, "spisak.exe.txt"},
+    };
+    const EnvSetting own("KOLVIRA_OWN_EXE", nullptr), swapper("KOLVIRA_SWAPPER", nullptr),
+        sevenZip("KOLVIRA_7ZA", nullptr), restart("KOLVIRA_RESTART_SCRIPT", nullptr);
+    for (const auto& c : cases) {
+        const EnvSetting pos("KOLVIRA_POS_EXE", c.setting);
+        EXPECT_EQ(platform::ProcessName(c.windowsName), c.processName) << c.windowsName;
+    }
+}
+
 TEST(Places, WorkFoldersLieInTheTemporaryFolderOnePerUser) {
     struct Case {
         const char* kolviraTemp;

@@ -56,7 +56,7 @@ TEST_F(SpavaciTest, UgasiProcesEndsOnlyTheFirstMatch) {
     PokreniSpavaca();
     ASSERT_TRUE(Sacekaj([&] { return BrojZivih() == 2; }));
 
-    std::string velikim = ime_;
+    std::string velikim = ime_ + ".exe";
     for (auto& znak : velikim) znak = static_cast<char>(std::toupper(static_cast<unsigned char>(znak)));
     const auto rezultat = helper_.UgasiProces(velikim);
     EXPECT_TRUE(rezultat->DajUspeh());
@@ -72,6 +72,8 @@ TEST_F(SpavaciTest, BrojProcesaCountsAndEndsWhenAsked) {
     ASSERT_TRUE(Sacekaj([&] { return BrojZivih() == 2; }));
 
     EXPECT_EQ(helper_.BrojProcesa(ime_, true)->DajVrednost(), 2);
+    // As the Windows installation names its programs.
+    EXPECT_EQ(helper_.BrojProcesa(ime_ + ".EXE", true)->DajVrednost(), 2);
     EXPECT_EQ(BrojZivih(), 2u);
     const auto rezultat = helper_.BrojProcesa(ime_, false);
     EXPECT_TRUE(rezultat->DajUspeh());

@@ -36,8 +36,9 @@ void TDM_PROVERA_BAZE::IzvrsiKomandu(db::DataSet& komande) {
     }
     if (komande.FieldByName("KOMANDA").AsString() == "KILL" && ProlaziKapiju(komande)) {
         const std::string program = komande.FieldByName("PROGRAM").AsString();
-        THelper().UgasiProces(program);
-        Zapisi("Sinhro_SinLog GASIM CMD: " + program, Debug);
+        // A process that was not running, or could not be ended, is not reported as ended.
+        const bool ugasen = THelper().UgasiProces(program)->DajUspeh();
+        Zapisi((ugasen ? "Sinhro_SinLog GASIM CMD: " : "Sinhro_SinLog NIJE UGASEN CMD: ") + program, Debug);
     }
     sqlSinLog.SetSql(provera_sql::kPozicijaKomandi);
     sqlSinLog.ParamByName("ID").SetAsInt64(komande.FieldByName("ID").AsInt64());

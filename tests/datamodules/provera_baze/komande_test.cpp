@@ -1,5 +1,7 @@
 // The commands that the server queues for the shops.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "services/globalne_vrednosti.h"
+#include "support/env_setting.h"
 
 namespace test_moduli {
 namespace {
@@ -80,8 +83,9 @@ TEST_F(KomandeTest, OnlyValidCommandsMeantForThisShopAreCarriedOutAndEveryRowIsC
 
         EXPECT_EQ(Izvrsi(id - 1), 1);
 
+        // Nothing runs under that name, so nothing was ended.
         const std::string linija = std::string(s.komanda) == "KILL"
-                                       ? "Sinhro_SinLog GASIM CMD: " + program
+                                       ? "Sinhro_SinLog NIJE UGASEN CMD: " + program
                                        : "Sinhro_SinLog startujem CMD: " + O().Koren() + " : " + program;
         const auto linije = O().LogOd(oznaka);
         EXPECT_EQ(Tekstovi(linije), s.izvrsena ? std::vector<std::string>{linija} : std::vector<std::string>{});
@@ -121,6 +125,42 @@ TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
     EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(O().Koren() + "/pokrenut"); }));
     EXPECT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 0; }));
     EXPECT_EQ(Pozicija(), "3");
+}
+
+TEST_F(KomandeTest, KillFindsTheProgramOfAWindowsNameAndSaysWhenNothingEnded) {
+    // Copies of sleep under names of their own: the point-of-sale program (as the places
+    // table names it here) and another program.
+    const std::string kasa = "kolvira-kasa-" + std::to_string(getpid());
+    const std::string drugi = "kolvira-drugi-" + std::to_string(getpid());
+    const test_support::EnvSetting mestoKase("KOLVIRA_POS_EXE", kasa);
+    struct Pospremanje {
+        std::vector<std::string> imena;
+        ~Pospremanje() {
+            for (const std::string& ime : imena)
+                for (const pid_t pid : platform::FindProcesses(ime)) kill(pid, SIGKILL);
+        }
+    } pospremanje{{kasa, drugi}};
+    for (const std::string& ime : {kasa, drugi}) {
+        std::filesystem::copy_file("/bin/sleep", O().Koren() + "/" + ime);
+        platform::ProgramRun spavanje;
+        spavanje.program = O().Koren() + "/" + ime;
+        spavanje.arguments = {"60"};
+        ASSERT_TRUE(platform::StartDetached(spavanje).Started());
+    }
+    ASSERT_TRUE(Sacekaj([&] { return platform::CountProcesses(kasa) == 1 && platform::CountProcesses(drugi) == 1; }));
+
+    const std::string nema = "kolvira-nema-" + std::to_string(getpid()) + ".exe";
+    Dodaj(2, "KILL", kSutra, "-1", "", "Pelorin.exe");
+    Dodaj(3, "KILL", kSutra, "-1", "", drugi + ".EXE");
+    Dodaj(4, "KILL", kSutra, "-1", "", nema);
+    const std::size_t oznaka = O().Oznaka();
+    EXPECT_EQ(Izvrsi(1), 3);
+
+    EXPECT_TRUE(Sacekaj([&] { return platform::CountProcesses(kasa) == 0 && platform::CountProcesses(drugi) == 0; }));
+    EXPECT_EQ(Tekstovi(O().LogOd(oznaka)),
+              (std::vector<std::string>{"Sinhro_SinLog GASIM CMD: Pelorin.exe", "Sinhro_SinLog GASIM CMD: " + drugi + ".EXE",
+                                        "Sinhro_SinLog NIJE UGASEN CMD: " + nema}));
+    EXPECT_EQ(Pozicija(), "4");
 }
 
 TEST_F(KomandeTest, FiveRowsARun) {
