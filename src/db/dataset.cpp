@@ -36,17 +36,31 @@ Params& DataSet::Parameters() { return query_->Parameters(); }
 
 Param& DataSet::ParamByName(std::string_view name) { return query_->ParamByName(name); }
 
+void DataSet::SetFieldDefs(std::vector<FieldDef> fields) {
+    Close();
+    declared_ = std::move(fields);
+}
+
 void DataSet::Open() {
     if (Active()) return;
     ReadRows();
     state_ = DataSetState::Browse;
+    try {
+        CompileFilter();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    SettleCursor();
     Scrolled();
 }
 
 void DataSet::ReadRows() {
     std::vector<Row> rows;
     std::vector<FieldDef> defs;
-    {
+    if (query_->Sql().empty() && !declared_.empty()) {
+        defs = declared_;
+    } else {
         auto lock = GetConnection().Lock();
         for (query_->Open(); !query_->Eof(); query_->Next()) rows.push_back(Row{query_->Row(), {}, false, false, 0});
         defs = query_->FieldDefs();
@@ -66,6 +80,7 @@ void DataSet::ReadRows() {
 
 void DataSet::Close() {
     query_->Close();
+    filter_.reset();
     rows_.clear();
     deleted_.clear();
     buffer_.clear();
@@ -78,11 +93,83 @@ void DataSet::Close() {
 void DataSet::Refresh() {
     CheckActive();
     CheckBrowseMode();
+    if (query_->Sql().empty()) throw platform::DatabaseError(Named("No query to read the records again"));
     if (ChangeCount() > 0) throw platform::DatabaseError(Named("Must apply updates before refreshing data"));
     const std::size_t position = current_;
     ReadRows();
+    CompileFilter();
     current_ = rows_.empty() ? 0 : std::min(position, rows_.size() - 1);
+    SettleCursor();
     Scrolled();
+}
+
+void DataSet::EmptyDataSet() {
+    CheckActive();
+    Cancel();
+    rows_.clear();
+    deleted_.clear();
+    current_ = 0;
+    eof_ = true;
+}
+
+void DataSet::SetFilter(std::string expression) {
+    filterText_ = std::move(expression);
+    if (!Active()) return;
+    CheckBrowseMode();
+    CompileFilter();
+    First();
+}
+
+void DataSet::SetFiltered(bool on) {
+    filtered_ = on;
+    if (!Active()) return;
+    CheckBrowseMode();
+    CompileFilter();
+    First();
+}
+
+void DataSet::CompileFilter() {
+    filter_.reset();
+    if (filtered_ && !filterText_.empty()) filter_ = FilterExpression::Parse(filterText_, defs_);
+}
+
+bool DataSet::Visible(std::size_t index) const { return !filter_ || filter_->Matches(rows_[index].values); }
+
+bool DataSet::HasCurrent() const { return current_ < rows_.size() && Visible(current_); }
+
+void DataSet::SettleCursor() {
+    if (HasCurrent()) {
+        eof_ = false;
+        return;
+    }
+    for (std::size_t i = current_ + 1; i < rows_.size(); ++i) {
+        if (!Visible(i)) continue;
+        current_ = i;
+        eof_ = false;
+        return;
+    }
+    for (std::size_t i = std::min(current_, rows_.size()); i-- > 0;) {
+        if (!Visible(i)) continue;
+        current_ = i;
+        eof_ = false;
+        return;
+    }
+    current_ = 0;
+    eof_ = true;
+}
+
+int DataSet::RecordCount() const {
+    if (!filter_) return static_cast<int>(rows_.size());
+    int count = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) count += Visible(i) ? 1 : 0;
+    return count;
+}
+
+int DataSet::RecNo() const {
+    if (!HasCurrent()) return 0;
+    int number = 0;
+    for (std::size_t i = 0; i <= current_; ++i) number += Visible(i) ? 1 : 0;
+    return number;
 }
 
 Field DataSet::Fields(std::size_t index) {
@@ -107,20 +194,21 @@ void DataSet::First() {
     CheckActive();
     CheckBrowseMode();
     current_ = 0;
-    eof_ = rows_.empty();
+    SettleCursor();
     Scrolled();
 }
 
 void DataSet::Next() {
     CheckActive();
     CheckBrowseMode();
-    if (current_ + 1 >= rows_.size()) {
-        eof_ = true;
+    for (std::size_t i = current_ + 1; i < rows_.size(); ++i) {
+        if (!Visible(i)) continue;
+        current_ = i;
+        eof_ = false;
+        Scrolled();
         return;
     }
-    ++current_;
-    eof_ = false;
-    Scrolled();
+    eof_ = true;
 }
 
 bool DataSet::Locate(std::string_view fieldName, const Value& value) {
@@ -129,7 +217,7 @@ bool DataSet::Locate(std::string_view fieldName, const Value& value) {
     const FieldDef& def = defs_[field.index_];
     const Value wanted = ConvertForField(value, def.type, def.scale);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].values[field.index_] == wanted) {
+        if (Visible(i) && rows_[i].values[field.index_] == wanted) {
             current_ = i;
             eof_ = false;
             Scrolled();
@@ -158,7 +246,7 @@ void DataSet::Append() {
 void DataSet::Edit() {
     CheckActive();
     if (state_ != DataSetState::Browse) return;
-    if (rows_.empty()) {
+    if (!HasCurrent()) {
         Append();
         return;
     }
@@ -194,6 +282,8 @@ void DataSet::Post() {
     buffer_.clear();
     modified_ = false;
     state_ = DataSetState::Browse;
+    // A record that the filter no longer lets through leaves the view.
+    SettleCursor();
 }
 
 void DataSet::Cancel() {
@@ -210,7 +300,7 @@ void DataSet::Delete() {
         return;
     }
     Cancel();
-    if (rows_.empty()) throw platform::DatabaseError(Named("Cannot perform this operation on an empty dataset"));
+    if (!HasCurrent()) throw platform::DatabaseError(Named("Cannot perform this operation on an empty dataset"));
     Row row = std::move(rows_[current_]);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
     if (!row.inserted) {
@@ -219,7 +309,7 @@ void DataSet::Delete() {
         deleted_.push_back(std::move(row));
     }
     if (current_ >= rows_.size()) current_ = rows_.empty() ? 0 : rows_.size() - 1;
-    eof_ = rows_.empty();
+    SettleCursor();
     Scrolled();
 }
 
@@ -236,7 +326,7 @@ const Value& DataSet::CellValue(std::size_t index) const {
     CheckActive();
     if (reconciling_) return reconciling_->values.at(index);
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_.at(index);
-    return rows_.empty() ? kNull : rows_[current_].values.at(index);
+    return HasCurrent() ? rows_[current_].values.at(index) : kNull;
 }
 
 const Value& DataSet::OldCellValue(std::size_t index) const {
@@ -244,7 +334,7 @@ const Value& DataSet::OldCellValue(std::size_t index) const {
     const Row* row = reconciling_;
     if (!row) {
         if (state_ == DataSetState::Insert) return buffer_.at(index);
-        if (rows_.empty()) return kNull;
+        if (!HasCurrent()) return kNull;
         row = &rows_[current_];
     }
     return row->original.empty() ? row->values.at(index) : row->original.at(index);

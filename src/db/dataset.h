@@ -3,6 +3,8 @@
 // editing (Append, Edit, Post, Cancel, Delete) into a change log, and ApplyUpdates()
 // writing the log back to the source table as INSERT, UPDATE and DELETE statements
 // located by the key fields (or by every field as read), all in one transaction.
+// A dataset may also live in memory alone, with declared fields and no query, and may
+// show only the records that a client-side filter lets through.
 // A dataset must not outlive its connection, and serves one thread at a time.
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,7 @@
 
 #include "db/connection.h"
 #include "db/field.h"
+#include "db/filter_expression.h"
 #include "db/params.h"
 #include "platform/exception.h"
 
@@ -41,14 +44,30 @@ public:
     const std::string& Sql() const;
     Params& Parameters();
     Param& ParamByName(std::string_view name);
+    // A dataset without a query: it opens empty with these fields and holds only what is
+    // appended. Its changes can still be applied when the fields name their table
+    // (relation and origin) or SetTableName does.
+    void SetFieldDefs(std::vector<FieldDef> fields);
 
     // Open reads every row (doing nothing when already open); Close drops the rows
     // and the change log. Refresh reads the rows again and returns to the same record
-    // number, or the last one when fewer remain; it refuses while changes are pending.
+    // number, or the last one when fewer remain; it refuses while changes are pending,
+    // and for a dataset without a query.
     void Open();
     void Close();
     bool Active() const { return state_ != DataSetState::Inactive; }
     void Refresh();
+    // Drops every record and the change log; the dataset stays open.
+    void EmptyDataSet();
+
+    // Client-side filtering (FilterExpression): while it is on, the cursor, RecordCount,
+    // IsEmpty and Locate see only the records that match; the others stay in the
+    // dataset. Changing the filter or switching it moves to the first record seen.
+    // Throws platform::DatabaseError for an expression that cannot be read.
+    void SetFilter(std::string expression);
+    const std::string& Filter() const { return filterText_; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return filtered_; }
 
     std::size_t FieldCount() const { return defs_.size(); }
     Field Fields(std::size_t index);
@@ -60,9 +79,9 @@ public:
     void First();
     void Next();
     bool Eof() const { return eof_; }
-    bool IsEmpty() const { return rows_.empty(); }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
-    int RecNo() const { return rows_.empty() ? 0 : static_cast<int>(current_) + 1; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+    int RecNo() const;
     // Moves to the first record whose field equals the value (converted to the
     // field's type); false and no move when there is none.
     bool Locate(std::string_view fieldName, const Value& value);
@@ -118,6 +137,12 @@ private:
     void CheckBrowseMode();
     void Scrolled();
     void ReadRows();
+    void CompileFilter();
+    bool Visible(std::size_t index) const;
+    bool HasCurrent() const;  // a record is seen and the cursor stands on it
+    // Moves the cursor off a record no longer seen: to the next one seen, else the
+    // previous one; past the end when none is.
+    void SettleCursor();
     std::vector<Change> PendingChanges() const;
     void Merge(const std::vector<Change>& written);
 
@@ -136,6 +161,10 @@ private:
     std::string tableName_;
     std::vector<std::string> keyFields_;
     UpdateMode updateMode_ = UpdateMode::KeyOnly;
+    std::vector<FieldDef> declared_;
+    std::string filterText_;
+    bool filtered_ = false;
+    std::optional<FilterExpression> filter_;  // while active and filtering
 };
 
 }  // namespace db

@@ -67,9 +67,7 @@ Okolina::Okolina()
     PostaviProcesneVrednosti(koren_ + "/bin/pKolvira", koren_);
     TLogWorker::UnistiInstancu();
 
-    Upisi(koren_ + "/confQV.json",
-          R"({"FB": {"dbKonekcija": "baza2006", "dbKonekcijaUdaljena": "sinhro"},)"
-          R"( "konfiguracija": {"logNivo": "Debug"}})");
+    PostaviServis("", "");
     const auto& servisi = test_support::Services();
     const std::string uzorak = Procitaj(test_support::FixtureSqlFolder() + "/../config/dbxconnections.ini");
     Upisi(koren_ + "/dbxconnections.ini", Popuni(uzorak, {{"@BAZA2006_PATH@", lokalna_->Path()},
@@ -96,6 +94,13 @@ void Okolina::PostaviDbx(const std::string& naziv, const std::string& database) 
 std::string Okolina::Nedostupna(const test_support::FixtureDatabase& baza) { return "127.0.0.1/3059:" + baza.Path(); }
 
 std::string Okolina::Dostupna(const test_support::FixtureDatabase& baza) { return "localhost/3050:" + baza.Path(); }
+
+void Okolina::PostaviServis(const std::string& host, const std::string& port) const {
+    const std::string udaljeno =
+        host.empty() ? "" : R"( "udaljeno": {"sinhroApi": ")" + host + R"(", "sinhroApiPort": ")" + port + R"("},)";
+    Upisi(koren_ + "/confQV.json", R"({"FB": {"dbKonekcija": "baza2006", "dbKonekcijaUdaljena": "sinhro"},)" +
+                                       udaljeno + R"( "konfiguracija": {"logNivo": "Debug"}})");
+}
 
 void Okolina::DebugMarker(bool postoji) const {
     const std::string marker = koren_ + "/debug.txt";

@@ -39,6 +39,9 @@ public:
     static std::string Dostupna(const test_support::FixtureDatabase& baza);
 
     void DebugMarker(bool postoji) const;
+    // confQV.json as the constructor writes it, with the central service's address in
+    // "udaljeno" ("sinhroApi" and "sinhroApiPort").
+    void PostaviServis(const std::string& host, const std::string& port) const;
 
     // The lines of today's central log so far, and a mark to read only what follows.
     std::vector<LogLinija> Log() const;

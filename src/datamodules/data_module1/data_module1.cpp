@@ -88,3 +88,8 @@ void TDataModule1::DataModuleCreate() {
         Zapisi(tekst + e.what(), Critical);
     }
 }
+
+int TekuciRadnik() {
+    if (!DataModule1 || !DataModule1->cdsR.Active()) return 0;
+    return DataModule1->cdsR.FieldByName("SIFRA_RADNIKA").AsInteger();
+}

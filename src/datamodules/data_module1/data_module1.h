@@ -54,3 +54,7 @@ private:
 
 // The global instance; the program entry creates it first and resets it last.
 extern std::unique_ptr<TDataModule1> DataModule1;
+
+// SIFRA_RADNIKA of the worker record's current row; 0 when there is no module, or the
+// record is closed or empty.
+int TekuciRadnik();

@@ -1,0 +1,33 @@
+// The marking after a sent day: this batch's paid lines and receipts from 'P' to 'D',
+// both in one transaction so that a day is never half marked.
+#include "datamodules/konekcije/konekcije.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "datamodules/zapis.h"
+#include "platform/exception.h"
+
+int Tdm_slanje_prodajeAPI::AzurirajStatusPosleSlanja(int sifraMagacina, platform::DateTime dan) {
+    db::Connection& lc = Konekcije->LC.Connection();
+    // The lock keeps every other thread's statement out of this transaction.
+    const auto zakljucano = lc.Lock();
+    bool zapoceta = false;
+    try {
+        lc.StartTransaction();
+        zapoceta = true;
+        for (db::Statement* naredba : {&sqlPoslatoStavke, &sqlPoslatoZaglavlje}) {
+            naredba->ParamByName("DATUM").SetAsDate(dan);
+            naredba->ParamByName("SM").SetAsInteger(sifraMagacina);
+            naredba->ParamByName("GUID").SetAsString(GUID_SLANJA);
+            naredba->Execute();
+        }
+        lc.Commit();
+        return 1;
+    } catch (...) {
+        if (zapoceta) lc.Rollback();
+        try {
+            throw;
+        } catch (const platform::Exception& e) {
+            Zapisi("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! " + e.Message(), Critical);
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The statements of the sales upload module, line for line.
+#include <string>
+
+namespace slanje_prodaje_sql {
+
+inline constexpr const char* kNeSalje =
+    "select OTKAZANO\r\n"
+    "from PROC_MP_SET_NE_SALJI(:DATUM, :SM)";
+
+inline constexpr const char* kMg =
+    "select M.SIFRA_MAGACINA,\r\n"
+    "       M.SIFRA_DELATNOSTI,\r\n"
+    "       M.SEDISTE,\r\n"
+    "       ADRESA,\r\n"
+    "       M.ID_CENOVNIK,\r\n"
+    "       M.MAGACIN,\r\n"
+    "       M.VEZANI_MG,\r\n"
+    "       M.ROBNO,\r\n"
+    "       M.ROBNO_DALJINSKI,\r\n"
+    "       M.PREBACI_PRODAJU\r\n"
+    "from TBLMAGACIN M\r\n"
+    "where M.SIFRA_MAGACINA = :SM";
+
+inline constexpr const char* kZaPrenos = "select * from ARTIKLI_JQ_SYNC_PROVERA (:D1, :SM)";
+
+inline constexpr const char* kProizvedi =
+    "select S.KOD, S.ARTIKAL, S.SIFRA_ROBE\r\n"
+    "FROM  ARTIKLI_JQ_SYNC_PROVERA (:D1,:SM) S\r\n"
+    "WHERE S.PROIZVEDI>0";
+
+inline constexpr const char* kNovcano =
+    "select * from JQ_RACUNIN (:D1, :D2, :SM) d\r\n"
+    "order by d.iznos";
+
+inline constexpr const char* kPromene =
+    "select A.SIFRA_ROBE,\r\n"
+    "       A.KOD,\r\n"
+    "       A.ARTIKAL,\r\n"
+    "       A.KOLICINA,\r\n"
+    "       A.STOPA,\r\n"
+    "       A.RABAT,\r\n"
+    "       A.CENA,\r\n"
+    "       A.POREZ,\r\n"
+    "       A.OSNOVICA,\r\n"
+    "       A.IZNOS,\r\n"
+    "       A.MAGACIN1,\r\n"
+    "       A.VODI_SE_LAGER,\r\n"
+    "       A.SIFRA_POREZA,\r\n"
+    "       A.STARA_CENA,\r\n"
+    "       A.ID_POPDV\r\n"
+    "from JQ_RACUNI_STAVKEN(:BROJ, :SK, :DATUMDPO, :SM, :SD, :LAGER, :SK2, :NAP, :BID, :IDMI, :BR_RATA, "
+    ":DATUM_VALUTE, :IDZ) A";
+
+// The day choice: the next group to send is the first row of the groups still to send.
+inline constexpr const char* kDaniZaSlanje =
+    "FROM (\r\n"
+    "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
+    "           Z.DATUMDPO AS DATUMDPO,\r\n"
+    "           z.sifra_magacina,\r\n"
+    "           dnevnik.greska\r\n"
+    "    FROM MP_FISK_Z Z\r\n"
+    "    LEFT JOIN fiskalna_dnevnik_slanja dnevnik\r\n"
+    "    ON z.guid_slanja = dnevnik.guid_slanja\r\n"
+    "    WHERE  Z.DATUMDPO > current_date - 60 and\r\n"
+    "     COALESCE((SELECT FIRST 1 p.zakljucano FROM tblobracunpdv_period p WHERE z.datumdpo BETWEEN "
+    "p.datum_od AND p.datum_do),0) < 1 and\r\n"
+    "    (((Z.DATUMDPO - CAST(:dan AS INTEGER) ) < CURRENT_DATE) or  ( dnevnik.greska = 4) )   AND\r\n"
+    "          Z.POSLATOUKNJIGOVODSTVO <> 'D' AND\r\n"
+    "          Z.PLACENO = 'Y' AND Z.FISKAL_PUSTEN = 1\r\n"
+    "    GROUP BY Z.DATUMDPO, z.sifra_magacina, dnevnik.greska\r\n"
+    ") AS subquery\r\n"
+    "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
+
+inline const std::string kRazuniZaSlanje =
+    std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") + kDaniZaSlanje;
+inline const std::string kRazuniZaSlanjeTotal =
+    std::string("SELECT   BR_RACUNA, DATUMDPO , sifra_magacina\r\n") + kDaniZaSlanje;
+
+inline constexpr const char* kSifreZaTLokaciju =
+    "select O.SIFRA_ROBE\r\n"
+    "from JQ_OBRACUN O\r\n"
+    "join MP_FISK_Z Z on O.IDZG = Z.IDZ\r\n"
+    "where O.DATUM = :DATUM and\r\n"
+    "      Z.POSLATOUKNJIGOVODSTVO = 'P' and\r\n"
+    "      (O.SIFRA_MAGACINA = :SM or :SM = -1)";
+
+inline constexpr const char* kPotvrde =
+    "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos FROM fiskalna_dnevnik_slanja fd\r\n"
+    "WHERE fd.GRESKA = 2";
+
+inline constexpr const char* kGreske =
+    "SELECT fd.guid_slanja, fd.greska, fd.datum FROM fiskalna_dnevnik_slanja fd\r\n"
+    "WHERE (fd.GRESKA >= 100\r\n"
+    "and fd.greska < 300)\r\n"
+    "or (fd.greska = -1 and fd.VREME_POCETKA < dateadd(hour, -6, current_timestamp) )";
+
+inline constexpr const char* kPokusaji =
+    "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
+    "WHERE fd.GRESKA >= 300 and fd.datum = :datum";
+
+inline constexpr const char* kDrugaProvera =
+    "select COALESCE(sum(P.IZNOS),0) as IZNOS from TBLNOVCANO N join TBLNOV_PLACANJE P on P.IDNOVCANO = "
+    "N.IDNOVCANO where N.GUID_SLANJA = :guid";
+
+// The marking before a batch: the receipts of a fiscal document type that have no
+// invoice number and carry an amount stay out of it.
+inline constexpr const char* kPreSlanjaZaglavlje =
+    "update MP_FISK_Z mpf\r\n"
+    "set mpf.POSLATOUKNJIGOVODSTVO = 'P',\r\n"
+    "    mpf.GUID_SLANJA = :GUID\r\n"
+    "where mpf.DATUMDPO = :DATUM and\r\n"
+    "      mpf.POSLATOUKNJIGOVODSTVO is distinct from 'D' and\r\n"
+    "      mpf.PLACENO = 'Y' and\r\n"
+    "      (mpf.SIFRA_MAGACINA = :SM or :SM = -1)   \r\n"
+    "AND NOT EXISTS\r\n"
+    "(\r\n"
+    "    SELECT 1\r\n"
+    "    FROM mp_fisk_z mpf_inner\r\n"
+    "    JOIN tbldokumenti d ON mpf_inner.sifra_dokumenta = d.sifra_dokumenta\r\n"
+    "    LEFT JOIN invoice i ON mpf_inner.idz = i.idz\r\n"
+    "    WHERE mpf_inner.placeno = 'Y' AND i.invoicenumber IS NULL\r\n"
+    "    AND d.fiskalni = 1 AND\r\n"
+    "    mpf_inner.kes + mpf_inner.cek + mpf_inner.kartica + mpf_inner.virman <> 0\r\n"
+    "    AND mpf_inner.idz = mpf.idz\r\n"
+    ")";
+
+// The marking after a sent batch: only this batch's receipts (:GUID) and their lines,
+// so that a receipt left in 'P' by an earlier, refused batch is never taken for sent.
+inline constexpr const char* kPoslatoStavke =
+    "update JQ_OBRACUN O\r\n"
+    "set O.POSLATOUKNJIGOVODSTVO = 'D'\r\n"
+    "where O.DATUM = :DATUM and\r\n"
+    "      O.PLACENO = 'Y' and\r\n"
+    "      (O.SIFRA_MAGACINA = :SM or :SM = -1) and\r\n"
+    "      O.POSLATOUKNJIGOVODSTVO = 'P' and\r\n"
+    "      exists (select 1 from MP_FISK_Z Z where Z.IDZ = O.IDZG and Z.GUID_SLANJA = :GUID)";
+
+inline constexpr const char* kPoslatoZaglavlje =
+    "update MP_FISK_Z O\r\n"
+    "set O.POSLATOUKNJIGOVODSTVO = 'D'\r\n"
+    "where O.DATUMDPO = :DATUM and\r\n"
+    "      O.PLACENO = 'Y' and\r\n"
+    "      (O.SIFRA_MAGACINA = :SM or :SM = -1) and\r\n"
+    "      O.POSLATOUKNJIGOVODSTVO = 'P' and\r\n"
+    "      O.GUID_SLANJA = :GUID";
+
+}  // namespace slanje_prodaje_sql

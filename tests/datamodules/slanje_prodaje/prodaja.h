@@ -1,0 +1,60 @@
+#pragma once
+// Tests of the uploads: a shop installation (Okolina) whose confQV.json names the fake
+// central service, a base folder with the installation's GUID, and the program's data
+// modules made as its start-up makes them (the shop is warehouse 12, database id 12).
+// Receipts are staged in the local database through the test's own attachment.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datamodules/okolina.h"
+#include "fakes/central_service.h"
+
+namespace test_moduli {
+
+// One fiscal receipt of MP_FISK_Z; the texts are SQL literals or expressions.
+struct Racun {
+    int idz;
+    std::string datum = "CURRENT_DATE - 1";
+    int magacin = 12;
+    std::string stanje = "'N'";  // POSLATOUKNJIGOVODSTVO
+    std::string placeno = "'Y'";
+    std::string guid = "NULL";   // GUID_SLANJA
+    int dokument = 7010;         // 7010 fiscal, 7011 not fiscal
+    std::string kes = "100";
+    std::string kartica = "0";
+    std::string cek = "0";
+    std::string virman = "0";
+    std::string faktura = "'F'";  // the INVOICE row's number; "NULL": a row without one; "": no row
+    int fiskalPusten = 1;
+};
+
+class ProdajaTest : public ::testing::Test {
+public:
+    // Queries on the local database (isql).
+    std::vector<std::string> Kolona(const std::string& upit) const;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Okolina& O() { return *okolina_; }
+    fakes::CentralService& Servis() { return servis_; }
+
+    void Lokalno(const std::string& sql) const;
+    std::string Vrednost(const std::string& upit) const;
+    void DodajRacune(const std::vector<Racun>& racuni) const;
+    // The installation's GUID, as the identity record gives it.
+    std::string GuidInstalacije() const;
+
+    // Texts of the log's lines from the mark on.
+    std::vector<std::string> LogOd(std::size_t oznaka) const { return Tekstovi(okolina_->LogOd(oznaka)); }
+
+private:
+    std::unique_ptr<Okolina> okolina_;
+    fakes::CentralService servis_;
+};
+
+}  // namespace test_moduli
