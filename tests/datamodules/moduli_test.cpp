@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <iostream>
 
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
@@ -22,6 +23,9 @@ void ModuliTest::SetUp() {
 }
 
 void ModuliTest::TearDown() {
+    // A failed test shows what the modules wrote into the log.
+    if (HasFailure())
+        for (const auto& linija : okolina_->Log()) std::cerr << linija.nivo << " - " << linija.tekst << "\n";
     DM_PROVERA_BAZE.reset();
     Konekcije.reset();
     DataModule1.reset();

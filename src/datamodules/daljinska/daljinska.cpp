@@ -37,6 +37,12 @@ TDMDaljinska::TDMDaljinska(VlasnikModula vlasnik)
       spPlacanje(SQLConnection1.Connection(), daljinska_sql::kPlacanjeId),
       spPromenaSarza(SQLConnection1.Connection(), daljinska_sql::kPromenaSarzaId),
       vlasnik_(vlasnik) {
+    try {
+        // Connected when a buffer first needs it, with the entry as it stands then.
+        SQLConnection1.LoadParams();
+    } catch (const platform::Exception&) {
+        // Without the entry the parameters stay empty, and connecting reports why.
+    }
     cdsNovcano.SetFieldDefs(PoljaZaglavlja());
     cdsPlacanje.SetFieldDefs(PoljaPlacanja());
     PripremiSkupove(this, "DMDaljinska", vlasnik_, {&SQLConnection1.Connection()},

@@ -59,7 +59,7 @@ void TdmIzvod::PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza) {
     ni("VEZA").SetAsInteger(link());
     const bool kontoKupca = Podesavanje(DataModule1->cdsSystem, "RACUNMP_KONTO") == 1;
     ni("SIFRA_KONTA").SetAsInteger(izvor.FieldByName(kontoKupca ? "KONTO_KUPCA" : "KUPAC_KONTO_K").AsInteger());
-    ni("SIFRA_RADNIKA").SetAsInteger(Podesavanje(DataModule1->cdsR, "SIFRA_RADNIKA"));
+    ni("SIFRA_RADNIKA").SetAsInteger(TekuciRadnik());
     ni("ZAKLJUCANO").SetAsInteger(0);
     for (const char* polje : {"PL_IZNOS", "PDV18", "PDV8", "DUGUJE18", "DUGUJE8", "DUGUJE0", "DUGUJE", "POTRAZUJE"})
         ni(polje).SetAsDecimal(nula);

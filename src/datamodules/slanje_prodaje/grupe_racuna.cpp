@@ -26,51 +26,52 @@ json::Array Redovi(THelper& helper, db::DataSet& bafer) {
 
 }  // namespace
 
-json::Object GrupaRacuna(THelper& helper, TDMDaljinska& b) {
+json::Object GrupaRacuna(THelper& helper, db::DataSet& zaglavlje, db::DataSet& stavke, db::DataSet& placanja,
+                         db::DataSet& napomene, db::DataSet& sarze) {
     json::Object grupa;
     grupa.Add("tblnovcano", ZaglavljeNovcanog()
                                 .Pre(Pre().Generator("sp_gen_tblnovcano_id", "IDNOVCANO"))
                                 .Posle("IDNOVCANO", "IDNOVCANOTRAJNO")
-                                .Redovi(Redovi(helper, b.cdsNovcano))
+                                .Redovi(Redovi(helper, zaglavlje))
                                 .Objekat());
     grupa.Add("tblpromene", OpisTabele()
                                 .Pre(Pre().Generator("sp_gen_tblpromene_id", "IDPROMENE").Prenos("IDNOVCANO", "IDNOVCANO"))
                                 .Ignorisi({"IDLS", "ID_REZERVACIJASASTAV", "ID_VERZIJE"})
-                                .Redovi(Redovi(helper, b.cdsPromene))
+                                .Redovi(Redovi(helper, stavke))
                                 .Objekat());
     grupa.Add("tblnov_placanje",
               OpisTabele()
                   .Pre(Pre().Generator("sp_gen_tblnov_placanje_id", "ID").Prenos("IDNOVCANO", "IDNOVCANO"))
-                  .Redovi(Redovi(helper, b.cdsPlacanje))
+                  .Redovi(Redovi(helper, placanja))
                   .Objekat());
     grupa.Add("tblnov_napom", OpisTabele()
                                   .Pre(Pre().Prenos("IDNOVCANO", "IDNOVCANO"))
-                                  .Redovi(Redovi(helper, b.cdsNovNap))
+                                  .Redovi(Redovi(helper, napomene))
                                   .Objekat());
     grupa.Add("tblpromene_sarze", OpisTabele()
                                       .Pre(Pre()
                                                .Generator("sp_gen_tblpromene_sarze_id", "ID")
                                                .Prenos("IDNOVCANO", "IDNOVCANO")
                                                .Prenos("IDPROMENE", "IDPROMENE"))
-                                      .Redovi(Redovi(helper, b.cdsPromenaSarza))
+                                      .Redovi(Redovi(helper, sarze))
                                       .Objekat());
     return grupa;
 }
 
-json::Object GrupaKnjizenja(THelper& helper, TdmIzvod& k) {
+json::Object GrupaKnjizenja(THelper& helper, db::DataSet& dokument, db::DataSet& izvod, db::DataSet& raspodela) {
     json::Object grupa;
     grupa.Add("tblnovcano", ZaglavljeNovcanog()
                                 .Pre(Pre()
                                          .Generator("sp_gen_tblnovcano_id", "IDNOVCANO")
                                          .TrajniPrenos("IDNOVCANOTRAJNO", "VEZA"))
-                                .Redovi(Redovi(helper, k.cdsNI))
+                                .Redovi(Redovi(helper, dokument))
                                 .Objekat());
     grupa.Add("tblizvodi", OpisTabele()
                                .Pre(Pre()
                                         .Generator("sp_gen_tblizvodi_id", "ID")
                                         .Prenos("IDNOVCANO", "IDNOVCANO")
                                         .TrajniPrenos("IDNOVCANOTRAJNO", "VEZA"))
-                               .Redovi(Redovi(helper, k.cdsIzvod))
+                               .Redovi(Redovi(helper, izvod))
                                .Objekat());
     grupa.Add("TBLIZVODRASPOD", OpisTabele()
                                     .Pre(Pre()
@@ -81,7 +82,7 @@ json::Object GrupaKnjizenja(THelper& helper, TdmIzvod& k) {
                                              .Prenos("ID", "IDIZVODA")
                                              .Prenos("ID", "IDI1")
                                              .Prenos("ID", "IDI2"))
-                                    .Redovi(Redovi(helper, k.cdsIzvodRasp))
+                                    .Redovi(Redovi(helper, raspodela))
                                     .Objekat());
     return grupa;
 }

@@ -79,17 +79,23 @@ std::set<std::string> KoloneLagera(db::Connection& konekcija) {
 
 std::string Navodnici(const std::string& naziv) { return "\"" + naziv + "\""; }
 
-// Binds the row's values and key; throws for a column the table does not have.
-void PripremiIzmenu(db::Statement& naredba, const IzmenaLagera& izmena, const std::set<std::string>& kolone) {
+// The statement of one row: its columns as quoted identifiers, its values and key as
+// parameters.
+std::string TekstIzmene(const IzmenaLagera& izmena) {
     std::string skup;
-    for (std::size_t i = 0; i < izmena.kolone.size(); ++i) {
-        const std::string& naziv = izmena.kolone[i].first;
+    for (std::size_t i = 0; i < izmena.kolone.size(); ++i)
+        skup += (i == 0 ? "" : ", ") + Navodnici(izmena.kolone[i].first) + " = :V" + std::to_string(i);
+    return "UPDATE TLOKACIJA SET " + skup + " WHERE " + Navodnici(kKljucevi[0]) + " = :K0 AND " +
+           Navodnici(kKljucevi[1]) + " = :K1 AND " + Navodnici(kKljucevi[2]) + " = :K2";
+}
+
+// Throws for a column the table does not have, then binds the row's values and key.
+void PripremiIzmenu(db::Statement& naredba, const std::string& tekst, const IzmenaLagera& izmena,
+                    const std::set<std::string>& kolone) {
+    for (const auto& [naziv, vrednost] : izmena.kolone)
         if (kolone.count(naziv) == 0)
             throw platform::DatabaseError("Kolona " + naziv + " ne postoji u tabeli TLOKACIJA");
-        skup += (i == 0 ? "" : ", ") + Navodnici(naziv) + " = :V" + std::to_string(i);
-    }
-    naredba.SetSql("UPDATE TLOKACIJA SET " + skup + " WHERE " + Navodnici(kKljucevi[0]) + " = :K0 AND " +
-                   Navodnici(kKljucevi[1]) + " = :K1 AND " + Navodnici(kKljucevi[2]) + " = :K2");
+    naredba.SetSql(tekst);
     for (std::size_t i = 0; i < izmena.kolone.size(); ++i)
         naredba.ParamByName("V" + std::to_string(i)).SetValue(izmena.kolone[i].second);
     for (int i = 0; i < 3; ++i) naredba.ParamByName("K" + std::to_string(i)).SetAsInt64(izmena.kljuc[i]);
@@ -125,17 +131,19 @@ bool Tdm_slanje_prodajeAPI::OsveziLager(int sifraMagacina, platform::DateTime da
     const std::vector<IzmenaLagera> izmene = IzmeneIzOdgovora(odgovor.DajVrednost());
 
     DirektnaNaredba upit(*Helper, "");
-    db::Statement& naredba = upit.Naredba();
+    std::string tekst;  // of the statement being run
     try {
         const std::set<std::string> kolone = KoloneLagera(upit.Konekcija());
         for (const IzmenaLagera& izmena : izmene) {
             if (izmena.kolone.empty()) continue;  // nothing to set
-            PripremiIzmenu(naredba, izmena, kolone);
-            naredba.Execute();
+            tekst = TekstIzmene(izmena);
+            PripremiIzmenu(upit.Naredba(), tekst, izmena, kolone);
+            upit.Naredba().Execute();
         }
     } catch (...) {
-        ZapisiUhvacenu("Tdm_slanje_prodaje Update tlokacija puca: ", "Tdm_slanje_prodaje Update tlokacija puca, nedefinisana greska ");
-        Zapisi(naredba.Sql(), Critical);
+        ZapisiUhvacenu("Tdm_slanje_prodaje Update tlokacija puca: ",
+                       "Tdm_slanje_prodaje Update tlokacija puca, nedefinisana greska ");
+        Zapisi(tekst, Critical);
         DM_PROVERA_BAZE->ProveriTabelu("TLOKACIJA");
         return false;
     }

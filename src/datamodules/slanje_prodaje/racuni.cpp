@@ -171,8 +171,9 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
     izvod.SnimiIzvodDaljinski(-1, &cdsNovcano, zaKnjizenje, idNovcano);
 
     const std::string naziv = GUID_SLANJA + "~" + std::to_string(brojGrupe);
-    zahtev.Add(naziv, GrupaRacuna(*Helper, *Daljinska));
-    zahtev.Add(naziv + "izvod", GrupaKnjizenja(*Helper, izvod));
+    TDMDaljinska& b = *Daljinska;
+    zahtev.Add(naziv, GrupaRacuna(*Helper, b.cdsNovcano, b.cdsPromene, b.cdsPlacanje, b.cdsNovNap, b.cdsPromenaSarza));
+    zahtev.Add(naziv + "izvod", GrupaKnjizenja(*Helper, izvod.cdsNI, izvod.cdsIzvod, izvod.cdsIzvodRasp));
     ++brojGrupe;
     Daljinska->IsprazniBafere();
     return true;

@@ -46,6 +46,7 @@ void Tdm_slanje_prodajeAPI::InsP(int sifraRobe, int magacin, const std::string& 
     f("magacin1").SetAsInteger(magacin);
 
     if (vrsta == VrstaStavke::Prodaja) {
+        f("lager").SetAsInteger(linija("VODI_SE_LAGER").AsInteger());
         f("sifra_poreza").SetAsInteger(linija("SIFRA_POREZA").AsInteger());
         f("Stopa").SetValue(linija("STOPA").GetValue());
         for (const char* cena : {"CENA", "CENA_MG", "izlaz_CENA"}) f(cena).SetValue(linija("CENA").GetValue());

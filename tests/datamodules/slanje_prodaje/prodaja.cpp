@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "datamodules/daljinska/daljinska.h"
 #include "datamodules/data_module1/data_module1.h"
@@ -38,6 +39,9 @@ void ProdajaTest::SetUp() {
 }
 
 void ProdajaTest::TearDown() {
+    // A failed test shows what the modules wrote into the log.
+    if (HasFailure())
+        for (const auto& linija : okolina_->Log()) std::cerr << linija.nivo << " - " << linija.tekst << "\n";
     DMDaljinska.reset();
     dmIzvod.reset();
     dm_slanje_prodajeAPI.reset();

@@ -1,0 +1,221 @@
+// A day's upload from the receipt list to the central service: one request with two
+// groups per receipt that has items, the stock refresh before it, the markings after.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "datamodules/slanje_prodaje/prodaja.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "fakes/state_file.h"
+#include "platform/date_time.h"
+#include "support/fixture_db.h"
+
+namespace test_moduli {
+namespace {
+
+using DanTest = ProdajaTest;
+
+platform::DateTime Dan() { return platform::DateTime::EncodeDate(2025, 3, 5); }
+
+// Three receipts of 5 March 2025 in warehouse 12, lowest amount first: 301 with two
+// items, paid in cash, by card and by transfer, with a note; 303 with one item that
+// takes two stock batches (the one without an expiry date first), paid by transfer only;
+// 302 without items.
+const char* const kDanProdaje = R"(
+INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, DATUM_VALUTE, DATEADDED, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA,
+  SIFRA_DOKUMENTA, FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, PLACANJE, NAPOMENA, KES, KARTICA,
+  CEK, VIRMAN, IZNOS)
+  VALUES (301, '2025-03-05', '2025-03-05', '2025-03-20', '2025-03-05 09:15:00', 'N', 'Y', 12, 7010, 1, 301, 1, 31,
+  'AB12-301', 'Gotovina', 'Isporuka "A/B" ' || ASCII_CHAR(232) || ASCII_CHAR(10) || 'kraj', 10, 5, 0, 7, 15);
+INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,
+  FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, KES, IZNOS)
+  VALUES (302, '2025-03-05', '2025-03-05', 'N', 'Y', 12, 7010, 1, 302, 1, 32, 'AB12-302', 50, 50);
+INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,
+  FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, KES, VIRMAN, IZNOS)
+  VALUES (303, '2025-03-05', '2025-03-05', 'N', 'Y', 12, 7010, 1, 303, 1, 0, 'AB12-303', 0, 20, 20);
+INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (301, 301, 'AB12-301', 'Normal');
+INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (302, 302, 'AB12-302', 'Normal');
+INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (303, 303, 'AB12-303', 'Normal');
+INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, POREZ, OSNOVICA,
+  SIFRA_POREZA, STARA_CENA, ID_POPDV, PLACENO, POSLATOUKNJIGOVODSTVO)
+  VALUES (3011, 301, 10, '2025-03-05', 12, 101, 2, 20, 5, 1.67, 8.33, 1, 4.5, 3, 'Y', 'P');
+INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, POREZ, OSNOVICA,
+  SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO)
+  VALUES (3012, 301, 5, '2025-03-05', 12, 103, 1, 20, 5, 0.83, 4.17, 1, 'Y', 'P');
+INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, POREZ, OSNOVICA,
+  SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO)
+  VALUES (3031, 303, 20, '2025-03-05', 12, 102, 5, 10, 4, 1.82, 18.18, 2, 'Y', 'P');
+INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA) VALUES (12, 101, 2025, 50, 5);
+INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA) VALUES (12, 102, 2025, 50, 4);
+DELETE FROM TLOKACIJA_SARZA;
+INSERT INTO TLOKACIJA_SARZA (ID, KOL, DATUM, SIFRA_ROBE, SIFRA_MAGACINA, BROJ_SERIJE, ROK_VAZENJA)
+  VALUES (10, 10, '2025-01-05', 101, 12, 'S-9', '2025-06-30');
+INSERT INTO TLOKACIJA_SARZA (ID, KOL, DATUM, SIFRA_ROBE, SIFRA_MAGACINA, BROJ_SERIJE, ROK_VAZENJA)
+  VALUES (11, 3, '2025-01-10', 102, 12, 'L-1', '2025-04-01');
+INSERT INTO TLOKACIJA_SARZA (ID, KOL, DATUM, SIFRA_ROBE, SIFRA_MAGACINA) VALUES (12, 4, '2025-02-10', 102, 12);
+)";
+
+// The request as the fixture file holds it: the batch GUID and the times of this run
+// (today's date, with or without a time) in fixed words.
+std::string Ustaljen(std::string telo, const std::string& guid) {
+    const platform::DateTime danas = platform::DateTime::Today();
+    const std::string datum = platform::FormatDateTime("mm\\/dd\\/yyyy", danas);
+    telo = std::regex_replace(telo, std::regex(guid), "@GUID_SLANJA@");
+    telo = std::regex_replace(telo, std::regex(std::regex_replace(datum, std::regex(R"(\\)"), R"(\\)") +
+                                               R"( \d\d:\d\d)"),
+                              "@SADA@");
+    return std::regex_replace(telo, std::regex(std::regex_replace(datum, std::regex(R"(\\)"), R"(\\)")), "@DANAS@");
+}
+
+std::string Fajl(const std::string& ime) {
+    std::ifstream ulaz(test_support::FixtureSqlFolder() + "/../zahtevi/" + ime, std::ios::binary);
+    std::string sadrzaj((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+    while (!sadrzaj.empty() && sadrzaj.back() == '\n') sadrzaj.pop_back();
+    return sadrzaj;
+}
+
+TEST_F(DanTest, ADayOfReceiptsGoesAsOneRequestAndIsMarkedSent) {
+    Lokalno(kDanProdaje);
+    fakes::LoadState(Servis().State(), R"({"dohvati": [
+        {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 101, "GODINA": 2025, "KOLICINA": 48, "CENA": 5.5},
+        {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 102, "GODINA": 2025, "KOLICINA": 45}]})");
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    // The settings ask for the day's takings report before the receipts.
+    Lokalno("UPDATE SYSTEM_MP SET PREBACI_KONTROLNI_PAZAR = 1;");
+    m.Osnovni->cdsSystemMP.Close();
+
+    EXPECT_TRUE(m.PosaljiPodatkeInterno(12, Dan()));
+
+    const auto zahtevi = Servis().Requests();
+    std::vector<std::string> putanje;
+    for (const auto& z : zahtevi) putanje.push_back(z.path);
+    EXPECT_EQ(putanje, (std::vector<std::string>{"/sinhro/insert", "/sinhro/dohvati", "/sinhro/proveriKomitenta",
+                                                 "/sinhro/proveriKomitenta", "/sinhro/insert"}));
+    ASSERT_EQ(zahtevi.size(), 5u);
+    EXPECT_EQ(zahtevi[0].body.rfind(R"({"PAZAR":{"FISKALNA_DNEVIN_IZVESTAJ":)", 0), 0u) << zahtevi[0].body;
+    EXPECT_EQ(zahtevi[2].body, R"({"sk":1})");
+    EXPECT_EQ(Ustaljen(zahtevi[4].body, m.GUID_SLANJA), Fajl("dan_prodaje.json"));
+    EXPECT_EQ(Kolona("SELECT IDZ || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 300 ORDER BY IDZ"),
+              (std::vector<std::string>{"301 D", "302 D", "303 D"}));
+    EXPECT_EQ(Kolona("SELECT DISTINCT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG > 300"),
+              std::vector<std::string>{"D"});
+    EXPECT_EQ(Kolona("SELECT GRESKA || ' ' || IZNOS || ' ' || IIF(VREME_ZAVRSETKA IS NULL, 'otvoren', 'zatvoren') "
+                     "FROM FISKALNA_DNEVNIK_SLANJA"),
+              std::vector<std::string>{"2 35.00 zatvoren"});
+    EXPECT_EQ(Kolona("SELECT SIFRA_ROBE || ' ' || KOLICINA || ' ' || CENA FROM TLOKACIJA WHERE GODINA = 2025 "
+                     "ORDER BY SIFRA_ROBE"),
+              (std::vector<std::string>{"101 48.0000 5.5000", "102 45.0000 4.0000"}));
+}
+
+// "IDZ state" of the day's receipts.
+std::vector<std::string> StanjaRacuna(const ProdajaTest& test) {
+    return test.Kolona("SELECT IDZ || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 300 ORDER BY IDZ");
+}
+
+std::vector<std::string> Putanje(const fakes::CentralService& servis) {
+    std::vector<std::string> putanje;
+    for (const auto& z : servis.Requests()) putanje.push_back(z.path);
+    return putanje;
+}
+
+TEST_F(DanTest, AnArticleTheCentreLacksRefusesTheDayUnlessTheWarehouseTransfersItsSales) {
+    // Sold 2 of article 101 with 1 in stock: the centre has to add what is missing.
+    Lokalno(std::string(kDanProdaje) + "UPDATE TLOKACIJA SET KOLICINA = 1 WHERE SIFRA_ROBE = 101;");
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    const std::size_t oznaka = O().Oznaka();
+    EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
+    const auto linije = LogOd(oznaka);
+    ASSERT_GE(linije.size(), 2u);
+    EXPECT_NE(std::find(linije.begin(), linije.end(),
+                        "U centrali na lageru nema dovoljno artikala koje ste prodali!!! Hleb beli"),
+              linije.end());
+    EXPECT_EQ(std::count(linije.begin(), linije.end(), "Hleb beli"), 1);
+    EXPECT_EQ(Putanje(Servis()), std::vector<std::string>{"/sinhro/dohvati"});
+    EXPECT_EQ(StanjaRacuna(*this), (std::vector<std::string>{"301 P", "302 P", "303 P"}));
+    EXPECT_EQ(Kolona("SELECT GRESKA || ' ' || IIF(VREME_ZAVRSETKA IS NULL, 'otvoren', 'zatvoren') "
+                     "FROM FISKALNA_DNEVNIK_SLANJA"),
+              std::vector<std::string>{"2 zatvoren"});
+
+    // A warehouse that transfers its sales lets the article go; its row is read anew.
+    Lokalno("UPDATE TBLMAGACIN SET PREBACI_PRODAJU = 1 WHERE SIFRA_MAGACINA = 12;");
+    EXPECT_TRUE(m.PosaljiPodatkeInterno(12, Dan()));
+    EXPECT_EQ(Putanje(Servis()).back(), "/sinhro/insert");
+    EXPECT_EQ(StanjaRacuna(*this), (std::vector<std::string>{"301 D", "302 D", "303 D"}));
+}
+
+TEST_F(DanTest, OnlyAnEmptyVerdictLetsACustomerPassAndARefusalSendsNothing) {
+    Lokalno(kDanProdaje);
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    const struct {
+        const char* naziv;
+        std::optional<fakes::Reply> odgovor;  // none: the state's verdict "Blokiran"
+        const char* linija;
+    } slucajevi[] = {
+        {"refused", std::nullopt, "Komitent: 1 greska: Blokiran"},
+        {"a number", fakes::Reply::Body(R"({"rezultat":12})"), "Komitent: 1 greska: 12"},
+        {"no verdict", fakes::Reply::Body("{}"), "Komitent: 1 greska: {}"},
+        {"failed request", fakes::Reply::With(500, "{}"), "Neuspela provera komitenta 1"},
+    };
+    Servis().State().SetCustomer("1", R"("Blokiran")");
+    for (const auto& s : slucajevi) {
+        SCOPED_TRACE(s.naziv);
+        if (s.odgovor) Servis().SetReply("/sinhro/proveriKomitenta", *s.odgovor);
+        const std::size_t oznaka = O().Oznaka();
+        EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
+        const auto linije = LogOd(oznaka);
+        const auto linija = std::find(linije.begin(), linije.end(), s.linija);
+        ASSERT_NE(linija, linije.end());
+        ASSERT_NE(linija + 1, linije.end());
+        EXPECT_EQ(*(linija + 1), "Greska pri InsertNovcano");
+        EXPECT_EQ(Putanje(Servis()).back(), "/sinhro/proveriKomitenta");
+        EXPECT_EQ(StanjaRacuna(*this), (std::vector<std::string>{"301 P", "302 P", "303 P"}));
+    }
+}
+
+TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarriesNothingOfIt) {
+    Lokalno(kDanProdaje);
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    Servis().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+    const std::size_t oznaka = O().Oznaka();
+    EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
+    const auto linije = LogOd(oznaka);
+    EXPECT_EQ(std::count(linije.begin(), linije.end(),
+                         "Neuspeh pri slanju racuna na server: HTTP/1.1 500 Internal Server Error"),
+              1);
+    EXPECT_EQ(StanjaRacuna(*this), (std::vector<std::string>{"301 P", "302 P", "303 P"}));
+    EXPECT_EQ(Kolona("SELECT GRESKA || ' ' || IIF(VREME_ZAVRSETKA IS NULL, 'otvoren', 'zatvoren') FROM "
+                     "FISKALNA_DNEVNIK_SLANJA"),
+              std::vector<std::string>{"2 zatvoren"});
+
+    // A day stopped inside its second receipt, after its header went into the buffers:
+    // a production receipt whose rate of -100 would divide by zero. Nothing of it
+    // reaches the next day.
+    Servis().ClearReply("/sinhro/insert");
+    Lokalno("UPDATE MP_FISK_Z SET SIFRA_DOKUMENTA = 7032 WHERE IDZ = 303;"
+            "UPDATE JQ_OBRACUN SET STOPA = -100 WHERE ID = 3031;");
+    const std::size_t prekid = O().Oznaka();
+    EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
+    const auto greske = LogOd(prekid);
+    EXPECT_NE(std::find(greske.begin(), greske.end(), "Tdm_slanje_prodaje::PosaljiPodatke greska: Deljenje nulom"),
+              greske.end());
+    EXPECT_EQ(Putanje(Servis()).back(), "/sinhro/proveriKomitenta");
+    Lokalno("UPDATE MP_FISK_Z SET DATUMDPO = '2025-03-06', DATUM = '2025-03-06' WHERE IDZ = 302;"
+            "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, "
+            "PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3021, 302, 50, '2025-03-06', 12, 103, 10, 20, 5, 'Y', 'P');");
+    EXPECT_TRUE(m.PosaljiPodatkeInterno(12, platform::DateTime::EncodeDate(2025, 3, 6)));
+    const auto telo = Servis().Requests().back().Json();
+    ASSERT_TRUE(telo.has_value());
+    ASSERT_EQ(telo->members.size(), 2u);  // one receipt, its two groups
+    const auto& zaglavlja = (*telo)[m.GUID_SLANJA + "~1"]["tblnovcano"]["REDOVI"].items;
+    ASSERT_EQ(zaglavlja.size(), 1u);
+    EXPECT_EQ(zaglavlja[0]["DATUMDPO"].text, "03/06/2025");
+    EXPECT_EQ((*telo)[m.GUID_SLANJA + "~1"]["tblpromene"]["REDOVI"].items.size(), 1u);
+    EXPECT_EQ((*telo)[m.GUID_SLANJA + "~1"]["tblnov_napom"]["REDOVI"].items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace test_moduli
