@@ -143,6 +143,15 @@ void Tdm_slanje_prodajeAPI::PoveziDogadjaje() {
         u.skup->onReconcileError = [naslov](db::DataSet& skup, const platform::DatabaseError& greska,
                                             db::UpdateKind vrsta) { LogujGreskuDataSeta(skup, greska, vrsta, naslov); };
     }
+    // A batch's row in the sending log that the apply did not find (its state changed
+    // meanwhile) is named; the apply then writes nothing of that pass.
+    for (db::DataSet* dnevnik : {&cdsPotvrde, &cdsGreske}) {
+        dnevnik->onReconcileError = [](db::DataSet& skup, const platform::DatabaseError& greska, db::UpdateKind) {
+            Zapisi("Tdm_slanje_prodaje " + skup.Name() + ": nije upisano stanje za GUID: " +
+                       skup.FieldByName("GUID_SLANJA").AsString() + " " + greska.Message(),
+                   Critical);
+        };
+    }
 }
 
 // Loads the items of the receipt the list stands on. A shop without a warehouse code

@@ -9,6 +9,7 @@
 // on the task of a sales run, one at a time, and on the main thread only the status
 // refresh reads cdsRazuniZaSlanjeTotal while nothing else runs.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "datamodules/daljinska/daljinska.h"
@@ -110,6 +111,15 @@ public:
     // card and cheque total. Throws.
     Iznos InsertPlacanje();
 
+    // The batches sent before: the confirmation of those waiting at GRESKA 2, then the
+    // withdrawal of the failed ones. False when the outcome of either could not be
+    // stored (logged); other errors leave it, the rows keeping their stored states.
+    bool ProveriProdaju();
+
+    // Its users take turns: a sales run holds it for the whole run, the status refresh
+    // for its count.
+    std::unique_lock<std::recursive_mutex> Zakljucaj() { return std::unique_lock(brava_); }
+
 private:
     void DataModuleCreate();
     // cdsMg read again for this warehouse: the day's, not the one of the start-up.
@@ -119,10 +129,23 @@ private:
     // One receipt's rows, posting and groups into the request; false when its header
     // could not be built.
     bool DodajRacun(json::Object& zahtev, int& brojGrupe);
+    // The two halves of ProveriProdaju; each false when its apply raised (logged).
+    bool PotvrdiPoslate(const std::string& adresa);
+    bool OcistiNeuspele(const std::string& adresa);
+    // The outcome of one batch of the confirmation in its row of cdsPotvrde (being
+    // edited): the second check in the central database for "NP", the service's
+    // takings for the other statuses; false when the service could not be asked for
+    // them, so that the row stays as it was.
+    void DrugaProvera(const std::string& guid);
+    bool ProveriPazar(const std::string& adresa, const std::string& guid, const std::string& status);
+    // Writes the sending-log changes of one pass (no failed row allowed); false, logged,
+    // when the apply raised.
+    bool PrimeniDnevnik(db::DataSet& skup);
     void cdsNovcanoAfterScroll(db::DataSet& skup);
     void PoveziDogadjaje();
 
     VlasnikModula vlasnik_;
+    std::recursive_mutex brava_;
 };
 
 // The global instance; the program entry creates it after the daily takings module.

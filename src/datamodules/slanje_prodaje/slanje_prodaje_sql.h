@@ -99,6 +99,10 @@ inline constexpr const char* kPokusaji =
     "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA >= 300 and fd.datum = :datum";
 
+// A withdrawn batch's receipts are sent again as a new one.
+inline constexpr const char* kVratiNeposlate =
+    "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'N' WHERE fisk.guid_slanja = :GUID";
+
 inline constexpr const char* kDrugaProvera =
     "select COALESCE(sum(P.IZNOS),0) as IZNOS from TBLNOVCANO N join TBLNOV_PLACANJE P on P.IDNOVCANO = "
     "N.IDNOVCANO where N.GUID_SLANJA = :guid";

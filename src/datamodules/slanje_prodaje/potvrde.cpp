@@ -1,0 +1,120 @@
+// The confirmation of the batches sent before: the service's status of each batch that
+// waits at GRESKA 2, and the outcome written back into the sending log in one apply.
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "datamodules/zapis.h"
+#include "restapi/adresa_servisa.h"
+#include "restapi/iznos_pazara.h"
+#include "restapi/krajnje_tacke.h"
+#include "restapi/statusi_provere.h"
+
+namespace {
+
+// The tolerance of the second check: the central payments may differ by rounding.
+constexpr Iznos kTolerancija = Iznos::IzDesetHiljaditih(1000);
+
+Iznos Apsolutno(Iznos iznos) { return iznos < Iznos() ? -iznos : iznos; }
+
+}  // namespace
+
+bool Tdm_slanje_prodajeAPI::ProveriProdaju() {
+    const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
+    if (!PotvrdiPoslate(adresa)) return false;
+    return OcistiNeuspele(adresa);
+}
+
+bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
+    cdsPotvrde.Close();
+    cdsPotvrde.Open();
+    if (cdsPotvrde.IsEmpty()) return true;
+    Zapisi("Provera prodaje pocinje", Debug);
+
+    std::vector<std::string> guidovi;
+    for (cdsPotvrde.First(); !cdsPotvrde.Eof(); cdsPotvrde.Next())
+        guidovi.push_back(cdsPotvrde.FieldByName("GUID_SLANJA").AsString());
+    const restapi::OdgovorServisa odgovor =
+        restapi::Posalji(*Helper, adresa, restapi::kProvera, restapi::ZahtevProvera(guidovi));
+    if (!odgovor.DajUspeh()) {
+        Zapisi("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
+        return true;
+    }
+    if (odgovor.DajVrednost().Empty()) return true;
+
+    restapi::ProcitajStatuse(odgovor.DajVrednost(), [&](const std::string& guid, const std::string& status) {
+        if (!cdsPotvrde.Locate("GUID_SLANJA", db::Value::Text(guid))) return;
+        try {
+            cdsPotvrde.Edit();
+        } catch (...) {
+            Zapisi("GUID: " + guid + " neuspeh na na cdsPotvrde->Edit()", Critical);
+        }
+        if (restapi::JeStatus(status, "NP")) {
+            DrugaProvera(guid);
+        } else if (!ProveriPazar(adresa, guid, status)) {
+            cdsPotvrde.Cancel();
+            return;
+        }
+        try {
+            cdsPotvrde.Post();
+        } catch (...) {
+            Zapisi("GUID: " + guid + " neuspeh na cdsPotvrde->Post()", Critical);
+        }
+    });
+
+    return PrimeniDnevnik(cdsPotvrde);
+}
+
+bool Tdm_slanje_prodajeAPI::PrimeniDnevnik(db::DataSet& skup) {
+    const std::string prefiks = "Neuspeh na " + skup.Name() + "->ApplyUpdates(): ";
+    try {
+        skup.ApplyUpdates(0);
+    } catch (...) {
+        ZapisiUhvacenu(prefiks, prefiks + "nedefinisana");
+        return false;
+    }
+    return true;
+}
+
+void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {
+    cdsDrugaProvera.Close();
+    cdsDrugaProvera.ParamByName("guid").SetAsString(guid);
+    cdsDrugaProvera.Open();
+    const Iznos centralno = Iznos::Iz(cdsDrugaProvera.FieldByName("IZNOS").GetValue());
+    const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
+    if (Apsolutno(lokalno - centralno) <= kTolerancija) {
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(0);
+        Zapisi("GUID: " + guid + " je iz druge provere prosao na server.", Info);
+    } else {
+        Zapisi("GUID: " + guid + " nije stigao do servera", Critical);
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(151);
+    }
+}
+
+// A request that did not go through says nothing of the takings: the batch is asked
+// about again next time. Only a reply without a numeric "pazar" counts as none.
+bool Tdm_slanje_prodajeAPI::ProveriPazar(const std::string& adresa, const std::string& guid,
+                                         const std::string& status) {
+    const std::string bezPazara = "Server nije vratio koliko je preneto pazara za guid: " + guid;
+    const restapi::OdgovorServisa odgovor =
+        restapi::Posalji(*Helper, adresa, restapi::kPazarTotal, restapi::ZahtevGuid(guid));
+    if (!odgovor.DajUspeh()) {
+        Zapisi(bezPazara + " (" + odgovor.DajPoruku() + ")", Critical);
+        return false;
+    }
+    const auto desetHiljaditi = restapi::IznosPazara(odgovor.DajVrednost());
+    if (!desetHiljaditi) Zapisi(bezPazara, Critical);
+    const Iznos server = Iznos::IzDesetHiljaditih(desetHiljaditi.value_or(0));
+
+    cdsPotvrde.FieldByName("server_iznos").SetAsDecimal(server.Decimal());
+    const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
+    const Iznos upisano = Iznos::Iz(cdsPotvrde.FieldByName("server_iznos").GetValue());
+    if (upisano != lokalno) {
+        Zapisi("Razlika u pazarima, GUID: " + guid + " lokal: " + lokalno.Tekst() + " server: " + server.Tekst(),
+               Critical);
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(152);
+    } else if (!status.empty()) {
+        Zapisi("Greska, no nema razlike u pazaru, GUID: " + guid + " greska: " + status, Critical);
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(153);
+    } else {
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(0);
+    }
+    return true;
+}

@@ -1,0 +1,235 @@
+// The check of the batches sent before: the service's verdict on each batch waiting at
+// GRESKA 2, the second check in the central database, the takings comparison, and the
+// clean-up that withdraws the failed batches and frees their receipts.
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datamodules/slanje_prodaje/prodaja.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
+
+namespace test_moduli {
+namespace {
+
+using ProveraTest = ProdajaTest;
+
+// One row of the sending log and one receipt of its batch, sent ('P').
+struct Paket {
+    std::string guid;
+    int greska = 2;
+    std::string iznos = "0";
+    std::string datum = "CURRENT_DATE - 3";
+    std::string pocetak = "CURRENT_TIMESTAMP";  // VREME_POCETKA
+};
+
+class PaketiTest : public ProveraTest {
+protected:
+    void Dodaj(const std::vector<Paket>& paketi) {
+        std::string sql;
+        std::vector<Racun> racuni;
+        for (const Paket& p : paketi) {
+            ++id_;
+            sql += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, VREME_POCETKA, IZNOS, "
+                   "GUID_SLANJA) VALUES (" + std::to_string(id_) + ", " + p.datum + ", 12, " +
+                   std::to_string(p.greska) + ", " + p.pocetak + ", " + p.iznos + ", '" + p.guid + "');\n";
+            racuni.push_back({.idz = 500 + id_, .datum = p.datum, .stanje = "'P'", .guid = "'" + p.guid + "'"});
+        }
+        Lokalno(sql);
+        DodajRacune(racuni);
+    }
+    // "GUID GRESKA SERVER_IZNOS" of the log's rows, and "GUID state" of their receipts.
+    std::vector<std::string> Dnevnik() const {
+        return Kolona("SELECT GUID_SLANJA || ' ' || GRESKA || ' ' || COALESCE(SERVER_IZNOS, '-') "
+                      "FROM FISKALNA_DNEVNIK_SLANJA ORDER BY ID");
+    }
+    std::vector<std::string> Racuni() const {
+        return Kolona("SELECT GUID_SLANJA || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 500 ORDER BY IDZ");
+    }
+    bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
+        const auto linije = Tekstovi(const_cast<PaketiTest*>(this)->O().LogOd(oznaka));
+        return std::find(linije.begin(), linije.end(), tekst) != linije.end();
+    }
+
+private:
+    int id_ = 0;
+};
+
+// Each verdict's outcome, as the whole check leaves it: confirmed rows at 0, failed ones
+// withdrawn (+200) with their receipts back at 'N', waiting ones untouched at 2.
+TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
+    const struct {
+        Paket paket;
+        const char* presuda;  // raw JSON; nullptr: the reply leaves the GUID out
+        const char* pazar;    // raw JSON of "/sinhro/pazarTotal"; nullptr: none
+        const char* centralno;  // the central payments of "NP"; nullptr: none
+        const char* dnevnik;
+        const char* racun;
+    } slucajevi[] = {
+        {{"PRIHVACEN", 2, "1234.56"}, R"("")", "1234.56", nullptr, "PRIHVACEN 0 1234.5600", "PRIHVACEN P"},
+        {{"RADI", 2, "10"}, R"("start")", "10", nullptr, "RADI 2 -", "RADI P"},
+        {{"U-REDU", 2, "10"}, R"("RED")", "10", nullptr, "U-REDU 2 -", "U-REDU P"},
+        {{"NP-BLIZU", 2, "100.00"}, R"("NP")", nullptr, "99.90", "NP-BLIZU 0 -", "NP-BLIZU P"},
+        {{"NP-DALEKO", 2, "100.00"}, R"("np")", nullptr, "99.80", "NP-DALEKO 351 -", "NP-DALEKO N"},
+        {{"NP-NISTA", 2, "5"}, R"("NP")", nullptr, nullptr, "NP-NISTA 351 -", "NP-NISTA N"},
+        {{"RAZLIKA", 2, "1200"}, R"("")", "1000", nullptr, "RAZLIKA 352 1000.0000", "RAZLIKA N"},
+        // Exact to the ten-thousandth: no binary rounding makes these two equal.
+        {{"SITNO", 2, "0.30"}, R"("")", "0.2999", nullptr, "SITNO 352 0.2999", "SITNO N"},
+        {{"GRESKA-SERVERA", 2, "50"}, R"("Duplikat")", "50.0", nullptr, "GRESKA-SERVERA 353 50.0000",
+         "GRESKA-SERVERA N"},
+        {{"BEZ-PAZARA", 2, "0"}, R"("")", nullptr, nullptr, "BEZ-PAZARA 0 0.0000", "BEZ-PAZARA P"},
+        {{"PAZAR-TEKST", 2, "7"}, R"("")", R"("7")", nullptr, "PAZAR-TEKST 352 0.0000", "PAZAR-TEKST N"},
+        {{"BROJ", 2, "8"}, "0", "8", nullptr, "BROJ 353 8.0000", "BROJ N"},
+        {{"NULL", 2, "9"}, "null", "9", nullptr, "NULL 2 -", "NULL P"},
+        {{"NEPOMINJAN", 2, "9"}, nullptr, "9", nullptr, "NEPOMINJAN 2 -", "NEPOMINJAN P"},
+    };
+    std::vector<Paket> paketi;
+    std::string centralno;
+    int id = 0;
+    for (const auto& s : slucajevi) {
+        paketi.push_back(s.paket);
+        if (s.presuda) Servis().State().SetVerdict(s.paket.guid, s.presuda);
+        if (s.pazar) Servis().State().SetTotal(s.paket.guid, s.pazar);
+        if (s.centralno) {
+            ++id;
+            centralno += "INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (" + std::to_string(id) + ", '" +
+                         s.paket.guid + "');\nINSERT INTO TBLNOV_PLACANJE (ID, IDNOVCANO, IZNOS) VALUES (" +
+                         std::to_string(id) + ", " + std::to_string(id) + ", " + s.centralno + ");\n";
+        }
+    }
+    Dodaj(paketi);
+    O().Centralna().RunSql(centralno + "COMMIT;");
+    const std::size_t oznaka = O().Oznaka();
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+
+    std::vector<std::string> dnevnik, racuni;
+    for (const auto& s : slucajevi) {
+        dnevnik.push_back(s.dnevnik);
+        racuni.push_back(s.racun);
+    }
+    EXPECT_EQ(Dnevnik(), dnevnik);
+    EXPECT_EQ(Racuni(), racuni);
+    auto obrisani = Servis().State().DeletedGuids();
+    std::sort(obrisani.begin(), obrisani.end());
+    EXPECT_EQ(obrisani, (std::vector<std::string>{"BROJ", "GRESKA-SERVERA", "NP-DALEKO", "NP-NISTA", "PAZAR-TEKST",
+                                                  "RAZLIKA", "SITNO"}));
+    for (const char* linija : {
+             "Provera prodaje pocinje",
+             "Server jos uvek radi za guid: RADI",
+             "Server drzi u redu guid: U-REDU",
+             "GUID: NP-BLIZU je iz druge provere prosao na server.",
+             "GUID: NP-DALEKO nije stigao do servera",
+             "Razlika u pazarima, GUID: RAZLIKA lokal: 1200 server: 1000",
+             "Razlika u pazarima, GUID: SITNO lokal: 0.3 server: 0.2999",
+             "Greska, no nema razlike u pazaru, GUID: GRESKA-SERVERA greska: Duplikat",
+             "Server nije vratio koliko je preneto pazara za guid: BEZ-PAZARA",
+             "Server nije vratio koliko je preneto pazara za guid: PAZAR-TEKST",
+         })
+        EXPECT_TRUE(ImaLiniju(oznaka, linija)) << linija;
+    const auto zahtevi = Servis().Requests();
+    ASSERT_FALSE(zahtevi.empty());
+    EXPECT_EQ(zahtevi[0].path, "/sinhro/provera");
+}
+
+// A request that did not go through decides nothing: the batch waits at 2 and is asked
+// about again. A failed "/sinhro/provera" still lets the clean-up run.
+TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
+    Dodaj({{"CEKA", 2, "10"}, {"PALO", 152, "10"}});
+    Servis().State().SetVerdict("CEKA", R"("")");
+    Servis().State().SetTotal("CEKA", "10");
+    const struct {
+        const char* naziv;
+        const char* putanja;
+        const char* linija;
+    } slucajevi[] = {
+        {"takings", "/sinhro/pazarTotal", "Server nije vratio koliko je preneto pazara za guid: CEKA ("},
+        {"statuses", "/sinhro/provera", "Neuspeh pri slanju racuna za proveru na Pelorin API."},
+    };
+    for (const auto& s : slucajevi) {
+        SCOPED_TRACE(s.naziv);
+        Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 152 WHERE GUID_SLANJA = 'PALO';");
+        Servis().SetReply(s.putanja, fakes::Reply::With(500, "{}"));
+        const std::size_t oznaka = O().Oznaka();
+        EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+        EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"CEKA 2 -", "PALO 352 -"}));
+        const auto linije = Tekstovi(O().LogOd(oznaka));
+        EXPECT_TRUE(std::any_of(linije.begin(), linije.end(),
+                                [&](const std::string& l) { return l.rfind(s.linija, 0) == 0; }));
+        Servis().ClearReply(s.putanja);
+    }
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"CEKA 0 10.0000", "PALO 352 -"}));
+}
+
+// Tries are counted per day across warehouses from the rows at 300 and more: a day with
+// two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
+// as they were. A -1 left open for more than six hours is withdrawn too.
+TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
+    Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
+            "(901, CURRENT_DATE - 5, 12, 352);\n"
+            "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
+            "(902, CURRENT_DATE - 5, 13, 1300);\n"
+            "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
+            "(903, CURRENT_DATE - 6, 12, 351);\n"
+            "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
+            "(904, CURRENT_DATE - 6, 12, 353);\n"
+            "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
+            "(905, CURRENT_DATE - 6, 13, 300);");
+    Dodaj({{"DRUGI", 152, "1", "CURRENT_DATE - 5"},
+           {"TRECI", 151, "1", "CURRENT_DATE - 6"},
+           {"STARI", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.3"},
+           {"SVEZ", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.2"},
+           {"STARI-PARKIRAN", -1, "1", "CURRENT_DATE - 6", "CURRENT_TIMESTAMP - 1"}});
+    const std::size_t oznaka = O().Oznaka();
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+
+    EXPECT_EQ(Kolona("SELECT GUID_SLANJA || ' ' || GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE GUID_SLANJA > '' "
+                     "ORDER BY ID"),
+              (std::vector<std::string>{"DRUGI 352", "TRECI 1151", "STARI 300", "SVEZ -1", "STARI-PARKIRAN 1199"}));
+    EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "STARI N", "SVEZ P", "STARI-PARKIRAN N"}));
+    auto obrisani = Servis().State().DeletedGuids();
+    std::sort(obrisani.begin(), obrisani.end());
+    EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
+    const auto linije = Tekstovi(O().LogOd(oznaka));
+    EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
+                            [](const std::string& l) { return l.rfind("Datum ima previse pokusaja: ", 0) == 0; }),
+              2);
+
+    // Withdrawn rows leave the clean-up: a second run asks the service for nothing.
+    const std::size_t zahteva = Servis().Requests().size();
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(Servis().Requests().size(), zahteva);
+}
+
+// A delete the service refuses stops the run before anything of the log is written, so
+// that the next run asks again; a row changed behind the clean-up's back is named and
+// the apply writes nothing of that pass.
+TEST_F(PaketiTest, ARefusedDeleteStopsTheRunAndARowChangedMeanwhileIsNamed) {
+    Dodaj({{"ODBIJEN", 152, "1"}});
+    Servis().SetReply("/sinhro/brisiPazar", fakes::Reply::With(500, "{}"));
+    EXPECT_THROW(dm_slanje_prodajeAPI->ProveriProdaju(), std::runtime_error);
+    EXPECT_EQ(Dnevnik(), std::vector<std::string>{"ODBIJEN 152 -"});
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"ODBIJEN P"});
+
+    Servis().ClearReply("/sinhro/brisiPazar");
+    Servis().OnRequest([&](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path == "/sinhro/brisiPazar")
+            Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 153 WHERE GUID_SLANJA = 'ODBIJEN';");
+    });
+    const std::size_t oznaka = O().Oznaka();
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    Servis().OnRequest(nullptr);
+    EXPECT_EQ(Dnevnik(), std::vector<std::string>{"ODBIJEN 153 -"});
+    const auto linije = Tekstovi(O().LogOd(oznaka));
+    EXPECT_TRUE(std::any_of(linije.begin(), linije.end(), [](const std::string& l) {
+        return l.rfind("Tdm_slanje_prodaje cdsGreske: nije upisano stanje za GUID: ODBIJEN", 0) == 0;
+    }));
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(Dnevnik(), std::vector<std::string>{"ODBIJEN 353 -"}) << "the changed row is withdrawn by the next run";
+}
+
+}  // namespace
+}  // namespace test_moduli
