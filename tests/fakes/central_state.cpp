@@ -73,6 +73,17 @@ std::vector<std::string> CentralState::DeletedGuids() const {
     return deleted_;
 }
 
+namespace {
+
+// The GUID's own entry, else the one for every GUID ("*"), else none.
+const std::string* ForGuid(const std::map<std::string, std::string>& table, const std::string& guid) {
+    auto entry = table.find(guid);
+    if (entry == table.end()) entry = table.find("*");
+    return entry == table.end() ? nullptr : &entry->second;
+}
+
+}  // namespace
+
 std::optional<std::string> CentralState::Answer(const std::string& path, const std::string& body) {
     const std::optional<JsonValue> request = ParseJson(body);
     if (!request || request->kind != JsonValue::Kind::Object) return std::nullopt;
@@ -82,9 +93,9 @@ std::optional<std::string> CentralState::Answer(const std::string& path, const s
         if (asked == nullptr || asked->kind != JsonValue::Kind::Array) return std::nullopt;
         std::string reply;
         for (const JsonValue& guid : asked->items) {
-            const auto verdict = verdicts_.find(guid.text);
-            if (verdict == verdicts_.end()) continue;
-            reply += (reply.empty() ? "" : ",") + JsonString(guid.text) + ":" + verdict->second;
+            const std::string* verdict = ForGuid(verdicts_, guid.text);
+            if (verdict == nullptr) continue;
+            reply += (reply.empty() ? "" : ",") + JsonString(guid.text) + ":" + *verdict;
         }
         return "{" + reply + "}";
     }
@@ -95,8 +106,8 @@ std::optional<std::string> CentralState::Answer(const std::string& path, const s
             deleted_.push_back(guid->text);
             return "{}";
         }
-        const auto total = totals_.find(guid->text);
-        return total == totals_.end() ? "{}" : "{\"pazar\":" + total->second + "}";
+        const std::string* total = ForGuid(totals_, guid->text);
+        return total == nullptr ? "{}" : "{\"pazar\":" + *total + "}";
     }
     if (path == "/sinhro/proveriKomitenta") {
         const JsonValue* code = Member(*request, "sk");

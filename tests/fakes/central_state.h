@@ -6,6 +6,7 @@
 //
 //   "/sinhro/provera"          one member per asked GUID that has a verdict
 //   "/sinhro/pazarTotal"       {"pazar": total} when the GUID has one, else {}
+//   (a verdict or total set for the GUID "*" answers for every GUID without its own)
 //   "/sinhro/brisiPazar"       records the GUID as deleted; {}
 //   "/sinhro/proveriKomitenta" {"rezultat": verdict}; "" (accepted) unless set
 //   "/sinhro/dohvati"          {"redovi": [the stock rows asked for, once each]}

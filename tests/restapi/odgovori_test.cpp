@@ -107,6 +107,13 @@ TEST_F(OdgovoriTest, TheFakeAnswersFromItsStateTables) {
     EXPECT_EQ(primljeni[0].path, "/sinhro/provera");
     EXPECT_EQ(primljeni[0].body, R"({"Provera":["G4","G1","X","G3","G2"]})");
     EXPECT_EQ(primljeni[0].Header("Content-Type"), "application/json; charset=utf-8");
+
+    // An entry for "*" answers for every GUID without one of its own.
+    servis_.State().SetVerdict("*", R"("RED")");
+    servis_.State().SetTotal("*", "7");
+    EXPECT_EQ(json::Write(Posalji(restapi::kProvera, restapi::ZahtevProvera({"G1", "Y"})).DajVrednost()),
+              R"({"G1":"","Y":"RED"})");
+    EXPECT_EQ(json::Write(Posalji(restapi::kPazarTotal, restapi::ZahtevGuid("Y")).DajVrednost()), R"({"pazar":7})");
 }
 
 TEST_F(OdgovoriTest, RepeatedNamesOfARequestAreKeptInOrder) {
