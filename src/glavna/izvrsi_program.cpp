@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <exception>
 
+#include "datamodules/daljinska/daljinska.h"
 #include "datamodules/data_module1/data_module1.h"
+#include "datamodules/dnevni_pazar/dnevni_pazar.h"
+#include "datamodules/izvod/izvod.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/osnovni/osnovni.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "glavna/glavna_forma.h"
 #include "glavna/moduli_programa.h"
@@ -25,11 +30,21 @@ void NapraviModule() {
     Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Aplikacija);
     dmKopi = std::make_unique<TdmKopi>(VlasnikModula::Aplikacija);
     DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Aplikacija);
+    DM_osnovni = std::make_unique<TDM_osnovni>(VlasnikModula::Aplikacija);
+    DM_dnevni_pazarAPI = std::make_unique<TDM_dnevni_pazarAPI>(VlasnikModula::Aplikacija);
+    dm_slanje_prodajeAPI = std::make_unique<Tdm_slanje_prodajeAPI>(VlasnikModula::Aplikacija);
+    dmIzvod = std::make_unique<TdmIzvod>(VlasnikModula::Aplikacija);
+    DMDaljinska = std::make_unique<TDMDaljinska>(VlasnikModula::Aplikacija);
     DMslanjeVeresije = std::make_unique<TDMslanjeVeresije>(VlasnikModula::Aplikacija);
 }
 
 void UnistiModule() {
     DMslanjeVeresije.reset();
+    DMDaljinska.reset();
+    dmIzvod.reset();
+    dm_slanje_prodajeAPI.reset();
+    DM_dnevni_pazarAPI.reset();
+    DM_osnovni.reset();
     DM_PROVERA_BAZE.reset();
     dmKopi.reset();
     Konekcije.reset();

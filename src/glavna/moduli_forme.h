@@ -37,7 +37,8 @@ public:
     // One run of the individual receipt copy, regular or deleted receipts; false when
     // it failed (its reason is logged). Errors that leave it go to the step.
     virtual bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) = 0;
-    // The job of operation 2; it catches and logs its own errors.
+    // The job of operation 2: the check of the batches sent before, then at most one
+    // unsent day. An error of the check or of the day list leaves it, to the step.
     virtual void PazarStart() = 0;
     // One pass of the credit sales copy over the local rows at poslato. Errors that
     // leave it go to the step.

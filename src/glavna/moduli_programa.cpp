@@ -6,6 +6,7 @@
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "db/connection.h"
 #include "db/dataset.h"
@@ -16,6 +17,13 @@
 #include "sinhro/kopiranje_novcano.h"
 
 namespace {
+
+// "* " 44 times, the lead of the daily sales step's lines.
+std::string Zvezdice() {
+    std::string zvezdice;
+    for (int i = 0; i < 44; ++i) zvezdice += "* ";
+    return zvezdice;
+}
 
 void NijeUVerziji(const std::string& posao) {
     UpisiLog(LogFajl(), posao + ": posao nije deo ove verzije programa", 2, "", Info);
@@ -47,11 +55,48 @@ bool ModuliPrograma::NovaSinhro(ProgressBar* cxPB) { return DM_PROVERA_BAZE->Nov
 bool ModuliPrograma::KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) {
     return ::KopiranjeNovcanoMPfiskAPI(true, 10, cxPB, obrisani);
 }
-void ModuliPrograma::PazarStart() { NijeUVerziji("PazarStart"); }
+// The batches sent before are settled first; then the next unsent day of one warehouse
+// goes (the day list offers at most one). What the upload lets out ends the step
+// without a line of its own: the upload has logged what it could.
+void ModuliPrograma::PazarStart() {
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    const auto modul = m.Zakljucaj();
+    if (!m.ProveriProdaju()) return;
+    db::DataSet& dani = m.cdsRazuniZaSlanje;
+    dani.Close();
+    dani.ParamByName("dan").SetAsInteger(m.DanZaSlanje());
+    dani.Open();
+    dani.First();
+    UpisiLog(LogFajl(), " " + Zvezdice() + "Ukupno neposlato dana: " + std::to_string(dani.RecordCount()), 2, "", Info);
+    while (!dani.Eof()) {
+        UpisiLog(LogFajl(), Zvezdice() + "Pocetak slanja za dan: " + dani.FieldByName("datumdpo").AsString(), 2, "",
+                 Info);
+        try {
+            if (!m.PosaljiPodatkeInterno(dani.FieldByName("sifra_magacina").AsInteger(),
+                                         dani.FieldByName("DATUMDPO").AsDateTime()))
+                return;
+        } catch (...) {
+            return;
+        }
+        dani.Next();
+    }
+}
 void ModuliPrograma::ProlazVeresije(int poslato) { DMslanjeVeresije->ProlazVeresije(poslato); }
 void ModuliPrograma::PokreniDrelmo() { NijeUVerziji("PokreniDrelmo"); }
 
 std::map<std::string, std::string> ModuliPrograma::Stanje() { return DM_PROVERA_BAZE->Stanje(); }
+
+std::optional<int> ModuliPrograma::BrojDanaZaSlanje() {
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    const auto modul = m.Zakljucaj();
+    db::DataSet& dani = m.cdsRazuniZaSlanjeTotal;
+    dani.Close();
+    dani.ParamByName("dan").SetAsInteger(m.DanZaSlanje());
+    dani.Open();
+    const int broj = dani.RecordCount();
+    dani.Close();
+    return broj;
+}
 
 std::optional<std::pair<int, int>> ModuliPrograma::BrojVeresije() {
     db::DataSet& veresije = DMslanjeVeresije->cdsVeresijaL;

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's reach into the program's own data modules (DataModule1,
-// Konekcije, dmKopi, DM_PROVERA_BAZE, DMslanjeVeresije) and the receipt copy. The other upload jobs and
-// the broker client belong to parts of the system that this build does not hold yet:
-// their steps write one line saying so, and their status entries stay as they were.
+// Konekcije, dmKopi, DM_PROVERA_BAZE, dm_slanje_prodajeAPI, DMslanjeVeresije) and the
+// receipt copy. The broker client belongs to a part of the system that this build does
+// not hold yet: its steps write one line saying so.
 #include "glavna/moduli_forme.h"
 
 class ModuliPrograma final : public ModuliForme {
@@ -15,7 +15,7 @@ public:
     void ProlazVeresije(int poslato) override;
 
     std::map<std::string, std::string> Stanje() override;
-    std::optional<int> BrojDanaZaSlanje() override { return std::nullopt; }
+    std::optional<int> BrojDanaZaSlanje() override;
     std::optional<std::pair<int, platform::DateTime>> BrojNeprenetih() override;
     std::optional<std::pair<int, int>> BrojVeresije() override;
     int BrojProblematicnihRacuna() override;

@@ -145,5 +145,100 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
               std::vector<std::string>{"0042 120.5000"});
 }
 
+// One paid receipt of two days ago in warehouse 12, with an item of an article in stock
+// and a service; its lines come to 15. The shop's other receipts count as sent.
+const char* const kDanSaRacunom = R"(
+UPDATE JQ_FISKAL SET AUTO_SINHRO = -1;
+INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,
+  FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, KES, IZNOS)
+  VALUES (301, CURRENT_DATE - 2, CURRENT_DATE - 2, 'N', 'Y', 12, 7010, 1, 301, 1, 31, 'AB12-301', 15, 15);
+INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (301, 301, 'AB12-301', 'Normal');
+INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, SIFRA_POREZA,
+  PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3011, 301, 10, CURRENT_DATE - 2, 12, 101, 2, 20, 5, 1, 'Y', 'P');
+INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, SIFRA_POREZA,
+  PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3012, 301, 5, CURRENT_DATE - 2, 12, 103, 1, 20, 5, 1, 'Y', 'P');
+UPDATE OR INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA)
+  VALUES (12, 101, EXTRACT(YEAR FROM CURRENT_DATE - 2), 50, 5) MATCHING (SIFRA_MAGACINA, SIFRA_ROBE, GODINA);
+UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ IN (1, 2);
+)";
+
+// The batch GUIDs of the day's inserts the service received, in order.
+std::vector<std::string> PoslatiPaketi(const Prodavnica& prodavnica) {
+    std::vector<std::string> guidovi;
+    for (const auto& zahtev : prodavnica.servis.Requests()) {
+        if (zahtev.path != "/sinhro/insert") continue;
+        const auto telo = zahtev.Json();
+        if (!telo || telo->members.empty()) continue;
+        const std::string& grupa = telo->members.front().first;
+        const auto tilda = grupa.find('~');
+        if (tilda != std::string::npos) guidovi.push_back(grupa.substr(0, tilda));
+    }
+    return guidovi;
+}
+
+// Operation 2 of the loop: the day goes to the service in one pass and is confirmed in
+// a later one, the service reporting the same takings.
+TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
+    Prodavnica prodavnica({"0", "1"});
+    prodavnica.DozvoliSinhro();
+    prodavnica.PostaviPrekidace(0, false, true, false);
+    prodavnica.lokalna.RunSql(kDanSaRacunom);
+    prodavnica.servis.OnRequest([&](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path != "/sinhro/insert") return;
+        const auto telo = zahtev.Json();
+        if (!telo || telo->members.empty()) return;
+        const std::string& grupa = telo->members.front().first;
+        const std::string guid = grupa.substr(0, grupa.find('~'));
+        prodavnica.servis.State().SetVerdict(guid, "\"\"");
+        prodavnica.servis.State().SetTotal(guid, "15.00");
+    });
+
+    Program program(prodavnica, {"--headless"});
+
+    const auto potvrdjeno = [&] {
+        return prodavnica.lokalna.QueryColumn("SELECT GRESKA FROM FISKALNA_DNEVNIK_SLANJA") ==
+                   std::vector<std::string>{"0"} &&
+               prodavnica.lokalna.QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301") ==
+                   std::vector<std::string>{"D"} &&
+               prodavnica.ImaLiniju("Ukupno neposlato dana: 0");  // the pass that confirmed it found no day left
+    };
+    EXPECT_TRUE(Sacekaj(potvrdjeno, std::chrono::seconds(120)));
+    const platform::RunResult kraj = program.Zaustavi();
+    prodavnica.servis.OnRequest(nullptr);
+
+    EXPECT_EQ(kraj.exitCode, 0);
+    EXPECT_EQ(PoslatiPaketi(prodavnica).size(), 1u) << "the day went once";
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT DISTINCT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG = 301"),
+              std::vector<std::string>{"D"});
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT SERVER_IZNOS FROM FISKALNA_DNEVNIK_SLANJA"),
+              std::vector<std::string>{"15.0000"});
+    EXPECT_TRUE(prodavnica.ImaLiniju("Ukupno neposlato dana: 1"));
+}
+
+// An insert the service refuses marks nothing sent: the next pass sends the day again
+// under a new batch.
+TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
+    Prodavnica prodavnica({"0", "1"});
+    prodavnica.DozvoliSinhro();
+    prodavnica.PostaviPrekidace(0, false, true, false);
+    prodavnica.lokalna.RunSql(kDanSaRacunom);
+    prodavnica.servis.SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+
+    Program program(prodavnica, {"--headless"});
+
+    EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica).size() >= 2; }, std::chrono::seconds(120)));
+    const platform::RunResult kraj = program.Zaustavi();
+
+    EXPECT_EQ(kraj.exitCode, 0);
+    const auto paketi = PoslatiPaketi(prodavnica);
+    ASSERT_GE(paketi.size(), 2u);
+    EXPECT_NE(paketi[0], paketi[1]) << "each pass sends the day as a new batch";
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301"),
+              std::vector<std::string>{"P"});
+    EXPECT_EQ(prodavnica.lokalna.QueryColumn(
+                  "SELECT COUNT(*) FROM JQ_OBRACUN WHERE IDZG = 301 AND POSLATOUKNJIGOVODSTVO = 'D'"),
+              std::vector<std::string>{"0"});
+}
+
 }  // namespace
 }  // namespace glavna_test
