@@ -7,9 +7,16 @@ namespace {
 
 void AppendValue(std::string& out, const Value& value);
 
+// Runs of bytes that need no escape are copied whole.
 void AppendString(std::string& out, const std::string& text) {
     out += '"';
-    for (const char c : text) {
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+        out.append(run, p);
+        run = p + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -19,14 +26,10 @@ void AppendString(std::string& out, const std::string& text) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    AppendHexEscape(out, c);
-                } else {
-                    out += c;
-                }
+            default: AppendHexEscape(out, c);
         }
     }
+    out.append(run, end);
     out += '"';
 }
 
@@ -65,24 +68,45 @@ void AppendValue(std::string& out, const Value& value) {
     }
 }
 
+// The length written before escapes: reserving it (and an eighth more for them) spares a
+// large body the copies of a growing buffer.
+std::size_t Length(const Value& value);
+
+std::size_t Length(const Object& object) {
+    std::size_t length = 2;
+    for (const Member& m : object.Members()) length += m.name.size() + 4 + Length(m.value);
+    return length;
+}
+
+std::size_t Length(const Array& array) {
+    std::size_t length = 2;
+    for (const Value& item : array.Items()) length += 1 + Length(item);
+    return length;
+}
+
+std::size_t Length(const Value& value) {
+    switch (value.GetKind()) {
+        case Value::Kind::Number: return value.AsNumberText().size();
+        case Value::Kind::String: return value.AsString().size() + 2;
+        case Value::Kind::Array: return Length(value.AsArray());
+        case Value::Kind::Object: return Length(value.AsObject());
+        default: return 5;
+    }
+}
+
+template <typename T, typename Append>
+std::string Written(const T& value, Append append) {
+    std::string out;
+    const std::size_t length = Length(value);
+    out.reserve(length + length / 8);
+    append(out, value);
+    return out;
+}
+
 }  // namespace
 
-std::string Write(const Value& value) {
-    std::string out;
-    AppendValue(out, value);
-    return out;
-}
-
-std::string Write(const Object& object) {
-    std::string out;
-    AppendObject(out, object);
-    return out;
-}
-
-std::string Write(const Array& array) {
-    std::string out;
-    AppendArray(out, array);
-    return out;
-}
+std::string Write(const Value& value) { return Written(value, AppendValue); }
+std::string Write(const Object& object) { return Written(object, AppendObject); }
+std::string Write(const Array& array) { return Written(array, AppendArray); }
 
 }  // namespace json
