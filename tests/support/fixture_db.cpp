@@ -1,12 +1,11 @@
 #include "support/fixture_db.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <pwd.h>
 
-#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/process_start.h"
 #include "support/services.h"
 
 namespace test_support {
@@ -27,35 +27,37 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// Runs isql-fb with the script on standard input; the credentials travel in the
-// environment, never on the command line.
+// Runs isql-fb over a script file, without a shell; the credentials travel in its
+// environment, never on a command line.
 std::string RunIsql(const std::string& script, const std::string& database) {
     const auto& facts = Services();
     char scriptPath[] = "/tmp/kolvira-isql-XXXXXX";
     const int fd = mkstemp(scriptPath);
     if (fd < 0) throw std::runtime_error("cannot create a temporary script");
     const std::string text = "SET BAIL ON;\n" + script + "\n";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        close(fd);
-        unlink(scriptPath);
-        throw std::runtime_error("cannot write a temporary script");
-    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    std::string command = "ISC_USER='" + facts.fbUser + "' ISC_PASSWORD='" + facts.fbPassword +
-                          "' isql-fb -q -b -i '" + scriptPath + "' " +
-                          (database.empty() ? "" : "'" + database + "'") + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        unlink(scriptPath);
+    const std::string outputPath = std::string(scriptPath) + ".out";
+    struct Cleanup {
+        std::string script, output;
+        ~Cleanup() {
+            unlink(script.c_str());
+            unlink(output.c_str());
+        }
+    } cleanup{scriptPath, outputPath};
+    if (!written) throw std::runtime_error("cannot write a temporary script");
+
+    platform::ProgramRun run;
+    run.program = "isql-fb";
+    run.arguments = {"-q", "-b", "-i", scriptPath};
+    if (!database.empty()) run.arguments.push_back(database);
+    run.environment = {{"ISC_USER", facts.fbUser}, {"ISC_PASSWORD", facts.fbPassword}};
+    run.outputFile = outputPath;
+    const platform::RunResult result = platform::RunAndWait(run, std::chrono::minutes(5));
+    if (result.outcome == platform::RunResult::Outcome::NotStarted)
         throw std::runtime_error("cannot start isql-fb");
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = pclose(pipe);
-    unlink(scriptPath);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("isql-fb failed: " + output);
+    const std::string output = std::filesystem::exists(outputPath) ? ReadFile(outputPath) : "";
+    if (!result.Succeeded()) throw std::runtime_error("isql-fb failed: " + output);
     return output;
 }
 
