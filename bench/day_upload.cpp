@@ -1,0 +1,181 @@
+// Receipts per second of a day's upload: one day of 2,000 paid receipts (5 items and 2
+// payments each) in the shop's database, sent by the real day upload (marking, sending
+// log, stock refresh, customer checks, rows, payment postings, one insert request and
+// the marking after it) to the fake central service. The floor is what the same work
+// costs at the least: isql-fb selecting the same day's rows, and one client POSTing
+// every request body that the upload sent to the same paths over one kept-alive
+// connection. Also the upload's peak memory. The last line is floor/ours.
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datamodules/daljinska/daljinska.h"
+#include "datamodules/dnevni_pazar/dnevni_pazar.h"
+#include "datamodules/izvod/izvod.h"
+#include "datamodules/osnovni/osnovni.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "db/statement.h"
+#include "platform/exception.h"
+#include "platform/places.h"
+#include "sinhro/okruzenje_kopiranja.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kopiranje_test::OkruzenjeKopiranja;
+
+constexpr int kStavki = 5;
+
+int Racuna() {
+    const char* tekst = std::getenv("KOLVIRA_BENCH_RECEIPTS");
+    const int broj = tekst ? std::atoi(tekst) : 0;
+    return broj > 0 ? broj : 2000;
+}
+
+double Sekunde(Clock::time_point od) { return std::chrono::duration<double>(Clock::now() - od).count(); }
+
+// Yesterday's receipts: a bread and a milk line whose stock is kept, three service
+// lines, paid in cash and by card; every article has stock enough.
+void Napuni(OkruzenjeKopiranja& okruzenje, int broj) {
+    db::Connection& veza = okruzenje.VezaLokalna();
+    okruzenje.Izvrsi(veza, "UPDATE TLOKACIJA SET KOLICINA = 1000000");
+    db::Statement zaglavlje(
+        veza,
+        "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,"
+        " FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, PLACANJE, KES, KARTICA, CEK, VIRMAN, IZNOS,"
+        " POSLATO) VALUES (:IDZ, CURRENT_DATE - 1, CURRENT_DATE - 1, 'N', 'Y', 12, 7010, 1, :IDZ, 1, :IDZ, :BROJ,"
+        " 'Gotovina', 50, 25.5, 0, 0, 75.5, 1)");
+    db::Statement faktura(veza,
+                          "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (:IDZ, :IDZ, :BROJ, 'Normal')");
+    db::Statement stavka(veza,
+                         "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA,"
+                         " CENA, POREZ, OSNOVICA, SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (:ID, :IDZ, 15.1,"
+                         " CURRENT_DATE - 1, 12, :ROBA, 1, 20, 15.1, 2.52, 12.58, 1, 'Y', 'P')");
+    std::vector<db::Params> zaglavlja, stavke;
+    for (int idz = 1; idz <= broj; ++idz) {
+        db::Params z;
+        z.Set("IDZ", db::Value::Integer(idz));
+        z.Set("BROJ", db::Value::Text("AB12CD34-AB12CD34-" + std::to_string(idz)));
+        zaglavlja.push_back(std::move(z));
+        for (int i = 0; i < kStavki; ++i) {
+            db::Params s;
+            s.Set("ID", db::Value::Integer(idz * kStavki + i));
+            s.Set("IDZ", db::Value::Integer(idz));
+            s.Set("ROBA", db::Value::Integer(i < 2 ? 101 + i : 103));
+            stavke.push_back(std::move(s));
+        }
+    }
+    zaglavlje.ExecuteArray(zaglavlja);
+    faktura.ExecuteArray(zaglavlja);
+    stavka.ExecuteArray(stavke);
+}
+
+// The upload's modules as the program's start-up makes them, over the shop's
+// databases, and the installation's identity in a base folder of its own.
+class ModuliSlanja {
+public:
+    explicit ModuliSlanja(const OkruzenjeKopiranja& okruzenje) {
+        const std::string bazni = okruzenje.Folder() + "/bazni";
+        std::filesystem::create_directories(bazni + "/podesavanje");
+        std::ofstream(bazni + "/podesavanje/settings.ini") << "[Generalno]\nGUID={7A1C0E52-9B3D-4F6A-8E21-3C5D7F9B1A24}\n";
+        std::ofstream(bazni + "/Pelorin");
+        platform::SetProgramArguments({"--" + bazni});
+        DM_osnovni = std::make_unique<TDM_osnovni>(VlasnikModula::Aplikacija);
+        DM_dnevni_pazarAPI = std::make_unique<TDM_dnevni_pazarAPI>(VlasnikModula::Aplikacija);
+        dm_slanje_prodajeAPI = std::make_unique<Tdm_slanje_prodajeAPI>(VlasnikModula::Aplikacija);
+        dmIzvod = std::make_unique<TdmIzvod>(VlasnikModula::Aplikacija);
+        DMDaljinska = std::make_unique<TDMDaljinska>(VlasnikModula::Aplikacija);
+    }
+    ~ModuliSlanja() {
+        DMDaljinska.reset();
+        dmIzvod.reset();
+        dm_slanje_prodajeAPI.reset();
+        DM_dnevni_pazarAPI.reset();
+        DM_osnovni.reset();
+        platform::SetProgramArguments({});
+    }
+    ModuliSlanja(const ModuliSlanja&) = delete;
+    ModuliSlanja& operator=(const ModuliSlanja&) = delete;
+};
+
+size_t Odbaci(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The recorded requests, POSTed one after the other over one connection.
+double Posalji(const std::string& adresa, const std::vector<fakes::RecordedRequest>& zahtevi) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> klijent(curl_easy_init(), &curl_easy_cleanup);
+    curl_slist* zaglavlja = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+    zaglavlja = curl_slist_append(zaglavlja, "Expect:");
+    curl_easy_setopt(klijent.get(), CURLOPT_HTTPHEADER, zaglavlja);
+    curl_easy_setopt(klijent.get(), CURLOPT_WRITEFUNCTION, &Odbaci);
+    const auto pocetak = Clock::now();
+    for (const fakes::RecordedRequest& zahtev : zahtevi) {
+        curl_easy_setopt(klijent.get(), CURLOPT_URL, (adresa + zahtev.path).c_str());
+        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDS, zahtev.body.data());
+        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(zahtev.body.size()));
+        if (curl_easy_perform(klijent.get()) != CURLE_OK) throw std::runtime_error("a POST of the floor failed");
+    }
+    const double trajanje = Sekunde(pocetak);
+    curl_slist_free_all(zaglavlja);
+    return trajanje;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        const int broj = Racuna();
+        OkruzenjeKopiranja okruzenje("Critical");
+        Napuni(okruzenje, broj);
+        ModuliSlanja moduli(okruzenje);
+        const platform::DateTime dan(platform::DateTime::Today().Days() - 1);
+
+        const auto pocetak = Clock::now();
+        const bool poslato = dm_slanje_prodajeAPI->PosaljiPodatkeInterno(12, dan);
+        const double nase = Sekunde(pocetak);
+        rusage upotreba{};
+        getrusage(RUSAGE_SELF, &upotreba);
+
+        const auto oznaceno = okruzenje.Kolona(okruzenje.VezaLokalna(),
+                                               "SELECT COUNT(*) FROM MP_FISK_Z WHERE POSLATOUKNJIGOVODSTVO = 'D'");
+        if (!poslato || oznaceno != std::vector<std::string>{std::to_string(broj)}) {
+            std::fprintf(stderr, "day-upload: the day was not sent whole (%s of %d receipts marked)\n",
+                         oznaceno.empty() ? "none" : oznaceno[0].c_str(), broj);
+            return 1;
+        }
+
+        const std::vector<fakes::RecordedRequest> zahtevi = okruzenje.servis.Requests();
+        std::size_t bajtova = 0;
+        for (const auto& zahtev : zahtevi) bajtova += zahtev.body.size();
+        const auto izbor = Clock::now();
+        okruzenje.Lokalna().RunSql(
+            "SELECT * FROM MP_FISK_Z WHERE DATUMDPO = CURRENT_DATE - 1;"
+            " SELECT I.* FROM INVOICE I JOIN MP_FISK_Z Z ON Z.IDZ = I.IDZ WHERE Z.DATUMDPO = CURRENT_DATE - 1;"
+            " SELECT * FROM JQ_OBRACUN WHERE DATUM = CURRENT_DATE - 1;");
+        const double isql = Sekunde(izbor);
+        const double post = Posalji(okruzenje.servis.BaseAddress(), zahtevi);
+        const double pod = isql + post;
+
+        std::printf("receipts: %d (%d items, 2 payments each), %zu requests, %zu bytes\n", broj, kStavki,
+                    zahtevi.size(), bajtova);
+        std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
+        std::printf("day upload: %.0f receipts/s (%.1f s)\n", broj / nase, nase);
+        std::printf("day upload peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
+        std::printf("day-upload ratio: %.2f\n", pod / nase);
+        return 0;
+    } catch (const platform::Exception& e) {
+        std::fprintf(stderr, "day-upload: %s\n", e.Message().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "day-upload: %s\n", e.what());
+    }
+    return 1;
+}
