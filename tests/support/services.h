@@ -9,9 +9,12 @@ struct ServiceFacts {
     std::string fbHost, fbPort, fbUser, fbPassword;
     std::string amqpHost, amqpPort, amqpUser, amqpPassword;
     std::string ftpHost, ftpPort, ftpUser, ftpPassword, ftpRoot;
+    // Broker users besides the agent's: an operator and another user.
+    std::string amqpOperatorUser, amqpOperatorPassword, amqpOtherUser, amqpOtherPassword;
 };
 
-// The file is $KOLVIRA_SERVICES_DIR/services.env (default /tmp/kolvira-services).
+// The files are services.env and broker-users.env in $KOLVIRA_SERVICES_DIR (default
+// /tmp/kolvira-services).
 // Throws std::runtime_error when it is missing: the services have not been started.
 const ServiceFacts& Services();
 
