@@ -32,6 +32,9 @@ void Report(std::string_view where, const std::string& text) noexcept {
     }
 }
 
+
+}  // namespace
+
 std::string DescribeError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -43,8 +46,6 @@ std::string DescribeError(std::exception_ptr error) {
         return "unknown error";
     }
 }
-
-}  // namespace
 
 void SetLastResortReporter(LastResortReporter newReporter) {
     auto shared = std::make_shared<const LastResortReporter>(std::move(newReporter));

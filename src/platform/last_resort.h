@@ -2,7 +2,9 @@
 // The last-resort handler for errors that would otherwise leave a thread's entry point
 // (a pool task, a queued call, a timer) and end the process. The program installs a
 // reporter that logs; until then the text goes to standard error.
+#include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -12,6 +14,10 @@ namespace platform {
 using LastResortReporter = std::function<void(std::string_view where, std::string_view text)>;
 
 void SetLastResortReporter(LastResortReporter reporter);
+
+// A caught error's text, told apart as the system's handlers do: our Exception's
+// message, a standard exception's description, "unknown error" for anything else.
+std::string DescribeError(std::exception_ptr error);
 
 // Runs fn; an error escaping it goes to the reporter and is dropped. The text is told
 // apart as the system's handlers do: our Exception's message, a standard exception's
