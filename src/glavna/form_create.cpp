@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "glavna/glavna_forma.h"
+#include "paketi/zec/drelmo_zec.h"
 #include "platform/exception.h"
 #include "platform/executable.h"
 #include "platform/integer_text.h"
@@ -125,8 +126,10 @@ void TGlavnaForma::FormCreate() {
         pslVeresija_ = Jedan(upit, "psl_veresija");
         upit.Close();
         konekcija->Close();
-        if (zec && !moduli_.ZecPokrenut() && !Pokreni([this] { moduli_.PokreniDrelmo(); }))
-            Loguj("Zec nije pokrenut: program se gasi", Critical);
+        if (zec && !moduli_.ZecPokrenut()) {
+            PostaviLjusku(this);  // before the start, so that no request finds it missing
+            if (!Pokreni([this] { moduli_.PokreniDrelmo(); })) Loguj("Zec nije pokrenut: program se gasi", Critical);
+        }
     } catch (const platform::Exception& e) {
         Loguj("Zec nije prosao: " + e.Message(), Critical);
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "glavna/cuvano.h"
+#include "paketi/zec/drelmo_zec.h"
+#include "paketi/zec/zec.h"
 #include "services/logging.h"
 #include "services/procesne_vrednosti.h"
 
@@ -38,11 +40,18 @@ TGlavnaForma::TGlavnaForma(ModuliForme& moduli, ProzorForme& prozor, platform::T
     : moduli_(moduli), prozor_(prozor), pool_(pool), podesavanja_(std::move(podesavanja)), cxPB_(*this) {}
 
 TGlavnaForma::~TGlavnaForma() {
+    PostaviLjusku(nullptr);
     // The tasks reach this object until they end.
     ZavrsiZadatke();
 }
 
-void TGlavnaForma::Loguj(const std::string& poruka, int nivo) { UpisiLog(LogFajl(), poruka, 2, "", nivo); }
+// A failure line also goes live to the operators while the broker is up; the send runs
+// on a task so that the main thread never waits for the broker.
+void TGlavnaForma::Loguj(const std::string& poruka, int nivo) {
+    UpisiLog(LogFajl(), poruka, 2, "", nivo);
+    if (nivo == Critical && moduli_.ZecPokrenut() && TZec::Konektovan())
+        Pokreni([poruka, nivo] { TZec::PosaljiLiveLog(poruka, nivo, NaRezultatuSlanja); });
+}
 
 void TGlavnaForma::NaGlavnoj(const std::function<void()>& fn) { platform::MainThread::Current().Synchronize(fn); }
 

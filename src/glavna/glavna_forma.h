@@ -22,6 +22,7 @@
 #include "glavna/napredak_forme.h"
 #include "glavna/prozor_forme.h"
 #include "glavna/stanje_forme.h"
+#include "paketi/zec/ljuska_zeca.h"
 #include "platform/date_time.h"
 #include "platform/main_thread.h"
 #include "platform/task_pool.h"
@@ -41,11 +42,11 @@ int SledecaOperacija(int posle, bool apiOk, bool pslPojedinacni, bool pslPazar, 
 // Text of status panel 2 for an operation.
 const char* NazivOperacije(int operacija);
 
-class TGlavnaForma {
+class TGlavnaForma final : public LjuskaZeca {
 public:
     TGlavnaForma(ModuliForme& moduli, ProzorForme& prozor, platform::TaskPool& pool,
                  PodesavanjaForme podesavanja = {});
-    ~TGlavnaForma();
+    ~TGlavnaForma() override;
     TGlavnaForma(const TGlavnaForma&) = delete;
     TGlavnaForma& operator=(const TGlavnaForma&) = delete;
 
@@ -55,7 +56,10 @@ public:
     // The automatic loop. bxSinhroClick on the main thread; ObrtSinhro from any thread,
     // returning once the main thread has run the toggle.
     void bxSinhroClick();
-    void ObrtSinhro();
+    void ObrtSinhro() override;
+
+    // The status report for the broker; any thread.
+    void PosaljiStanje() override;
 
     // Watchdog and idle timer (main thread), and the heartbeat.
     void StartTimers();

@@ -62,6 +62,9 @@ public:
     virtual int IzbrojAttachmente(const std::string& program) = 0;
     virtual void ObrisiAttachmente(const std::string& program) = 0;
 
+    // The replication module's last status write: when, and whether it reported no error.
+    virtual std::pair<platform::DateTime, bool> ZadnjiUpisStanja() = 0;
+
     // The broker client.
     virtual bool ZecPokrenut() = 0;
     virtual void PokreniDrelmo() = 0;

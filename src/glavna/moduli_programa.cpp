@@ -10,6 +10,7 @@
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "paketi/zec/drelmo_zec.h"
 #include "services/helper.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
@@ -23,10 +24,6 @@ std::string Zvezdice() {
     std::string zvezdice;
     for (int i = 0; i < 44; ++i) zvezdice += "* ";
     return zvezdice;
-}
-
-void NijeUVerziji(const std::string& posao) {
-    UpisiLog(LogFajl(), posao + ": posao nije deo ove verzije programa", 2, "", Info);
 }
 
 }  // namespace
@@ -82,7 +79,13 @@ void ModuliPrograma::PazarStart() {
     }
 }
 void ModuliPrograma::ProlazVeresije(int poslato) { DMslanjeVeresije->ProlazVeresije(poslato); }
-void ModuliPrograma::PokreniDrelmo() { NijeUVerziji("PokreniDrelmo"); }
+bool ModuliPrograma::ZecPokrenut() { return ::ZecPokrenut(); }
+void ModuliPrograma::PokreniDrelmo() { ::PokreniDrelmo(); }
+void ModuliPrograma::ZaustaviDrelmo() { ::ZaustaviDrelmo(); }
+
+std::pair<platform::DateTime, bool> ModuliPrograma::ZadnjiUpisStanja() {
+    return {DM_PROVERA_BAZE->VremeUpisa.load(), DM_PROVERA_BAZE->UpisUspesan.load()};
+}
 
 std::map<std::string, std::string> ModuliPrograma::Stanje() { return DM_PROVERA_BAZE->Stanje(); }
 

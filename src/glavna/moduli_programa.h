@@ -1,8 +1,7 @@
 #pragma once
 // The main window's reach into the program's own data modules (DataModule1,
-// Konekcije, dmKopi, DM_PROVERA_BAZE, dm_slanje_prodajeAPI, DMslanjeVeresije) and the
-// receipt copy. The broker client belongs to a part of the system that this build does
-// not hold yet: its steps write one line saying so.
+// Konekcije, dmKopi, DM_PROVERA_BAZE, dm_slanje_prodajeAPI, DMslanjeVeresije), the
+// receipt copy and the broker client.
 #include "glavna/moduli_forme.h"
 
 class ModuliPrograma final : public ModuliForme {
@@ -24,7 +23,9 @@ public:
     int IzbrojAttachmente(const std::string& program) override;
     void ObrisiAttachmente(const std::string& program) override;
 
-    bool ZecPokrenut() override { return false; }
+    std::pair<platform::DateTime, bool> ZadnjiUpisStanja() override;
+
+    bool ZecPokrenut() override;
     void PokreniDrelmo() override;
-    void ZaustaviDrelmo() override {}  // never started, see ZecPokrenut
+    void ZaustaviDrelmo() override;
 };

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "datamodules/progress_bar.h"
+#include "paketi/zec/drelmo_zec.h"
 #include "platform/main_thread.h"
 
 namespace glavna_test {
@@ -115,8 +116,12 @@ void ModuliZapis::ObrisiAttachmente(const std::string&) { Posao("ObrisiAttachmen
 void ModuliZapis::PokreniDrelmo() {
     zec_ = true;
     Zapisi("PokreniDrelmo");
+    if (praviZec) ::PokreniDrelmo();
 }
 
-void ModuliZapis::ZaustaviDrelmo() { Zapisi("ZaustaviDrelmo"); }
+void ModuliZapis::ZaustaviDrelmo() {
+    Zapisi("ZaustaviDrelmo");
+    if (praviZec) ::ZaustaviDrelmo();
+}
 
 }  // namespace glavna_test

@@ -26,6 +26,10 @@ public:
     std::function<bool(bool obrisani)> kopiranje = [](bool) { return true; };
     // What a pass of the credit sales copy does after it is recorded.
     std::function<void(int poslato)> prolaz = [](int) {};
+    platform::DateTime upisStanja;
+    bool upisUspesan = false;
+    // Start and stop the real broker client, not only record the calls.
+    bool praviZec = false;
 
     // While held, the replication pass waits until Pusti().
     void Zadrzi();
@@ -51,6 +55,8 @@ public:
     void CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) override;
     int IzbrojAttachmente(const std::string& program) override;
     void ObrisiAttachmente(const std::string& program) override;
+    std::pair<platform::DateTime, bool> ZadnjiUpisStanja() override { return {upisStanja, upisUspesan}; }
+
     bool ZecPokrenut() override { return zec_; }
     void PokreniDrelmo() override;
     void ZaustaviDrelmo() override;

@@ -23,6 +23,12 @@ void Pisi(const std::string& putanja, const std::string& sadrzaj) {
     std::ofstream(putanja, std::ios::binary) << sadrzaj;
 }
 
+std::string Zec(const ZecProdavnice* z) {
+    if (z == nullptr) return "";
+    return ", \"zec\": {\"server\": \"127.0.0.1\", \"port\": \"" + z->port + "\", \"user\": \"" + z->korisnik +
+           "\", \"pass\": \"" + z->lozinka + "\", \"posiljaoci\": \"" + z->posiljaoci + "\", \"heartbeat\": \"5\"}";
+}
+
 }  // namespace
 
 Prodavnica::Prodavnica(const PodesavanjaProdavnice& podesavanja) {
@@ -71,13 +77,13 @@ void Prodavnica::PostaviPrekidace(int rabbit, bool pojedinacni, bool pazar, bool
         ", PSL_PAZAR = " + std::to_string(pazar) + ", PSL_VERESIJA = " + std::to_string(veresija) + ";");
 }
 
-void Prodavnica::PisiKonfig(const PodesavanjaProdavnice& podesavanja) const {
+void Prodavnica::PisiKonfig(const PodesavanjaProdavnice& podesavanja, const ZecProdavnice* zec) const {
     std::string udaljeno = "\"sinhroApi\": \"127.0.0.1\", \"sinhroApiPort\": \"" + std::to_string(servis.Port()) + "\"";
     if (!podesavanja.pauza.empty()) udaljeno += ", \"sinhroPauzaMinute\": \"" + podesavanja.pauza + "\"";
     if (!podesavanja.sati.empty()) udaljeno += ", \"sinhroWatchdogSati\": \"" + podesavanja.sati + "\"";
     Pisi(koren_ + "/confQV.json", "{\"udaljeno\": {" + udaljeno +
                                       "}, \"FB\": {\"dbKonekcija\": \"baza2006\", \"dbKonekcijaUdaljena\": \"sinhro\"},"
-                                      " \"konfiguracija\": {\"logNivo\": \"Debug\"}}");
+                                      " \"konfiguracija\": {\"logNivo\": \"Debug\"}" + Zec(zec) + "}");
 }
 
 void Prodavnica::PisiDbx(const std::string& sadrzaj) const { Pisi(koren_ + "/dbx/dbxconnections.ini", sadrzaj); }
@@ -95,9 +101,9 @@ std::string Prodavnica::KopirajProgram(const std::string& program) {
     return kopija;
 }
 
-std::vector<std::string> Prodavnica::LogLinije() const {
+std::vector<std::string> Prodavnica::LogLinije(const std::string& fajl) const {
     const std::string danas = platform::FormatDateTime("dd-mm-yyyy", platform::DateTime::Now());
-    std::ifstream ulaz(koren_ + "/log/" + imePrograma_ + " " + danas + ".log", std::ios::binary);
+    std::ifstream ulaz(koren_ + "/log/" + (fajl.empty() ? imePrograma_ : fajl) + " " + danas + ".log", std::ios::binary);
     std::vector<std::string> linije;
     for (std::string linija; std::getline(ulaz, linija);) {
         if (!linija.empty() && linija.back() == '\r') linija.pop_back();
@@ -106,14 +112,16 @@ std::vector<std::string> Prodavnica::LogLinije() const {
     return linije;
 }
 
-int Prodavnica::BrojLinija(const std::string& tekst) const {
+int Prodavnica::BrojLinija(const std::string& tekst, const std::string& fajl) const {
     int broj = 0;
-    for (const auto& linija : LogLinije())
+    for (const auto& linija : LogLinije(fajl))
         if (linija.size() >= tekst.size() && linija.compare(linija.size() - tekst.size(), tekst.size(), tekst) == 0)
             ++broj;
     return broj;
 }
 
-bool Prodavnica::ImaLiniju(const std::string& tekst) const { return BrojLinija(tekst) > 0; }
+bool Prodavnica::ImaLiniju(const std::string& tekst, const std::string& fajl) const {
+    return BrojLinija(tekst, fajl) > 0;
+}
 
 }  // namespace glavna_test

@@ -18,6 +18,11 @@ struct PodesavanjaProdavnice {
     bool centralnaJeLokalna = false;
 };
 
+// Section "zec" of confQV.json: the broker on loopback and the allowed senders.
+struct ZecProdavnice {
+    std::string port, korisnik, lozinka, posiljaoci;
+};
+
 class Prodavnica {
 public:
     explicit Prodavnica(const PodesavanjaProdavnice& podesavanja = {});
@@ -29,7 +34,7 @@ public:
     void DozvoliSinhro() const;
     // The broker switch and the three send flags in the local settings tables.
     void PostaviPrekidace(int rabbit, bool pojedinacni, bool pazar, bool veresija) const;
-    void PisiKonfig(const PodesavanjaProdavnice& podesavanja) const;
+    void PisiKonfig(const PodesavanjaProdavnice& podesavanja, const ZecProdavnice* zec = nullptr) const;
     // dbxconnections.ini with only the entries given ("" for none at all).
     void PisiDbx(const std::string& sadrzaj) const;
     std::string DbxUnos(const std::string& naziv, const std::string& baza) const;
@@ -40,9 +45,11 @@ public:
     std::string KopirajProgram(const std::string& program);
     const std::string& ImePrograma() const { return imePrograma_; }
 
-    std::vector<std::string> LogLinije() const;
-    bool ImaLiniju(const std::string& tekst) const;  // a line ending with the text
-    int BrojLinija(const std::string& tekst) const;
+    // Lines of today's log file of that name (empty: the program's own; "log": the
+    // shared daily file).
+    std::vector<std::string> LogLinije(const std::string& fajl = "") const;
+    bool ImaLiniju(const std::string& tekst, const std::string& fajl = "") const;  // a line ending with it
+    int BrojLinija(const std::string& tekst, const std::string& fajl = "") const;
 
     const std::string& Koren() const { return koren_; }
     std::string Bazni() const { return koren_ + "/bazni"; }

@@ -1,0 +1,183 @@
+#include "paketi/zec/drelmo_zec.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "paketi/zec/izvrsilac_odrzavanja.h"
+#include "paketi/zec/provera_zahteva.h"
+#include "paketi/zec/zec.h"
+#include "paketi/zec/zec_stanje.h"
+#include "platform/executable.h"
+#include "platform/exception.h"
+#include "platform/last_resort.h"
+#include "platform/places.h"
+#include "platform/text.h"
+#include "services/helper.h"
+
+using zec::Zapisi;
+
+namespace {
+
+std::atomic<bool> zecPokrenut{false};
+
+struct Veze {
+    std::mutex mutex;
+    LjuskaZeca* ljuska = nullptr;
+    FabrikaIzvrsilaca fabrika;
+    TCompInfo podaciRacunara;
+};
+
+Veze& V() {
+    static Veze* veze = new Veze;
+    return *veze;
+}
+
+LjuskaZeca* Ljuska() {
+    const std::lock_guard<std::mutex> lock(V().mutex);
+    return V().ljuska;
+}
+
+std::string Vrednost(const TMapaZaglavlja& zaglavlja, const std::string& ime) {
+    const auto nadjen = zaglavlja.find(ime);
+    return nadjen == zaglavlja.end() ? std::string() : nadjen->second;
+}
+
+class Odgovor final : public OdgovorZahtevu {
+public:
+    Odgovor(TipPoruke tip, std::string uid, std::string primaoc)
+        : tip_(tip), uid_(std::move(uid)), primaoc_(std::move(primaoc)) {}
+    void KrajOperacije(bool uspeh, const std::string& poruka) override {
+        TZec::PosaljiKrajOperacije(uid_, tip_, uspeh, poruka, NaRezultatuSlanja);
+    }
+    void Download(const std::string& fajl) override {
+        TZec::PosaljiDownload(primaoc_, PodaciRacunara().NazivRacunara, fajl, NaRezultatuSlanja);
+    }
+
+private:
+    const TipPoruke tip_;
+    const std::string uid_, primaoc_;
+};
+
+void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor) {
+    FabrikaIzvrsilaca fabrika;
+    {
+        const std::lock_guard<std::mutex> lock(V().mutex);
+        fabrika = V().fabrika;
+    }
+    std::unique_ptr<IzvrsilacOdrzavanja> izvrsilac;
+    try {
+        if (fabrika) izvrsilac = fabrika();
+    } catch (...) {
+    }
+    if (!izvrsilac) {
+        const std::string tekst = "IbeWrapper nije mogao da se inicijalizuje";
+        Zapisi(tekst, 3);
+        odgovor.KrajOperacije(false, tekst);
+        return;
+    }
+    if (tip == update) {
+        odgovor.KrajOperacije(true, "0:Zahtev za apdejt prihvacen");
+        izvrsilac->ObradiZahtevZaUpdate(zaglavlja);
+    } else if (tip == uploadFiles) {
+        izvrsilac->UploadLogova(odgovor);
+    } else {
+        izvrsilac->UploadBaze(odgovor);
+    }
+}
+
+void SinhroToggle(const TMapaZaglavlja& zaglavlja) {
+    if (platform::SameText(Vrednost(zaglavlja, "hard"), "DA")) {
+        THelper().PokreniProgram(platform::ExecutableFolder(), platform::Where(platform::Place::RestartScript));
+    } else if (LjuskaZeca* ljuska = Ljuska()) {
+        ljuska->ObrtSinhro();
+    }
+}
+
+std::string Posiljalac(intptr_t isporuka) {
+    const auto* podaci = reinterpret_cast<const RabbitDelivery*>(isporuka);
+    return podaci != nullptr && podaci->userId != nullptr ? podaci->userId : "";
+}
+
+}  // namespace
+
+bool ZecPokrenut() { return zecPokrenut.load(); }
+
+void PostaviLjusku(LjuskaZeca* ljuska) {
+    const std::lock_guard<std::mutex> lock(V().mutex);
+    V().ljuska = ljuska;
+}
+
+void PostaviFabrikuIzvrsilaca(FabrikaIzvrsilaca fabrika) {
+    const std::lock_guard<std::mutex> lock(V().mutex);
+    V().fabrika = std::move(fabrika);
+}
+
+TCompInfo PodaciRacunara() {
+    const std::lock_guard<std::mutex> lock(V().mutex);
+    return V().podaciRacunara;
+}
+
+void PokreniDrelmo() {
+    zecPokrenut = true;
+    TZec::KonektujSe(SlusajDrelmo, 1, "TQ");
+}
+
+void ZaustaviDrelmo() { TZec::Zaustavi(); }
+
+void SlusajDrelmo() {
+    const auto info = THelper().DajInfoRacunara();
+    if (!info->DajUspeh()) throw platform::Exception("Greska pri hvatanju informacija!\n" + info->DajPoruku());
+    const TCompInfo podaci = info->DajVrednost();
+    {
+        const std::lock_guard<std::mutex> lock(V().mutex);
+        V().podaciRacunara = podaci;
+    }
+    TZec::CitajPoruke(podaci.Guid + ".TQ", ObradiPoruku);
+}
+
+void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
+    zec::UPovratnomPozivu("ObradiPoruku", [&] {
+        TZec::PotvrdiPoruku(tag);
+        TipPoruke tip;
+        try {
+            tip = TZec::DajTipPoruke(Vrednost(zaglavlja, "tip"));
+        } catch (const platform::Exception& e) {
+            Zapisi(e.Message(), 3);  // acknowledged; there is no type to answer with
+            return;
+        }
+        Odgovor odgovor(tip, BezbedanCilj(zaglavlja, "uid"), BezbedanCilj(zaglavlja, "primaoc"));
+        try {
+            if (TrazeDozvoljenogPosiljaoca(tip) && !DozvoljenPosiljalac(Posiljalac(isporuka))) {
+                Zapisi("Zahtev " + TipPorukeUTekst(tip) + " odbijen: posiljalac \"" + Posiljalac(isporuka) +
+                           "\" nije dozvoljen",
+                       3);
+                odgovor.KrajOperacije(false, "Posiljalac nije dozvoljen");
+                return;
+            }
+            switch (tip) {
+            case prijava:
+                if (LjuskaZeca* ljuska = Ljuska()) ljuska->PosaljiStanje();
+                break;
+            case update:
+            case uploadFiles:
+            case uploadDb:
+                Odrzavanje(tip, zaglavlja, odgovor);
+                break;
+            case sinhroToggle:
+                SinhroToggle(zaglavlja);
+                break;
+            default:
+                break;  // known, and not for this program to act on
+            }
+        } catch (...) {
+            Zapisi("Greska pri obradi zahteva " + TipPorukeUTekst(tip) + ": " +
+                       platform::DescribeError(std::current_exception()),
+                   3);
+            odgovor.KrajOperacije(false, "Greska pri obradi zahteva");
+        }
+    });
+}
+
+intptr_t NaRezultatuSlanja(bool, intptr_t vrednost) { return vrednost; }

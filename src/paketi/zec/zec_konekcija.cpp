@@ -1,0 +1,205 @@
+// The connection attempt and the three connection callbacks of the bridge.
+#include <chrono>
+#include <thread>
+
+#include "paketi/zec/zec.h"
+#include "paketi/zec/zec_stanje.h"
+#include "platform/integer_text.h"
+#include "platform/last_resort.h"
+#include "services/helper.h"
+
+using zec::S;
+using zec::Zapisi;
+
+namespace {
+
+constexpr int kPortBrokera = 5672;
+constexpr int kOtkucajSekundi = 30;
+
+std::string Kljuc(THelper& helper, const char* kljuc) {
+    return helper.CitajKonfig("zec", kljuc, "confQV.json")->DajVrednost();
+}
+
+// An optional key: its default when the section lacks it.
+std::string KljucIliPodrazumevano(THelper& helper, const char* kljuc, const std::string& podrazumevano) {
+    const auto rezultat = helper.CitajKonfig("zec", kljuc, "confQV.json");
+    return rezultat->DajUspeh() ? rezultat->DajVrednost() : podrazumevano;
+}
+
+// What the attempt reads before it connects.
+struct Podesavanja {
+    std::string user, pass, vhost;
+    int heartbeat = kOtkucajSekundi;
+};
+
+// Steps 4 to 11: the old binding goes, a new one is made and the configuration and the
+// identity are read. Any error here leaves to the caller.
+std::shared_ptr<DllWrapper> PripremiPokusaj(const std::function<void()>& posleKonekcije, int parametar,
+                                            const std::string& vrsta, Podesavanja& p) {
+    zec::Stanje& s = S();
+    std::shared_ptr<DllWrapper> stari;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        stari = s.wrapper;
+    }
+    if (stari) {
+        Zapisi("Brisem dll wrapper", 1);
+        try {
+            stari->Disconnect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        } catch (...) {
+        }
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.wrapper.reset();
+    }
+    Zapisi("Novi dll wrapper", 1);
+    auto novi = std::make_shared<DllWrapper>();
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.wrapper = novi;
+    }
+    THelper helper;
+    const std::string server = Kljuc(helper, "server");
+    const int port = platform::StrToIntDef(Kljuc(helper, "port"), kPortBrokera);
+    p.vhost = KljucIliPodrazumevano(helper, "vhost", "/");
+    p.heartbeat = platform::StrToIntDef(KljucIliPodrazumevano(helper, "heartbeat", ""), kOtkucajSekundi);
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.server = server;
+        s.port = port;
+    }
+    Zapisi("Procitao confqv", 1);
+    novi->Parametar = parametar;
+    novi->PosleKonekcije = posleKonekcije;
+    bool citaj;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        citaj = !s.infoUcitan;
+    }
+    if (citaj) {
+        const auto info = helper.DajInfoRacunara();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        if (info->DajUspeh()) s.infoRacunara = info->DajVrednost();
+        s.infoUcitan = true;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        const std::string uid = s.infoRacunara.Guid.empty() ? "???" : s.infoRacunara.Guid;
+        novi->NazivReda = uid + "." + vrsta;
+    }
+    p.user = Kljuc(helper, "user");
+    p.pass = Kljuc(helper, "pass");
+    return novi;
+}
+
+}  // namespace
+
+void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::string vrsta) {
+    zec::Stanje& s = S();
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.vrsta = vrsta;
+    }
+    if (s.konekcijaUToku.exchange(true)) {
+        Zapisi("Konekcija je vec u toku, zaustavljam pokusaj.", 3);
+        return;
+    }
+    Podesavanja p;
+    std::shared_ptr<DllWrapper> wrapper;
+    try {
+        wrapper = PripremiPokusaj(posleKonekcije, parametar, vrsta, p);
+    } catch (...) {
+        // A missing setting or library is not final: the supervision tries again after
+        // its pause, so a mended configuration is picked up without a restart.
+        Zapisi("Greska pri konekciji: " + platform::DescribeError(std::current_exception()), 3);
+        s.greskaKonekcije = true;
+        s.konekcijaUToku = false;
+        zec::PokreniNadzor(std::chrono::seconds(10));
+        return;
+    }
+    if (s.zaustavljen) {  // closed meanwhile: no connection may outlive the stop
+        s.konekcijaUToku = false;
+        return;
+    }
+    try {
+        Zapisi("Krece konekcija.", 1);
+        std::string server;
+        int port;
+        {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            server = s.server;
+            port = s.port;
+        }
+        const char* greska = wrapper->Connect(&TZec::NaKonektovanju, &TZec::NaZatvaranju, p.user.c_str(),
+                                              p.pass.c_str(), server.c_str(), port, parametar, p.vhost.c_str(),
+                                              p.heartbeat);
+        if (greska != nullptr && *greska != '\0') {
+            s.konekcijaUToku = false;
+            s.greskaKonekcije = true;
+            Zapisi("Greska pri konekciji", 3);
+            Zapisi(greska, 3);
+        }
+    } catch (...) {
+        s.konekcijaUToku = false;
+    }
+    zec::PokreniNadzor(std::chrono::milliseconds(0));
+}
+
+void TZec::NaKonektovanju() {
+    zec::UPovratnomPozivu("NaKonektovanju", [] {
+        Zapisi("Pravim razmene.", 1);
+        zec::Stanje& s = S();
+        std::shared_ptr<DllWrapper> wrapper;
+        std::string pib, vrsta;
+        {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            wrapper = s.wrapper;
+            pib = s.infoRacunara.Pib;
+            vrsta = s.vrsta;
+        }
+        if (!wrapper) return;
+        wrapper->DeclareRcvExchange(&TZec::NaProglasenimRazmenama, pib.c_str(), wrapper->NazivReda.c_str(),
+                                    vrsta.c_str());
+        Zapisi("Razmene proglasene", 1);
+    });
+}
+
+void TZec::NaProglasenimRazmenama() {
+    zec::UPovratnomPozivu("NaProglasenimRazmenama", [] {
+        Zapisi("Konektovan na RabbitMQ", 1);
+        zec::Stanje& s = S();
+        s.greskaKonekcije = false;
+        s.konekcijaUToku = false;
+        const std::shared_ptr<DllWrapper> wrapper = Wrapper();
+        if (!wrapper) return;
+        wrapper->Konektovan = true;
+        if (wrapper->PosleKonekcije) wrapper->PosleKonekcije();
+    });
+}
+
+void TZec::NaZatvaranju() {
+    zec::UPovratnomPozivu("NaZatvaranju", [] {
+        Zapisi("Zatvaram konekciju", 1);
+        S().konekcijaUToku = false;
+        if (const std::shared_ptr<DllWrapper> wrapper = Wrapper()) wrapper->Konektovan = false;
+    });
+}
+
+std::shared_ptr<DllWrapper> TZec::Wrapper() {
+    const std::lock_guard<std::mutex> lock(S().mutex);
+    return S().wrapper;
+}
+
+TCompInfo TZec::InfoRacunara() {
+    const std::lock_guard<std::mutex> lock(S().mutex);
+    return S().infoRacunara;
+}
+
+bool TZec::Zaustavljen() { return S().zaustavljen.load(); }
+
+bool TZec::Konektovan() {
+    const std::shared_ptr<DllWrapper> wrapper = Wrapper();
+    return wrapper && wrapper->Konektovan.load();
+}
+
+TipPoruke TZec::DajTipPoruke(std::string tekst) { return TekstUTipPoruke(std::move(tekst)); }

@@ -1,0 +1,48 @@
+#pragma once
+// The broker client's shared state and the helpers of its own files.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "paketi/zec/dll_wrapper.h"
+#include "services/comp_info.h"
+
+namespace zec {
+
+struct Stanje {
+    std::mutex mutex;  // guards the members up to the flags
+    std::shared_ptr<DllWrapper> wrapper;
+    std::string server, vrsta;
+    int port = 0;
+    TCompInfo infoRacunara;
+    bool infoUcitan = false;
+
+    std::atomic<bool> zaustavljen{false};
+    std::atomic<bool> konekcijaUToku{false};
+    std::atomic<bool> greskaKonekcije{false};
+
+    // Supervision runs alive; their pauses end early at a stop.
+    std::mutex nadzorMutex;
+    std::condition_variable nadzorPromena;
+    int aktivnihProvera = 0;
+};
+
+// Never destroyed: bridge threads may still read it while the process ends.
+Stanje& S();
+
+// One line through a log handle of the current log worker, into the shared daily file.
+void Zapisi(const std::string& tekst, int nivo);
+
+// Starts one supervision run on the client's pool, after the pause.
+void PokreniNadzor(std::chrono::milliseconds pauza);
+// Waits up to the time given, ending early when the client stops; true when stopped.
+bool PauzaDoStopa(std::chrono::milliseconds trajanje);
+
+// A bridge callback's body: an error stops here with a level-3 line.
+void UPovratnomPozivu(const char* gde, const std::function<void()>& telo) noexcept;
+
+}  // namespace zec
