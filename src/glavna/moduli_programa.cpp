@@ -10,6 +10,7 @@
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "glavna/odrzavanje_zeca.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "services/helper.h"
 #include "services/logging.h"
@@ -80,7 +81,10 @@ void ModuliPrograma::PazarStart() {
 }
 void ModuliPrograma::ProlazVeresije(int poslato) { DMslanjeVeresije->ProlazVeresije(poslato); }
 bool ModuliPrograma::ZecPokrenut() { return ::ZecPokrenut(); }
-void ModuliPrograma::PokreniDrelmo() { ::PokreniDrelmo(); }
+void ModuliPrograma::PokreniDrelmo() {
+    PostaviOdrzavanjeZeca();
+    ::PokreniDrelmo();
+}
 void ModuliPrograma::ZaustaviDrelmo() { ::ZaustaviDrelmo(); }
 
 std::pair<platform::DateTime, bool> ModuliPrograma::ZadnjiUpisStanja() {

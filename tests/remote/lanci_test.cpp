@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/process_start.h"
 #include "proc_lozinke.h"
 #include "radnja.h"
 #include "remote/lanci_uploada.h"
@@ -28,14 +27,6 @@ struct Odgovori {
     }
 };
 
-// The uploaded archive, unpacked into folder.
-std::string Raspakuj(const Radnja& radnja, const std::string& udaljeno, const std::string& folder) {
-    const std::string ime = udaljeno.substr(udaljeno.rfind('\\') + 1);
-    const std::string arhiva = radnja.FtpNaDisku() + "/101883562/" + ime;
-    EXPECT_TRUE(platform::RunAndWait({"7za", {"x", "-y", "-o" + folder, arhiva}, "", {}, ""}, std::chrono::seconds(60)).Succeeded());
-    return ime;
-}
-
 TEST(LanciUploada, TheLogsGoUpStepByStepAndAreAnnounced) {
     Radnja radnja;
     TIBEWrapper izvrsilac;
@@ -54,7 +45,7 @@ TEST(LanciUploada, TheLogsGoUpStepByStepAndAreAnnounced) {
     EXPECT_TRUE(putanja.ends_with("-" + THelper().DanasnjiDatum() + "-TEST-PC.7z")) << putanja;
 
     test_support::TempFolder raspakovano;
-    Raspakuj(radnja, putanja, raspakovano.Path());
+    remote_test::Raspakuj(radnja, putanja, raspakovano.Path());
     EXPECT_TRUE(std::filesystem::exists(raspakovano.File("serverLog-" + THelper().DanasnjiDatum() + ".txt")));
     EXPECT_TRUE(std::filesystem::exists(raspakovano.File("podesavanje/settings.ini")));
     EXPECT_EQ(test_support::ReadFile(raspakovano.File("app.log")), "aplikacija\n");
@@ -78,25 +69,8 @@ TEST(LanciUploada, TheDatabaseGoesUpAsABackupThatRestores) {
     ASSERT_EQ(odgovori.kraj, ocekivano) << radnja.Log();
     ASSERT_EQ(odgovori.download.size(), 1U);
 
-    test_support::TempFolder raspakovano;
-    Raspakuj(radnja, odgovori.download[0], raspakovano.Path());
-    std::vector<std::string> bekapi;
-    for (const auto& stavka : std::filesystem::directory_iterator(raspakovano.Path())) bekapi.push_back(stavka.path().filename());
-    ASSERT_EQ(bekapi.size(), 1U);
-    EXPECT_EQ(bekapi[0].rfind("Baza--", 0), 0U);
-    EXPECT_TRUE(bekapi[0].ends_with(".fbk"));
-    // Restored next to the original, it holds the same rows.
-    const auto& servisi = test_support::Services();
-    const std::string vracena = radnja.lokalna.Folder() + "/iz-arhive.fdb";
-    std::filesystem::copy_file(raspakovano.File(bekapi[0]), radnja.lokalna.Folder() + "/iz-arhive.fbk");
-    const platform::ProgramRun gbak{"gbak", {"-c", radnja.lokalna.Folder() + "/iz-arhive.fbk", servisi.fbHost + "/" + servisi.fbPort + ":" + vracena},
-                                    "", {{"ISC_USER", servisi.fbUser}, {"ISC_PASSWORD", servisi.fbPassword}}, ""};
-    ASSERT_TRUE(platform::RunAndWait(gbak, std::chrono::seconds(60)).Succeeded());
-    const platform::ProgramRun isql{"isql-fb", {"-q", "-i", radnja.Privremeni() + "/upit.sql", servisi.fbHost + "/" + servisi.fbPort + ":" + vracena},
-                                    "", {{"ISC_USER", servisi.fbUser}, {"ISC_PASSWORD", servisi.fbPassword}}, radnja.Privremeni() + "/upit.txt"};
-    test_support::WriteFile(radnja.Privremeni() + "/upit.sql", "set heading off; select a from u_arhivi;\n");
-    ASSERT_TRUE(platform::RunAndWait(isql, std::chrono::seconds(60)).Succeeded());
-    EXPECT_NE(test_support::ReadFile(radnja.Privremeni() + "/upit.txt").find("5"), std::string::npos);
+    EXPECT_EQ(remote_test::VratiBekap(radnja, odgovori.download[0], "select a from u_arhivi;"),
+              std::vector<std::string>{"5"});
 }
 
 TEST(LanciUploada, TheFirstFailingStepEndsTheChainWithItsAnswer) {

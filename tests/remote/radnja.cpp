@@ -1,5 +1,7 @@
 #include "radnja.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -7,6 +9,7 @@
 
 #include "platform/date_time.h"
 #include "platform/places.h"
+#include "platform/process_start.h"
 #include "services/log_worker.h"
 #include "support/services.h"
 
@@ -113,6 +116,41 @@ bool Radnja::ImaLiniju(const std::string& tekst) const {
         if (linija.size() >= tekst.size() && linija.compare(linija.size() - tekst.size(), tekst.size(), tekst) == 0) return true;
     }
     return false;
+}
+
+void Raspakuj(const Radnja& radnja, const std::string& udaljeno, const std::string& folder) {
+    const std::string arhiva = radnja.FtpNaDisku() + "/101883562/" + udaljeno.substr(udaljeno.rfind('\\') + 1);
+    EXPECT_TRUE(platform::RunAndWait({"7za", {"x", "-y", "-o" + folder, arhiva}, "", {}, ""}, std::chrono::seconds(60)).Succeeded());
+}
+
+std::vector<std::string> VratiBekap(const Radnja& radnja, const std::string& udaljeno, const std::string& upit) {
+    test_support::TempFolder raspakovano;
+    Raspakuj(radnja, udaljeno, raspakovano.Path());
+    std::vector<std::string> bekapi;
+    for (const auto& stavka : std::filesystem::directory_iterator(raspakovano.Path())) bekapi.push_back(stavka.path().filename());
+    EXPECT_EQ(bekapi.size(), 1U);
+    if (bekapi.size() != 1) return {};
+    EXPECT_EQ(bekapi[0].rfind("Baza--", 0), 0U);
+    EXPECT_TRUE(bekapi[0].ends_with(".fbk"));
+
+    const auto& servisi = test_support::Services();
+    const std::vector<std::pair<std::string, std::string>> nalog = {{"ISC_USER", servisi.fbUser}, {"ISC_PASSWORD", servisi.fbPassword}};
+    const std::string bekap = radnja.lokalna.Folder() + "/iz-arhive.fbk";
+    const std::string vracena = servisi.fbHost + "/" + servisi.fbPort + ":" + radnja.lokalna.Folder() + "/iz-arhive.fdb";
+    std::filesystem::copy_file(raspakovano.File(bekapi[0]), bekap);
+    EXPECT_TRUE(platform::RunAndWait({"gbak", {"-c", bekap, vracena}, "", nalog, ""}, std::chrono::seconds(60)).Succeeded());
+    test_support::WriteFile(radnja.Privremeni() + "/upit.sql", "set heading off; " + upit + "\n");
+    EXPECT_TRUE(platform::RunAndWait({"isql-fb", {"-q", "-i", radnja.Privremeni() + "/upit.sql", vracena}, "", nalog,
+                                      radnja.Privremeni() + "/upit.txt"},
+                                     std::chrono::seconds(60))
+                    .Succeeded());
+    std::vector<std::string> redovi;
+    std::istringstream izlaz(test_support::ReadFile(radnja.Privremeni() + "/upit.txt"));
+    for (std::string linija; std::getline(izlaz, linija);) {
+        const auto pocetak = linija.find_first_not_of(" \t\r");
+        if (pocetak != std::string::npos) redovi.push_back(linija.substr(pocetak, linija.find_last_not_of(" \t\r") - pocetak + 1));
+    }
+    return redovi;
 }
 
 std::string SacekajFajl(const std::string& putanja, int sekundi) {

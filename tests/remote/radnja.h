@@ -58,6 +58,13 @@ private:
     std::unique_ptr<test_support::CurrentFolder> tekuci_;
 };
 
+// The uploaded archive, by its path on the server as the download notice names it,
+// unpacked into folder.
+void Raspakuj(const Radnja& radnja, const std::string& udaljeno, const std::string& folder);
+// The one database backup in the uploaded archive, restored beside the shop's database:
+// the non-empty lines, trimmed, that the query prints from it.
+std::vector<std::string> VratiBekap(const Radnja& radnja, const std::string& udaljeno, const std::string& upit);
+
 // The file's content, polled until it is there or seconds pass ("" then).
 std::string SacekajFajl(const std::string& putanja, int sekundi = 20);
 

@@ -1,0 +1,169 @@
+// The maintenance requests end to end over the real RabbitMQ: an operator's
+// "uploadFiles", "uploadDb" and "update" reach the maintenance executor through the
+// broker client, against the loopback Firebird and FTP servers, the real 7za and the
+// fake update program. Replies and the download notice come back in order.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "glavna/odrzavanje_zeca.h"
+#include "paketi/zec/drelmo_zec.h"
+#include "paketi/zec/izvrsilac_odrzavanja.h"
+#include "paketi/zec/zec.h"
+#include "proc_lozinke.h"
+#include "radnja.h"
+#include "services/helper.h"
+#include "support/amqp_client.h"
+#include "support/env_setting.h"
+#include "support/services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::AmqpClient;
+using test_support::AmqpMessage;
+using test_support::Services;
+
+using Odgovori = std::vector<std::pair<bool, std::string>>;
+
+test_support::AmqpLogin Prijava(const std::string& korisnik, const std::string& lozinka) {
+    return {"127.0.0.1", korisnik, lozinka, std::stoi(Services().amqpPort)};
+}
+
+class ZecOdrzavanjeTest : public ::testing::Test {
+protected:
+    ZecOdrzavanjeTest() {
+        static int broj = 0;
+        guid = "{ODRZAVANJE-" + std::to_string(::getpid()) + "-" + std::to_string(++broj) + "}";
+        radnja.Pisi("podesavanje/settings.ini", "[Generalno]\nGUID=" + guid + "\n");
+    }
+    ~ZecOdrzavanjeTest() override {
+        TZec::Resetuj();
+        PostaviFabrikuIzvrsilaca(nullptr);
+    }
+
+    // The shop's settings with the agent's broker account and the operator allowed.
+    void Pokreni(std::vector<std::pair<std::string, std::string>> izmene = {}) {
+        const auto& s = Services();
+        izmene.insert(izmene.begin(), {{"zec.port", s.amqpPort}, {"zec.user", s.amqpUser}, {"zec.pass", s.amqpPassword},
+                                       {"zec.posiljaoci", s.amqpOperatorUser}});
+        radnja.PisiKonfig(izmene);
+        PostaviOdrzavanjeZeca();
+        PokreniDrelmo();
+        const auto rok = std::chrono::steady_clock::now() + 30s;
+        while (!TZec::Konektovan() && std::chrono::steady_clock::now() < rok) std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(TZec::Konektovan()) << radnja.Log();
+    }
+
+    // Sends the request with its reply and notice targets and reads the replies until
+    // the download notice, a failure, as many as expected, or silence; the notice's file
+    // is returned apart.
+    Odgovori Zahtev(const std::string& tip, std::string* download = nullptr,
+                    std::vector<std::pair<std::string, std::string>> zaglavlja = {}, std::size_t najvise = 16) {
+        const std::string red = operater.ReplyQueue();
+        zaglavlja.insert(zaglavlja.begin(), {{"tip", tip}, {"uid", red}, {"primaoc", red}});
+        operater.SendToQueue(guid + ".TQ", zaglavlja);
+        Odgovori odgovori;
+        while (odgovori.size() < najvise) {
+            const auto poruka = operater.Next(120s, [&](const AmqpMessage& m) { return m.routingKey == red; });
+            if (!poruka) break;
+            if (poruka->Header("tip") == "download") {
+                EXPECT_EQ(poruka->Header("naziv"), "TEST-PC");
+                if (download != nullptr) *download = poruka->Header("fajl");
+                break;
+            }
+            EXPECT_EQ(poruka->Header("operacija"), tip);
+            odgovori.emplace_back(poruka->Header("uspeh") == "da", poruka->Header("poruka"));
+            if (!odgovori.back().first) break;
+        }
+        return odgovori;
+    }
+
+    remote_test::Radnja radnja;
+    test_support::EnvSetting biblioteka_{"KOLVIRA_RABBITWRAP", KOLVIRA_RABBITWRAP_FILE};
+    AmqpClient operater{Prijava(Services().amqpOperatorUser, Services().amqpOperatorPassword)};
+    std::string guid;
+};
+
+TEST_F(ZecOdrzavanjeTest, LogUploadAnswersEveryStepAndAnnouncesTheArchive) {
+    Pokreni();
+    const auto& s = Services();
+    remote_test::PosmatracKomandi posmatrac(s.fbPassword);
+    std::string fajl;
+    const Odgovori odgovori = Zahtev("uploadFiles", &fajl);
+    EXPECT_TRUE(posmatrac.Zaustavi().empty());
+    EXPECT_EQ(odgovori, (Odgovori{{true, "Zahtev za upload logova prihvacen"}, {true, "Direktorijum obrisan"},
+                                  {true, "Server log dohvacen"}, {true, "Podesavanja dohvacena"},
+                                  {true, "Logovi dohvaceni"}, {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}))
+        << radnja.Log();
+    ASSERT_FALSE(fajl.empty());
+
+    test_support::TempFolder raspakovano;
+    remote_test::Raspakuj(radnja, fajl, raspakovano.Path());
+    EXPECT_TRUE(std::filesystem::exists(raspakovano.File("serverLog-" + THelper().DanasnjiDatum() + ".txt")));
+    EXPECT_TRUE(std::filesystem::exists(raspakovano.File("podesavanje/settings.ini")));
+    EXPECT_EQ(test_support::ReadFile(raspakovano.File("log/pelorin.log")), "prodaja\n");
+    const std::string konfig = test_support::ReadFile(raspakovano.File("confQV.json"));
+    EXPECT_NE(konfig.find("\"pass\": \"***\""), std::string::npos) << konfig;
+    EXPECT_NE(konfig.find("\"password\": \"***\""), std::string::npos) << konfig;
+    for (const std::string& tajna : {s.fbPassword, s.ftpPassword, s.amqpPassword}) {
+        EXPECT_EQ(konfig.find(tajna), std::string::npos);
+        EXPECT_EQ(radnja.Log().find(tajna), std::string::npos);
+    }
+}
+
+TEST_F(ZecOdrzavanjeTest, DatabaseUploadSendsABackupThatRestoresToTheSameData) {
+    radnja.lokalna.RunSql("create table u_arhivi (a integer); insert into u_arhivi values (5); commit;");
+    Pokreni();
+    const auto& s = Services();
+    remote_test::PosmatracKomandi posmatrac(s.fbPassword);
+    std::string fajl;
+    const Odgovori odgovori = Zahtev("uploadDb", &fajl);
+    EXPECT_TRUE(posmatrac.Zaustavi().empty());
+    EXPECT_GT(posmatrac.Pregledano(), 0);
+    EXPECT_EQ(odgovori, (Odgovori{{true, "Zahtev za upload baze prihvacen"}, {true, "Direktorijum obrisan"},
+                                  {true, "Baza bekapovana"}, {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}))
+        << radnja.Log();
+    ASSERT_FALSE(fajl.empty());
+    EXPECT_EQ(remote_test::VratiBekap(radnja, fajl, "select a from u_arhivi;"), std::vector<std::string>{"5"});
+    EXPECT_EQ(radnja.Log().find(s.fbPassword), std::string::npos);
+}
+
+TEST_F(ZecOdrzavanjeTest, AFailingStepEndsTheChainWithItsFailure) {
+    Pokreni({{"udaljeno.FTPRoot", radnja.FtpKoren() + "/nema"}});  // the server has no such root
+    std::string fajl;
+    EXPECT_EQ(Zahtev("uploadDb", &fajl), (Odgovori{{true, "Zahtev za upload baze prihvacen"},
+                                                   {true, "Direktorijum obrisan"}, {true, "Baza bekapovana"},
+                                                   {true, "Fajlovi arhivirani"}, {false, "Greska pri uploadu"}}))
+        << radnja.Log();
+    EXPECT_TRUE(fajl.empty());
+    // No notice follows the failure.
+    EXPECT_FALSE(operater.Next(2s, [](const AmqpMessage& m) { return m.Header("tip") == "download"; }));
+}
+
+TEST_F(ZecOdrzavanjeTest, UpdateFromAnAllowedOperatorStartsTheUpdateProgram) {
+    std::filesystem::create_directories(radnja.Fajl("swapper"));
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    Pokreni();
+
+    // Another broker user is refused and nothing starts.
+    AmqpClient drugi(Prijava(Services().amqpOtherUser, Services().amqpOtherPassword));
+    const std::string red = drugi.ReplyQueue();
+    drugi.SendToQueue(guid + ".TQ", {{"tip", "update"}, {"uid", red}, {"hitno", "da"}});
+    const auto odbijen = drugi.Next(15s);
+    ASSERT_TRUE(odbijen);
+    EXPECT_EQ(odbijen->Header("uspeh"), "ne");
+
+    EXPECT_EQ(Zahtev("update", nullptr, {{"hitno", "da"}, {"fajl", "paket.7z"}}, 1),
+              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}));
+    const std::string zapisano = remote_test::SacekajFajl(zapis);
+    EXPECT_NE(zapisano.find("argument1=--" + radnja.Bazni() + "\n"), std::string::npos) << zapisano << radnja.Log();
+    EXPECT_NE(zapisano.find("UpdateStatus=start\n"), std::string::npos) << zapisano;
+    EXPECT_NE(zapisano.find("folder=" + radnja.Radni() + "\n"), std::string::npos) << zapisano;
+}
+
+}  // namespace
