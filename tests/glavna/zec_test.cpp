@@ -34,6 +34,13 @@ test_support::AmqpLogin Prijava(const std::string& korisnik, const std::string& 
     return {"127.0.0.1", korisnik, lozinka, port};
 }
 
+// The message's header names in the order they came.
+std::vector<std::string> Imena(const AmqpMessage& poruka) {
+    std::vector<std::string> imena;
+    for (const auto& [ime, vrednost] : poruka.headers) imena.push_back(ime);
+    return imena;
+}
+
 class ZecTest : public ShellTest {
 protected:
     explicit ZecTest(const ZecProdavnice& zec = DeljeniBroker()) {
@@ -82,9 +89,7 @@ TEST_F(ZecTest, StatusRequestIsAnsweredOnTheFanOutExchangeWithSeventeenEntries) 
         operater.SendToQueue(Red(), {{"tip", "PRIJAVA"}});
         const auto stanje = Sledeca(operater, "stanjeSinhro");
         ASSERT_TRUE(stanje);
-        std::vector<std::string> imena;
-        for (const auto& [ime, vrednost] : stanje->headers) imena.push_back(ime);
-        EXPECT_EQ(imena, (std::vector<std::string>{
+        EXPECT_EQ(Imena(*stanje), (std::vector<std::string>{
                              "API", "Automatska", "BrojAttachmenta", "BrojDana", "BrojProblematicnihRacuna",
                              "BrojRacuna", "BrojVeresijeGreska", "BrojVeresijeNeposlat", "RazlikaTransakcija",
                              "SinhroUspeh", "StanjePazar", "StanjeRacuni", "StanjeSinhro", "StanjeVeresija",
@@ -145,6 +150,25 @@ TEST_F(ZecTest, UnknownTypeIsAcknowledgedWithoutReplyAndMaintenanceWithoutExecut
         EXPECT_EQ(odgovor->Header("poruka"), "IbeWrapper nije mogao da se inicijalizuje");
         EXPECT_TRUE(prodavnica.ImaLiniju("Los tip poruke", "log"));
         EXPECT_EQ(operater.ReadyMessages(Red()), 0);
+    });
+}
+
+TEST_F(ZecTest, TheWindowsFailureLinesGoLiveToTheFanOutExchange) {
+    AmqpClient operater(Prijava(Services().amqpOperatorUser, Services().amqpOperatorPassword,
+                                std::stoi(Services().amqpPort)));
+    operater.ListenToFanOut();
+    Vozi([&] {
+        Pokreni();
+        moduli.brojAttachmenta = 9;
+        forma->OsveziKonekcije();  // its count of attachments is a failure-level line
+        const auto zivo = operater.Next(15s, [&](const AmqpMessage& m) {
+            return m.Header("uid") == guid && m.Header("tip") == "liveLogovi" && m.body == "1.Attachment: 9";
+        });
+        ASSERT_TRUE(zivo);
+        EXPECT_EQ(Imena(*zivo), (std::vector<std::string>{"hostname", "nivo", "pib", "tip", "uid", "ver", "vreme"}));
+        EXPECT_EQ(zivo->Header("nivo"), "3");
+        EXPECT_EQ(zivo->expiration, "3600000");
+        EXPECT_EQ(zivo->exchange, "drelmo.fan");
     });
 }
 
