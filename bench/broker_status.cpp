@@ -9,6 +9,7 @@
 #include <amqp_tcp_socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,28 +62,37 @@ public:
     void ObrtSinhro() override {}
 };
 
-test_support::AmqpLogin Operater() {
-    const auto& s = test_support::Services();
-    return {"127.0.0.1", s.amqpOperatorUser, s.amqpOperatorPassword, std::stoi(s.amqpPort)};
-}
-
-// Requests to the queue, each followed by its reply on the fan-out exchange.
-double RoundTripsPerSecond(const std::string& guid, int count) {
-    test_support::AmqpClient operater(Operater());
-    operater.ListenToFanOut();
-    const auto odgovor = [&](const test_support::AmqpMessage& m) {
-        return m.Header("uid") == guid && m.Header("tip") == "stanjeSinhro";
-    };
-    // One to warm up: the first status may wait for the connection.
-    operater.SendToQueue(guid + ".TQ", {{"tip", "prijava"}});
-    if (!operater.Next(30s, odgovor)) throw std::runtime_error("no status reply for " + guid);
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        operater.SendToQueue(guid + ".TQ", {{"tip", "prijava"}});
-        if (!operater.Next(10s, odgovor)) throw std::runtime_error("a status reply was lost for " + guid);
+// An operator of one shop: requests to its queue, each followed by its reply on the
+// fan-out exchange.
+class Operater {
+public:
+    explicit Operater(std::string guid) : guid_(std::move(guid)), klijent_(Prijava()) {
+        klijent_.ListenToFanOut();
+        Krug(1, 30s);  // the first status may wait for the connection
     }
-    return count / std::chrono::duration<double>(Clock::now() - start).count();
-}
+
+    // Seconds for count round trips.
+    double Krug(int count, std::chrono::milliseconds rok = 10s) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            klijent_.SendToQueue(guid_ + ".TQ", {{"tip", "prijava"}});
+            if (!klijent_.Next(rok, [&](const test_support::AmqpMessage& m) {
+                    return m.Header("uid") == guid_ && m.Header("tip") == "stanjeSinhro";
+                }))
+                throw std::runtime_error("no status reply for " + guid_);
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+private:
+    static test_support::AmqpLogin Prijava() {
+        const auto& s = test_support::Services();
+        return {"127.0.0.1", s.amqpOperatorUser, s.amqpOperatorPassword, std::stoi(s.amqpPort)};
+    }
+
+    const std::string guid_;
+    test_support::AmqpClient klijent_;
+};
 
 // The reference: one rabbitmq-c connection that consumes the queue and answers.
 class Odgovarac {
@@ -179,35 +189,47 @@ private:
     std::unique_ptr<test_support::CurrentFolder> tekuci_;
 };
 
-double Nase(int count) {
-    const std::string guid = "{BENCH-ZEC-" + std::to_string(::getpid()) + "}";
-    Prodavnica prodavnica(guid);
-    Ljuska ljuska;
-    PostaviLjusku(&ljuska);
-    PokreniDrelmo();
-    const auto rok = Clock::now() + 30s;
-    while (!TZec::Konektovan() && Clock::now() < rok) std::this_thread::sleep_for(10ms);
-    if (!TZec::Konektovan()) throw std::runtime_error("the broker client did not connect");
-    const double brzina = RoundTripsPerSecond(guid, count);
-    TZec::Zaustavi();
-    PostaviLjusku(nullptr);
-    return brzina;
-}
+// The agent's broker client, started as the shell starts it, with a shell that sends a
+// fixed status.
+class Agent {
+public:
+    explicit Agent(const std::string& guid) : prodavnica_(guid) {
+        PostaviLjusku(&ljuska_);
+        PokreniDrelmo();
+        const auto rok = Clock::now() + 30s;
+        while (!TZec::Konektovan() && Clock::now() < rok) std::this_thread::sleep_for(10ms);
+        if (!TZec::Konektovan()) throw std::runtime_error("the broker client did not connect");
+    }
+    ~Agent() {
+        TZec::Zaustavi();
+        PostaviLjusku(nullptr);
+    }
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
 
-double Referentno(int count) {
-    const std::string guid = "{BENCH-REF-" + std::to_string(::getpid()) + "}";
-    Odgovarac odgovarac(guid);
-    return RoundTripsPerSecond(guid, count);
-}
+private:
+    Prodavnica prodavnica_;
+    Ljuska ljuska_;
+};
 
 }  // namespace
 
 int main() {
     try {
         const test_support::EnvSetting biblioteka("KOLVIRA_RABBITWRAP", KOLVIRA_RABBITWRAP_FILE);
-        const int count = RoundTrips();
-        const double reference = Referentno(count);
-        const double ours = Nase(count);
+        const std::string pid = std::to_string(::getpid());
+        const std::string nasGuid = "{BENCH-ZEC-" + pid + "}", referentniGuid = "{BENCH-REF-" + pid + "}";
+        Agent agent(nasGuid);
+        Odgovarac odgovarac(referentniGuid);
+        Operater nas(nasGuid), referentni(referentniGuid);
+        // Turns of a tenth each, so that both sides meet the same load of the machine.
+        const int count = RoundTrips(), turn = std::max(1, count / 10);
+        double nasSekundi = 0, referentnihSekundi = 0;
+        for (int uradjeno = 0; uradjeno < count; uradjeno += turn) {
+            referentnihSekundi += referentni.Krug(turn);
+            nasSekundi += nas.Krug(turn);
+        }
+        const double reference = count / referentnihSekundi, ours = count / nasSekundi;
         std::printf("responder (rabbitmq-c): %.0f round trips/s\n", reference);
         std::printf("pkolvira broker client: %.0f round trips/s\n", ours);
         std::printf("broker-status ratio: %.2f\n", ours / reference);
