@@ -10,36 +10,29 @@
 #include <regex>
 #include <string>
 
-#include "instalacija.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
 #include "services/helper.h"
-#include "support/fixture_db.h"
 #include "support/services.h"
+#include "support/shop.h"
 
 namespace {
 
-using test_services::Instalacija;
 using test_support::EnvSetting;
 
 const char* const kGuid = "{11111111-2222-3333-4444-555555555555}";
 
-// The base folder holds the point-of-sale executable; the local database is a fresh
-// "baza2006".
+// A shop without settings yet, whose point-of-sale executable is dated 7 March 2024.
 class DajInfoRacunaraTest : public ::testing::Test {
 protected:
-    Instalacija instalacija_;
-    test_support::FixtureDatabase baza_{{"baza2006"}};
+    test_support::Shop shop_{{.databases = test_support::ShopDatabases::Local, .centralService = false, .guid = ""}};
     test_support::EnvSetting racunar_{"COMPUTERNAME", "KASA-TEST"};
     THelper helper_;
 
-    void SetUp() override {
-        instalacija_.PoveziSaBazom("127.0.0.1/3050:" + baza_.Path());
-        PostaviProgram(platform::Where(platform::Place::PosExecutable), 2024, 3, 7);
-    }
+    void SetUp() override { PostaviProgram(platform::Where(platform::Place::PosExecutable), 2024, 3, 7); }
 
     void PostaviProgram(const std::string& ime, int godina, int mesec, int dan) const {
-        instalacija_.Bazni().Write(ime, "program");
+        shop_.Write("base/" + ime, "program");
         std::tm vreme{};
         vreme.tm_year = godina - 1900;
         vreme.tm_mon = mesec - 1;
@@ -47,12 +40,13 @@ protected:
         vreme.tm_hour = 12;
         vreme.tm_isdst = -1;
         const timespec vremena[2] = {{std::mktime(&vreme), 0}, {std::mktime(&vreme), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, instalacija_.Bazni().File(ime).c_str(), vremena, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, BazniFajl(ime).c_str(), vremena, 0), 0);
     }
 
-    std::string SettingsIni() const { return instalacija_.Bazni().File("podesavanje/settings.ini"); }
+    std::string BazniFajl(const std::string& ime) const { return shop_.Base() + "/" + ime; }
+    std::string SettingsIni() const { return BazniFajl("podesavanje/settings.ini"); }
     void UpisiGuid(const std::string& guid) const {
-        instalacija_.Bazni().Write("podesavanje/settings.ini", "[Generalno]\nGUID=" + guid + "\n");
+        shop_.Write("base/podesavanje/settings.ini", "[Generalno]\nGUID=" + guid + "\n");
     }
 };
 
@@ -66,7 +60,7 @@ TEST_F(DajInfoRacunaraTest, FirstCallCreatesTheGuidAndReadsTheShop) {
     EXPECT_EQ(platform::IniFile(SettingsIni()).ReadString("Generalno", "GUID", ""), info.Guid);
     EXPECT_EQ(helper_.DajInfoRacunara()->DajVrednost().Guid, info.Guid);
 
-    EXPECT_EQ(info.BazniFolder, instalacija_.Bazni().Path());
+    EXPECT_EQ(info.BazniFolder, shop_.Base());
     EXPECT_EQ(info.Pib, "101883562");
     EXPECT_EQ(info.Magacin, "Prodavnica Centar");
     EXPECT_EQ(info.VerzijaMp, "20240307");
@@ -98,7 +92,7 @@ TEST_F(DajInfoRacunaraTest, SettingsFolderIsOwnerWritableOnlyEvenUnderAnOpenUmas
 }
 
 TEST_F(DajInfoRacunaraTest, ExistingSettingsAreKept) {
-    instalacija_.Bazni().Write("podesavanje/settings.ini", "; napomena\n[Generalno]\nUpdateStatus=start\n");
+    shop_.Write("base/podesavanje/settings.ini", "; napomena\n[Generalno]\nUpdateStatus=start\n");
     const TCompInfo info = helper_.DajInfoRacunara()->DajVrednost();
     const platform::IniFile ini(SettingsIni());
     EXPECT_EQ(ini.ReadString("Generalno", "GUID", ""), info.Guid);
@@ -128,7 +122,7 @@ TEST_F(DajInfoRacunaraTest, SynchronisationNeedsExactlyOneRowWithOne) {
                       redovi.substr(0, zarez) + ");\n";
             redovi = zarez == std::string::npos ? "" : redovi.substr(zarez + 1);
         }
-        baza_.RunSql(skript);
+        shop_.Local().RunSql(skript);
         const auto rezultat = helper_.DajInfoRacunara();
         ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
         EXPECT_EQ(rezultat->DajVrednost().SinhroDozvoljen, s.dozvoljen);
@@ -136,7 +130,7 @@ TEST_F(DajInfoRacunaraTest, SynchronisationNeedsExactlyOneRowWithOne) {
 }
 
 TEST_F(DajInfoRacunaraTest, EmptyShopTablesGiveEmptyTexts) {
-    baza_.RunSql("DELETE FROM TBLHOST;\nUPDATE JQ_FISKAL SET DEF_MP_MG = 999;\n");
+    shop_.Local().RunSql("DELETE FROM TBLHOST;\nUPDATE JQ_FISKAL SET DEF_MP_MG = 999;\n");
     const auto rezultat = helper_.DajInfoRacunara();
     ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
     EXPECT_EQ(rezultat->DajVrednost().Pib, "");
@@ -145,20 +139,21 @@ TEST_F(DajInfoRacunaraTest, EmptyShopTablesGiveEmptyTexts) {
 
 TEST_F(DajInfoRacunaraTest, FailuresCarryTheFirstPrefix) {
     // Without the point-of-sale executable the read fails, but the new GUID is kept.
-    std::filesystem::remove(instalacija_.Bazni().File(platform::Where(platform::Place::PosExecutable)));
+    std::filesystem::remove(BazniFajl(platform::Where(platform::Place::PosExecutable)));
     const auto bezPrograma = helper_.DajInfoRacunara();
     EXPECT_FALSE(bezPrograma->DajUspeh());
     EXPECT_EQ(bezPrograma->DajPoruku().rfind("Greska pri citanju iz baze1: ", 0), 0u) << bezPrograma->DajPoruku();
     EXPECT_NE(platform::IniFile(SettingsIni()).ReadString("Generalno", "GUID", ""), "");
 
     PostaviProgram(platform::Where(platform::Place::PosExecutable), 2024, 3, 7);
-    instalacija_.PoveziSaBazom("127.0.0.1/3050:/tmp/kolvira-nema/nema.fdb");
+    shop_.Dbx().Set("baza2006", "127.0.0.1/3050:/tmp/kolvira-nema/nema.fdb");
+    shop_.WriteDbx();
     const auto bezBaze = helper_.DajInfoRacunara();
     EXPECT_FALSE(bezBaze->DajUspeh());
     EXPECT_EQ(bezBaze->DajPoruku().rfind("Greska pri citanju iz baze1: ", 0), 0u) << bezBaze->DajPoruku();
     EXPECT_EQ(bezBaze->DajPoruku().find(test_support::Services().fbPassword), std::string::npos);
 
-    instalacija_.UpisiKonfig("{}");
+    shop_.WriteConfigText("{}");
     EXPECT_EQ(helper_.DajInfoRacunara()->DajPoruku(),
               "Greska pri citanju iz baze1: Greska pri citanju konfiga1: Sekcija FB ne postoji u fajlu confQV.json");
 }

@@ -5,27 +5,35 @@
 
 #include "db/connection.h"
 #include "db/statement.h"
-#include "instalacija.h"
 #include "platform/exception.h"
 #include "services/helper.h"
 #include "support/fixture_db.h"
 #include "support/services.h"
+#include "support/shop.h"
 
 namespace {
 
-using test_services::DbxUnos;
-using test_services::Instalacija;
+using test_support::Shop;
+
+// A shop without databases of its own: each test names the ones it needs.
+const test_support::ShopOptions kBezBaza{.databases = test_support::ShopDatabases::None, .centralService = false};
+
+// Both entries of confQV.json's "FB" section, "baza2006" and "sinhro", at the connection text.
+void PoveziSaBazom(Shop& shop, const std::string& konekcioniString) {
+    shop.Dbx().Set("baza2006", konekcioniString).Set("sinhro", konekcioniString);
+    shop.WriteDbx();
+}
 
 std::unique_ptr<db::Connection> Preuzmi(const TRezultat<db::Connection*>& rezultat) {
     return std::unique_ptr<db::Connection>(rezultat->DajVrednost());
 }
 
 TEST(DajKonekciju, FailuresNameTheirCause) {
-    const Instalacija instalacija;
+    Shop shop(kBezBaza);
     const auto& servisi = test_support::Services();
-    instalacija.UpisiKonfig(R"({"FB": {"dbKonekcija": "nepoznata"}})");
-    instalacija.UpisiDbx(DbxUnos("bez_naloga", "/var/db/pos.fdb", "", "") +
-                         DbxUnos("bez_lozinke", "/var/db/pos.fdb", servisi.fbUser, ""));
+    shop.WriteConfigText(R"({"FB": {"dbKonekcija": "nepoznata"}})");
+    shop.Dbx().Set("bez_naloga", "/var/db/pos.fdb", "", "").Set("bez_lozinke", "/var/db/pos.fdb", servisi.fbUser, "");
+    shop.WriteDbx();
     THelper helper;
 
     EXPECT_EQ(helper.DajKonekciju(true)->DajPoruku(),
@@ -41,9 +49,9 @@ TEST(DajKonekciju, FailuresNameTheirCause) {
 }
 
 TEST(DajKonekciju, ConnectionComesClosedAndOpensOnFirstUse) {
-    const Instalacija instalacija;
+    Shop shop(kBezBaza);
     const test_support::FixtureDatabase baza({"baza2006"});
-    instalacija.PoveziSaBazom("127.0.0.1/3050:" + baza.Path());
+    PoveziSaBazom(shop, "127.0.0.1/3050:" + baza.Path());
     THelper helper;
 
     for (const bool udaljena : {false, true}) {
@@ -63,12 +71,12 @@ TEST(DajKonekciju, ConnectionComesClosedAndOpensOnFirstUse) {
 }
 
 TEST(DajKonekciju, UnreachableDatabaseFailsAtFirstUseWithoutThePassword) {
-    const Instalacija instalacija;
+    Shop shop(kBezBaza);
     const auto& servisi = test_support::Services();
     // A closed loopback port and a database file that the running server does not have.
     for (const std::string cilj : {"127.0.0.1/1:/tmp/nema.fdb", "127.0.0.1/3050:/tmp/kolvira-nema/nema.fdb"}) {
         SCOPED_TRACE(cilj);
-        instalacija.PoveziSaBazom(cilj);
+        PoveziSaBazom(shop, cilj);
         THelper helper;
         const auto rezultat = helper.DajKonekciju(false);
         ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
@@ -84,8 +92,8 @@ TEST(DajKonekciju, UnreachableDatabaseFailsAtFirstUseWithoutThePassword) {
 }
 
 TEST(DajKonekciju, EveryCallMakesItsOwnConnection) {
-    const Instalacija instalacija;
-    instalacija.PoveziSaBazom("127.0.0.1/3050:/var/db/pos.fdb");
+    Shop shop(kBezBaza);
+    PoveziSaBazom(shop, "127.0.0.1/3050:/var/db/pos.fdb");
     THelper helper;
     const auto prva = Preuzmi(helper.DajKonekciju(false));
     const auto druga = Preuzmi(helper.DajKonekciju(false));

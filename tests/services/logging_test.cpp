@@ -5,16 +5,31 @@
 #include <regex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "platform/date_time.h"
-#include "services/log_folder.h"
 #include "services/log_worker.h"
 #include "services/logger.h"
 #include "services/logging.h"
 #include "services/procesne_vrednosti.h"
+#include "support/shop.h"
 
 namespace {
 
-using LoggingTest = LogFolderTest;
+// A shop without confQV.json, whose program is bin/pkolvira with its log folder
+// bin/Log/Pelorin; no log worker yet.
+class LoggingTest : public ::testing::Test {
+protected:
+    // Writes confQV.json with "logNivo" set to the raw JSON value, or without the key.
+    void PisiKonfig(const std::string& jsonVrednost) const {
+        test_support::ConfQV konfig;
+        if (jsonVrednost.empty()) konfig.Set("konfiguracija", "drugo", "x");
+        else konfig.SetJson("konfiguracija", "logNivo", jsonVrednost);
+        shop.WriteConfigText(konfig.Text());
+    }
+
+    test_support::Shop shop{{.databases = test_support::ShopDatabases::None, .centralService = false, .config = false}};
+};
 
 struct NivoSlucaj {
     const char* opis;
@@ -31,21 +46,21 @@ TEST_F(LoggingTest, MinimumLevelFromConfigDecidesWhichLinesReachTheFile) {
     for (const auto& slucaj : kNivoi) {
         SCOPED_TRACE(slucaj.opis);
         TLogWorker::UnistiInstancu();
-        std::filesystem::remove(root_ + "/confQV.json");
+        shop.RemoveConfig();
         if (slucaj.konfig) PisiKonfig(slucaj.konfig);
 
         const TLogger logger;
         EXPECT_EQ(logger.LogWorker->MinimalniNivo(), slucaj.minimum);
         const std::string fajl = std::string("nivo ") + slucaj.opis;
         for (int nivo = 1; nivo <= 3; ++nivo) logger.Zapisi("nivo " + std::to_string(nivo), nivo, fajl + ".log");
-        const std::string sadrzaj = Procitaj(DnevniFajl(fajl));
+        const std::string sadrzaj = test_support::ReadFile(shop.DailyLog(fajl).Path());
         for (int nivo = 1; nivo <= 3; ++nivo)
             EXPECT_EQ(sadrzaj.find("nivo " + std::to_string(nivo)) != std::string::npos, nivo >= slucaj.minimum);
     }
 }
 
 TEST_F(LoggingTest, InvalidJsonLeavesTheMinimumAtCritical) {
-    PisiFajl(root_ + "/confQV.json", "{\"konfiguracija\": {\"logNivo\": ");
+    shop.WriteConfigText("{\"konfiguracija\": {\"logNivo\": ");
     EXPECT_EQ(TLogWorker::DajInstancu()->MinimalniNivo(), 3);
 }
 
@@ -57,7 +72,7 @@ TEST_F(LoggingTest, LineIsDateTimeLevelAndTextEndedByOneLineFeed) {
     logger.Zapisi("treci", Critical);
     logger.Zapisi("van opsega", 7);
 
-    const std::string sadrzaj = Procitaj(DnevniFajl("log"));
+    const std::string sadrzaj = test_support::ReadFile(shop.DailyLog("log").Path());
     const std::string d = R"(\d\d\.\d\d\.\d{4} - \d\d:\d\d:\d\d - )";
     const std::regex oblik("^" + d + "Debug - prvi \xE8 red\n" + d + "Info - drugi\nnastavak\n" + d +
                            "Critical - treci\n" + d + " - van opsega\n$");
@@ -80,14 +95,14 @@ TEST_F(LoggingTest, FileNameGivesTheDailyFileOfItsBaseName) {
     const TLogger logger;
     for (const auto& slucaj : slucajevi) {
         logger.Zapisi("za " + slucaj.fajl, Critical, slucaj.fajl);
-        EXPECT_NE(Procitaj(DnevniFajl(slucaj.osnovno)).find("za " + slucaj.fajl + "\n"), std::string::npos)
+        EXPECT_NE(test_support::ReadFile(shop.DailyLog(slucaj.osnovno).Path()).find("za " + slucaj.fajl + "\n"), std::string::npos)
             << slucaj.fajl;
     }
 }
 
 TEST_F(LoggingTest, LevelBelowMinimumCreatesNoFolder) {
     TLogger().Zapisi("tiho", Debug);
-    EXPECT_FALSE(Postoji(root_ + "/bin/Log"));
+    EXPECT_FALSE(std::filesystem::exists(shop.Root() + "/bin/Log"));
 }
 
 TEST_F(LoggingTest, UpisiLogWritesTheExtraTextConvertedToTheAnsiCodePage) {
@@ -105,32 +120,32 @@ TEST_F(LoggingTest, UpisiLogWritesTheExtraTextConvertedToTheAnsiCodePage) {
     for (const auto& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.opis);
         UpisiLog(LogFajl(), "poruka", 2, slucaj.utf8, Critical);
-        const auto linije = Linije(DnevniFajl("pKolvira"));
+        const auto linije = test_support::ReadLines(shop.Log().Path());
         ASSERT_EQ(linije.size(), pre + 2);
         EXPECT_TRUE(linije[pre].ends_with(" - Critical - poruka"));
         EXPECT_TRUE(linije[pre + 1].ends_with(" - Critical - " + slucaj.ansi));
         pre = linije.size();
     }
     UpisiLog(LogFajl() + "json", "bez dodatka", 2, "", Critical);
-    EXPECT_EQ(Linije(DnevniFajl("pKolvira")).size(), pre + 1);
+    EXPECT_EQ(test_support::ReadLines(shop.Log().Path()).size(), pre + 1);
 }
 
 TEST_F(LoggingTest, DebugLogWritesOnlyWhileTheMarkerExists) {
     UpisiDebugLog("bez markera");
-    EXPECT_FALSE(Postoji(DnevniFajl("pKolvira")));
+    EXPECT_FALSE(std::filesystem::exists(shop.Log().Path()));
 
-    PisiFajl(root_ + "/debug.txt", "");
+    shop.DebugMarker(true);
     UpisiDebugLog("sa markerom");
-    const auto linije = Linije(DnevniFajl("pKolvira"));
+    const auto linije = test_support::ReadLines(shop.Log().Path());
     ASSERT_EQ(linije.size(), 1u);
     const std::string d = R"(\d\d\.\d\d\.\d{4})";
     const std::string t = R"(\d\d:\d\d:\d\d)";
     EXPECT_TRUE(std::regex_match(linije[0], std::regex(d + " - " + t + " - Critical - sa markerom " + d + " " + t)))
         << linije[0];
 
-    std::filesystem::remove(root_ + "/debug.txt");
+    shop.DebugMarker(false);
     UpisiDebugLog("opet bez markera");
-    EXPECT_EQ(Linije(DnevniFajl("pKolvira")).size(), 1u);
+    EXPECT_EQ(test_support::ReadLines(shop.Log().Path()).size(), 1u);
 }
 
 TEST_F(LoggingTest, NewFileIsOwnerWritableOnlyEvenUnderAnOpenUmask) {
@@ -138,15 +153,15 @@ TEST_F(LoggingTest, NewFileIsOwnerWritableOnlyEvenUnderAnOpenUmask) {
     TLogger().Zapisi("mod", Critical);
     umask(stara);
     struct stat st {};
-    ASSERT_EQ(stat(DnevniFajl("log").c_str(), &st), 0);
+    ASSERT_EQ(stat(shop.DailyLog("log").Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
-    ASSERT_EQ(stat(LogFolder().c_str(), &st), 0);
+    ASSERT_EQ(stat(shop.LogFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 TEST_F(LoggingTest, UnwritableLogFolderDropsTheLineAfterAboutOneSecondWithoutRaising) {
     // A plain file where the log folder should be: nothing can be created below it.
-    PisiFajl(root_ + "/bin/Log", "nije folder");
+    test_support::WriteFile(shop.Root() + "/bin/Log", "nije folder");
     const auto pocetak = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(UpisiLog(LogFajl(), "izgubljen", 2, "", Critical));
     const auto trajanje = std::chrono::steady_clock::now() - pocetak;
@@ -167,7 +182,7 @@ TEST_F(LoggingTest, DailyFileDeletedRenamedOrReplacedByHandIsLetGoWithinASecond)
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.opis);
         const std::string osnovno = std::string("rucno ") + s.opis;
-        const std::string fajl = DnevniFajl(osnovno);
+        const std::string fajl = shop.DailyLog(osnovno).Path();
         const std::string stari = fajl + ".stari";
         const TLogger logger;
         logger.Zapisi("prvi", Critical, osnovno + ".log");
@@ -175,18 +190,18 @@ TEST_F(LoggingTest, DailyFileDeletedRenamedOrReplacedByHandIsLetGoWithinASecond)
             std::filesystem::rename(fajl, stari);
         else
             std::filesystem::remove(fajl);
-        if (s.zamenjen) PisiFajl(fajl, "tudji\n");
+        if (s.zamenjen) test_support::WriteFile(fajl, "tudji\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         logger.Zapisi("drugi", Critical, osnovno + ".log");
 
-        const auto linije = Linije(fajl);
+        const auto linije = test_support::ReadLines(fajl);
         ASSERT_EQ(linije.size(), s.zamenjen ? 2u : 1u);
         if (s.zamenjen) {
             EXPECT_EQ(linije[0], "tudji");
         }
         EXPECT_TRUE(linije.back().ends_with(" - drugi"));
         if (s.preimenovan) {
-            EXPECT_EQ(Linije(stari).size(), 1u);
+            EXPECT_EQ(test_support::ReadLines(stari).size(), 1u);
         }
     }
 }
@@ -204,7 +219,7 @@ TEST_F(LoggingTest, HandleMadeBeforeUnistiInstancuKeepsItsOwnWorker) {
 
     stari->Zapisi("stari debug", Debug);
     novi.Zapisi("novi debug", Debug);
-    const std::string sadrzaj = Procitaj(DnevniFajl("log"));
+    const std::string sadrzaj = test_support::ReadFile(shop.DailyLog("log").Path());
     EXPECT_NE(sadrzaj.find("stari debug"), std::string::npos);
     EXPECT_EQ(sadrzaj.find("novi debug"), std::string::npos);
 }
@@ -234,7 +249,7 @@ TEST_F(LoggingTest, ManyThreadsWriteWholeLines) {
     }
     for (auto& nit : niti) nit.join();
 
-    const auto linije = Linije(DnevniFajl("pKolvira"));
+    const auto linije = test_support::ReadLines(shop.Log().Path());
     ASSERT_EQ(linije.size(), static_cast<std::size_t>(kNiti * kLinija));
     const std::regex oblik(R"(\d\d\.\d\d\.\d{4} - \d\d:\d\d:\d\d - Critical - nit (\d) red (\d+)x+)");
     std::vector<int> sledeci(kNiti, 0);

@@ -7,27 +7,26 @@
 
 #include <gmock/gmock.h>
 
-#include "services/baza_veresije.h"
-#include "services/log_folder.h"
 #include "services/moduli_aplikacije.h"
 #include "services/procesne_vrednosti.h"
+#include "support/services/baza_veresije.h"
+#include "support/shop.h"
 
 namespace {
 
 using Tekstovi = std::vector<std::string>;
 
-class LogovanjeGresakaTest : public LogFolderTest {
+class LogovanjeGresakaTest : public ::testing::Test {
 protected:
     void TearDown() override {
         PostaviSlogRadnika(nullptr);
         OdjaviModul(this);
-        LogFolderTest::TearDown();
     }
 
     // The texts of the central log's daily lines, without their "date - time - level - ".
     Tekstovi Zapisano() const {
         Tekstovi tekstovi;
-        for (const auto& linija : Linije(DnevniFajl("pKolvira"))) {
+        for (const auto& linija : test_support::ReadLines(shop.Log().Path())) {
             EXPECT_EQ(linija.find(" - Critical - "), 21u) << linija;
             tekstovi.push_back(linija.substr(35));
         }
@@ -42,6 +41,7 @@ protected:
         return cdsR;
     }
 
+    test_support::Shop shop{{.databases = test_support::ShopDatabases::None, .centralService = false, .config = false}};
     BazaVeresije b;
     const platform::DatabaseError greska{"violation of PRIMARY KEY constraint"};
     const std::string poruka = "violation of PRIMARY KEY constraint";
@@ -51,7 +51,7 @@ protected:
 MATCHER_P(Odgovara, oblik, "") { return std::regex_match(arg, std::regex(oblik)); }
 
 TEST_F(LogovanjeGresakaTest, DatasetDumpsWriteTheirFramesFieldByField) {
-    PisiFajl(root_ + "/debug.txt", "");
+    shop.DebugMarker(true);
     auto cdsR = SlogRadnika();
     PostaviSlogRadnika(cdsR.get());
     auto set = b.Veresije("cdsSinMagD");
@@ -108,7 +108,7 @@ TEST_F(LogovanjeGresakaTest, ClosedDatasetUnownedAndWithoutWorkerRecordGivesNoFi
 
 TEST_F(LogovanjeGresakaTest, ServiceDumpWithAndWithoutTheDebugMarker) {
     LogujGreskuServisa(greska, "Greska servisa");
-    PisiFajl(root_ + "/debug.txt", "");
+    shop.DebugMarker(true);
     LogujGreskuServisa(greska, "Greska servisa");
 
     using ::testing::ElementsAre;
@@ -134,19 +134,19 @@ TEST_F(LogovanjeGresakaTest, CentralLogPastTheLimitMovesToTheBackup) {
     };
     for (const auto& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.opis);
-        PisiFajl(LogFajlBackup(), "stara rezerva");
-        PisiFajl(LogFajl(), std::string(slucaj.velicina, 'x'));
+        test_support::WriteFile(LogFajlBackup(), "stara rezerva");
+        test_support::WriteFile(LogFajl(), std::string(slucaj.velicina, 'x'));
         if (slucaj.servis)
             LogujGreskuServisa(greska, "naslov");
         else
             LogujGreskuRadnika(*set, greska, "naslov", 0);
-        EXPECT_EQ(Postoji(LogFajl()), !slucaj.premesten);
-        EXPECT_EQ(Procitaj(LogFajlBackup()).size(), slucaj.premesten ? slucaj.velicina : 13u);
+        EXPECT_EQ(std::filesystem::exists(LogFajl()), !slucaj.premesten);
+        EXPECT_EQ(test_support::ReadFile(LogFajlBackup()).size(), slucaj.premesten ? slucaj.velicina : 13u);
     }
     std::filesystem::remove(LogFajl());
     std::filesystem::remove(LogFajlBackup());
     LogujGreskuServisa(greska, "bez centralnog loga");
-    EXPECT_FALSE(Postoji(LogFajlBackup()));
+    EXPECT_FALSE(std::filesystem::exists(LogFajlBackup()));
 }
 
 }  // namespace

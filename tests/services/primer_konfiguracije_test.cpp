@@ -7,10 +7,9 @@
 #include <string>
 
 #include "db/connection.h"
-#include "instalacija.h"
 #include "services/helper.h"
-#include "support/fixture_db.h"
 #include "support/services.h"
+#include "support/shop.h"
 
 namespace {
 
@@ -25,10 +24,10 @@ std::string Popuni(std::string tekst, const std::map<std::string, std::string>& 
 }
 
 TEST(PrimerKonfiguracije, FilledSampleConnectsAndReadsEverySetting) {
-    const test_services::Instalacija instalacija;
-    const test_support::FixtureDatabase lokalna({"baza2006"});
-    const test_support::FixtureDatabase centralna({"bat_2006"});
-    const test_support::FixtureDatabase sinhro({"sinhro"});
+    const test_support::Shop shop({.centralService = false});
+    const test_support::FixtureDatabase& lokalna = shop.Local();
+    const test_support::FixtureDatabase& centralna = shop.Central();
+    const test_support::FixtureDatabase& sinhro = shop.Replication();
     const auto& servisi = test_support::Services();
     const std::map<std::string, std::string> vrednosti = {
         {"@BAZA2006_PATH@", lokalna.Path()}, {"@BAT_2006_PATH@", centralna.Path()}, {"@SINHRO_PATH@", sinhro.Path()},
@@ -37,11 +36,11 @@ TEST(PrimerKonfiguracije, FilledSampleConnectsAndReadsEverySetting) {
         {"@FTP_PORT@", servisi.ftpPort},     {"@FTP_USER@", servisi.ftpUser},
         {"@FTP_PASSWORD@", servisi.ftpPassword}, {"@AMQP_PORT@", servisi.amqpPort},
         {"@AMQP_USER@", servisi.amqpUser},   {"@AMQP_PASSWORD@", servisi.amqpPassword},
-        {"@LOG_FOLDER@", instalacija.Tekuci().File("logovi")},
+        {"@LOG_FOLDER@", shop.Root() + "/logovi"},
     };
     const std::string primeri = test_support::FixtureSqlFolder() + "/../config/";
-    instalacija.UpisiKonfig(Popuni(test_support::ReadFile(primeri + "confQV.json"), vrednosti));
-    instalacija.UpisiDbx(Popuni(test_support::ReadFile(primeri + "dbxconnections.ini"), vrednosti));
+    shop.WriteConfigText(Popuni(test_support::ReadFile(primeri + "confQV.json"), vrednosti));
+    shop.WriteDbxText(Popuni(test_support::ReadFile(primeri + "dbxconnections.ini"), vrednosti));
     THelper helper;
 
     const std::pair<const char*, const char*> podesavanja[] = {

@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "instalacija.h"
 #include "services/helper.h"
 #include "support/fixture_db.h"
+#include "support/shop.h"
 
 namespace {
-
-using test_services::Instalacija;
 
 const char* const kGuid = "{AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE}";
 
@@ -26,14 +24,11 @@ TCompInfo Racunar(std::string naziv, std::vector<std::string> adrese, std::strin
 
 class RegistrujRacunarTest : public ::testing::Test {
 protected:
-    Instalacija instalacija_;
-    test_support::FixtureDatabase baza_{{"baza2006"}};
+    test_support::Shop shop_{{.databases = test_support::ShopDatabases::Local, .centralService = false}};
+    const test_support::FixtureDatabase& baza_ = shop_.Local();
     THelper helper_;
 
-    void SetUp() override {
-        instalacija_.PoveziSaBazom("127.0.0.1/3050:" + baza_.Path());
-        baza_.RunSql("DELETE FROM TBLRACUNARI;\n");
-    }
+    void SetUp() override { baza_.RunSql("DELETE FROM TBLRACUNARI;\n"); }
 
     void Registruj(const TCompInfo& info) {
         const auto rezultat = helper_.RegistrujRacunar(info);
@@ -111,7 +106,7 @@ TEST_F(RegistrujRacunarTest, RowsSharingTheGuidAreAllRewritten) {
 }
 
 TEST_F(RegistrujRacunarTest, FailuresLeaveTheTableAsItWas) {
-    instalacija_.UpisiKonfig("{}");
+    shop_.WriteConfigText("{}");
     const auto bezKonfiga = helper_.RegistrujRacunar(Racunar("KASA1", {}));
     EXPECT_FALSE(bezKonfiga->DajUspeh());
     EXPECT_EQ(bezKonfiga->DajPoruku(), "Greska pri citanju konfiga1: Sekcija FB ne postoji u fajlu confQV.json");
@@ -121,7 +116,8 @@ TEST_F(RegistrujRacunarTest, FailuresLeaveTheTableAsItWas) {
     stara.RunSql("CREATE TABLE TBLRACUNARI (GUID VARCHAR(38), VERZIJA_MP VARCHAR(8), VERZIJA_SINHRO VARCHAR(8), "
                  "NAZIV_RACUNARA VARCHAR(100), IP VARCHAR(500));\n"
                  "INSERT INTO TBLRACUNARI VALUES ('" + std::string(kGuid) + "', '1', '1', 'KASA1', '');\n");
-    instalacija_.PoveziSaBazom("127.0.0.1/3050:" + stara.Path());
+    shop_.WriteConfig();
+    shop_.SetDbx("baza2006", "127.0.0.1/3050:" + stara.Path());
     const auto bezKolone = helper_.RegistrujRacunar(Racunar("KASA2", {}));
     EXPECT_FALSE(bezKolone->DajUspeh());
     EXPECT_NE(bezKolone->DajPoruku().find("INFO_BROJ_PROMENA"), std::string::npos) << bezKolone->DajPoruku();

@@ -1,20 +1,23 @@
 #include "services/snimi_promene.h"
 
+#include <gtest/gtest.h>
+
 #include <regex>
 
 #include "db/statement.h"
 #include "platform/exception.h"
-#include "services/baza_veresije.h"
-#include "services/log_folder.h"
 #include "services/logovanje_gresaka.h"
 #include "services/procesne_vrednosti.h"
+#include "support/services/baza_veresije.h"
+#include "support/shop.h"
 
 namespace {
 
 using Redovi = std::vector<std::string>;
 
-class SnimiPromeneTest : public LogFolderTest {
+class SnimiPromeneTest : public ::testing::Test {
 protected:
+    test_support::Shop shop{{.databases = test_support::ShopDatabases::None, .centralService = false, .config = false}};
     BazaVeresije b;
 };
 
@@ -51,7 +54,7 @@ TEST_F(SnimiPromeneTest, StoresEveryChangeRereadsAndKeepsTheRowNumber) {
 }
 
 TEST_F(SnimiPromeneTest, FailedChangeRollsEverythingBackReconcilesAndRaises) {
-    PisiFajl(root_ + "/debug.txt", "");
+    shop.DebugMarker(true);
     auto set = b.Veresije();
     std::vector<db::UpdateKind> pomirene;
     set->onReconcileError = [&pomirene](db::DataSet& ds, const platform::DatabaseError& e, db::UpdateKind vrsta) {
@@ -78,7 +81,7 @@ TEST_F(SnimiPromeneTest, FailedChangeRollsEverythingBackReconcilesAndRaises) {
     EXPECT_EQ(pomirene, std::vector<db::UpdateKind>{db::UpdateKind::Insert});
     EXPECT_FALSE(b.konekcija.InTransaction());
 
-    const std::string log = Procitaj(DnevniFajl("pKolvira"));
+    const std::string log = test_support::ReadFile(shop.Log().Path());
     EXPECT_NE(log.find(" - Critical - Greska cdsVeresijaReconcileError\n"), std::string::npos) << log;
     EXPECT_NE(log.find("ID = 2 ; NAZIV = dupli ; "), std::string::npos) << log;
     EXPECT_TRUE(std::regex_search(

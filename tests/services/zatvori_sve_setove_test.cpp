@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/exception.h"
-#include "services/baza_veresije.h"
 #include "services/moduli_aplikacije.h"
+#include "support/services/baza_veresije.h"
 
 namespace {
 

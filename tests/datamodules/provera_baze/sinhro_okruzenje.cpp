@@ -1,93 +1,41 @@
 #include "datamodules/provera_baze/sinhro_okruzenje.h"
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <thread>
-
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "db/statement.h"
-#include "platform/date_time.h"
 #include "services/globalne_vrednosti.h"
-#include "services/log_worker.h"
-#include "services/procesne_vrednosti.h"
-#include "support/fixture_connection.h"
-#include "support/services.h"
 
 namespace sinhro_test {
-namespace {
-
-std::unique_ptr<db::Connection> Veza(const test_support::FixtureDatabase& baza) {
-    return std::make_unique<db::Connection>(test_support::ConnectionParamsFor(baza));
-}
-
-void CekajArhiviranje() {
-    // An archiving that a new daily file started still reads the log folder.
-    const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (TLogWorker::ArhiviranjeUToku() && std::chrono::steady_clock::now() < rok)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-}  // namespace
 
 SinhroOkruzenje::SinhroOkruzenje(const std::string& logNivo)
-    : logNivo_(logNivo),
-      logFolder_("KOLVIRA_LOG_FOLDER", instalacija_.Tekuci().File("Log")),
-      lokalna_({"baza2006"}),
-      sinhro_({"sinhro"}),
-      centralna_({"bat_2006"}),
-      vezaLokalna_(Veza(lokalna_)),
-      vezaSinhro_(Veza(sinhro_)) {
-    PostaviDirektne("baza2006", "sinhro");
-    dbx_ = {{"baza2006", DatabaseZa(lokalna_)}, {"sinhro", DatabaseZa(sinhro_)}, {"bat_2006", DatabaseZa(centralna_)}};
-    PisiDbx();
-    PostaviProcesneVrednosti(Folder() + "/pKolvira", Folder());
-    START_DIR.Postavi(Folder());
-    TLogWorker::UnistiInstancu();
+    : shop_({.centralService = false, .config = false}),
+      vezaLokalna_(test_support::Shop::Connect(shop_.Local())),
+      vezaSinhro_(test_support::Shop::Connect(shop_.Replication())) {
+    shop_.Config().Set("konfiguracija", "logNivo", logNivo);
+    shop_.WriteConfig();
 }
 
 SinhroOkruzenje::~SinhroOkruzenje() {
     UkloniModule();
-    CekajArhiviranje();
-    TLogWorker::UnistiInstancu();
     vezaLokalna_->Close();
     vezaSinhro_->Close();
 }
 
 std::string SinhroOkruzenje::DatabaseZa(const test_support::FixtureDatabase& baza) const {
-    return "localhost/" + test_support::Services().fbPort + ":" + baza.Path();
+    return test_support::Shop::Reachable(baza);
 }
 
-void SinhroOkruzenje::PostaviDbx(const std::string& naziv, const std::string& database) {
-    dbx_[naziv] = database;
-    PisiDbx();
-}
-
-void SinhroOkruzenje::PisiDbx() const {
-    const auto& servisi = test_support::Services();
-    std::string ini;
-    for (const auto& [naziv, database] : dbx_) ini += test_services::DbxUnos(naziv, database, servisi.fbUser, servisi.fbPassword);
-    instalacija_.UpisiDbx(ini);
-}
+void SinhroOkruzenje::PostaviDbx(const std::string& naziv, const std::string& database) { shop_.SetDbx(naziv, database); }
 
 void SinhroOkruzenje::PostaviDirektne(const std::string& dbKonekcija, const std::string& dbKonekcijaUdaljena) {
-    dbKonekcija_ = dbKonekcija;
-    dbKonekcijaUdaljena_ = dbKonekcijaUdaljena;
-    PisiKonfig();
+    shop_.Config().Set("FB", "dbKonekcija", dbKonekcija).Set("FB", "dbKonekcijaUdaljena", dbKonekcijaUdaljena);
+    shop_.WriteConfig();
 }
 
 void SinhroOkruzenje::PostaviUdaljeno(const std::string& host, const std::string& port) {
-    udaljeno_ = R"("sinhroApi": ")" + host + R"(", "sinhroApiPort": ")" + port + R"(")";
-    PisiKonfig();
-}
-
-void SinhroOkruzenje::PisiKonfig() const {
-    instalacija_.UpisiKonfig("{" + (udaljeno_.empty() ? std::string() : R"("udaljeno": {)" + udaljeno_ + "}, ") +
-                             R"("FB": {"dbKonekcija": ")" + dbKonekcija_ + R"(", "dbKonekcijaUdaljena": ")" +
-                             dbKonekcijaUdaljena_ + R"("}, "konfiguracija": {"logNivo": ")" + logNivo_ + R"("}})");
+    shop_.Config().Set("udaljeno", "sinhroApi", host).Set("udaljeno", "sinhroApiPort", port);
+    shop_.WriteConfig();
 }
 
 void SinhroOkruzenje::NapraviModule() {
@@ -149,22 +97,8 @@ std::int64_t SinhroOkruzenje::IdRead() {
     return std::stoll(Vrednost(*vezaLokalna_, "select id_read from sin_tbl where tabela = 'SIN_LOG'"));
 }
 
-void SinhroOkruzenje::UkljuciDebug() const { instalacija_.Tekuci().Write("debug.txt", ""); }
+void SinhroOkruzenje::UkljuciDebug() const { shop_.DebugMarker(true); }
 
-std::vector<std::string> SinhroOkruzenje::LinijeLoga() const {
-    const std::string fajl = instalacija_.Tekuci().File(
-        "Log/pKolvira " + platform::FormatDateTime("dd-mm-yyyy", platform::DateTime::Now()) + ".log");
-    std::ifstream ulaz(fajl, std::ios::binary);
-    std::vector<std::string> linije;
-    for (std::string linija; std::getline(ulaz, linija);) linije.push_back(linija);
-    return linije;
-}
-
-std::vector<std::string> SinhroOkruzenje::LinijeSa(const std::string& tekst) const {
-    std::vector<std::string> nadjene;
-    for (const std::string& linija : LinijeLoga())
-        if (linija.find(tekst) != std::string::npos) nadjene.push_back(linija);
-    return nadjene;
-}
+std::vector<std::string> SinhroOkruzenje::LinijeSa(const std::string& tekst) const { return shop_.Log().Containing(tekst); }
 
 }  // namespace sinhro_test

@@ -5,14 +5,12 @@
 // (DataModule1, Konekcije, DM_PROVERA_BAZE) over them when asked for. The shop is
 // warehouse 12, database id 12. The test's own attachments read and stage the data.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
-#include "services/instalacija.h"
-#include "support/fixture_db.h"
+#include "support/shop.h"
 
 namespace sinhro_test {
 
@@ -24,14 +22,14 @@ public:
     SinhroOkruzenje(const SinhroOkruzenje&) = delete;
     SinhroOkruzenje& operator=(const SinhroOkruzenje&) = delete;
 
-    const test_support::FixtureDatabase& Lokalna() const { return lokalna_; }
-    const test_support::FixtureDatabase& Sinhro() const { return sinhro_; }
-    const test_support::FixtureDatabase& Centralna() const { return centralna_; }
+    const test_support::FixtureDatabase& Lokalna() const { return shop_.Local(); }
+    const test_support::FixtureDatabase& Sinhro() const { return shop_.Replication(); }
+    const test_support::FixtureDatabase& Centralna() const { return shop_.Central(); }
     db::Connection& VezaLokalna() { return *vezaLokalna_; }
     db::Connection& VezaSinhro() { return *vezaSinhro_; }
 
     // The current folder of the installation (confQV.json, debug.txt, Sinhro.sh).
-    std::string Folder() const { return instalacija_.Tekuci().Path(); }
+    std::string Folder() const { return shop_.Root(); }
 
     // The "Database" text of a dbxconnections.ini entry, then the file written again.
     void PostaviDbx(const std::string& naziv, const std::string& database);
@@ -62,26 +60,13 @@ public:
     std::int64_t IdRead();
 
     void UkljuciDebug() const;  // debug.txt in the current folder
-    std::vector<std::string> LinijeLoga() const;  // the central log's lines, oldest first
     // Lines of the central log that contain the text.
     std::vector<std::string> LinijeSa(const std::string& tekst) const;
 
 private:
-    void PisiDbx() const;
-
-    void PisiKonfig() const;
-
-    std::string logNivo_;
-    std::string dbKonekcija_ = "baza2006", dbKonekcijaUdaljena_ = "sinhro";
-    std::string udaljeno_;  // the members of "udaljeno", when set
-    test_services::Instalacija instalacija_;
-    test_support::EnvSetting logFolder_;
-    test_support::FixtureDatabase lokalna_;
-    test_support::FixtureDatabase sinhro_;
-    test_support::FixtureDatabase centralna_;
+    test_support::Shop shop_;
     std::unique_ptr<db::Connection> vezaLokalna_;
     std::unique_ptr<db::Connection> vezaSinhro_;
-    std::map<std::string, std::string> dbx_;
 };
 
 }  // namespace sinhro_test

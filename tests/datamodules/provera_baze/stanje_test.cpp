@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "services/instalacija.h"
+#include "support/temp_folder.h"
 #include "datamodules/provera_baze/pomocnici.h"
 #include "datamodules/provera_baze/sinhro_okruzenje.h"
 

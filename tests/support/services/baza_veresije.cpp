@@ -1,4 +1,4 @@
-#include "services/baza_veresije.h"
+#include "support/services/baza_veresije.h"
 
 #include "support/fixture_connection.h"
 
