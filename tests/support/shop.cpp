@@ -122,6 +122,11 @@ void Shop::SetDbx(const std::string& name, const std::string& database) {
     WriteDbx();
 }
 
+void Shop::SetConnectionEntries(const std::string& local, const std::string& remote) {
+    config_.Set("FB", "dbKonekcija", local).Set("FB", "dbKonekcijaUdaljena", remote);
+    WriteConfig();
+}
+
 void Shop::DebugMarker(bool present) const {
     if (present) root_.Write("debug.txt", "");
     else std::filesystem::remove(root_.File("debug.txt"));

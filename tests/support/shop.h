@@ -86,6 +86,8 @@ public:
     void WriteDbxText(const std::string& ini) const;
     // Points one entry at a Database text and writes the file again.
     void SetDbx(const std::string& name, const std::string& database);
+    // confQV.json's "FB" entries of the direct local and remote connections, written.
+    void SetConnectionEntries(const std::string& local, const std::string& remote);
 
     // The fake central service (only with it).
     fakes::CentralService& Service() { return *service_; }

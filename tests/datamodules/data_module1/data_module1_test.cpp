@@ -6,10 +6,10 @@
 #include <string>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/okolina.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
 #include "services/moduli_aplikacije.h"
+#include "support/shop.h"
 
 namespace test_moduli {
 namespace {
@@ -20,11 +20,11 @@ protected:
         GODINA = 0;
         StaraSinhronizacija = 0;
     }
-    Okolina okolina_;
+    test_support::Shop shop_{{.centralService = false}};
 };
 
 TEST_F(DataModule1Test, CreationReadsTheBusinessYearAndKeepsTheFiscalSettingsOpen) {
-    okolina_.Lokalna().RunSql(
+    shop_.Local().RunSql(
         "UPDATE SYSTEM SET GODINA = 2024;");
     TDataModule1 modul(VlasnikModula::Kreator);
     EXPECT_EQ(GODINA, 2024);
@@ -45,41 +45,41 @@ TEST_F(DataModule1Test, OnlyTheApplicationsInstanceJoinsTheApplicationsModules) 
 }
 
 TEST_F(DataModule1Test, SettingsThatCannotBeReadAreLoggedAndTheCreationGoesOn) {
-    okolina_.Lokalna().RunSql("DROP TABLE JQ_FISKAL; COMMIT;");
-    const std::size_t oznaka = okolina_.Oznaka();
+    shop_.Local().RunSql("DROP TABLE JQ_FISKAL; COMMIT;");
+    const std::size_t oznaka = shop_.Log().Mark();
     TDataModule1 modul(VlasnikModula::Kreator);
     EXPECT_TRUE(modul.SCL1.Connected());
     EXPECT_EQ(GODINA, 0);
-    const auto linije = okolina_.LogOd(oznaka);
+    const auto linije = shop_.Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].tekst.rfind("TDataModule1::DataModuleCreate greska: ", 0), 0u) << linije[0].tekst;
+    EXPECT_EQ(linije[0].text.rfind("TDataModule1::DataModuleCreate greska: ", 0), 0u) << linije[0].text;
 }
 
 TEST_F(DataModule1Test, UnreachableLocalDatabaseEndsTheCreation) {
-    okolina_.PostaviDbx("baza2006", Okolina::Nedostupna(okolina_.Lokalna()));
+    shop_.SetDbx("baza2006", test_support::Shop::Unreachable(shop_.Local()));
     EXPECT_THROW(TDataModule1 modul(VlasnikModula::Kreator), platform::DatabaseError);
 }
 
 TEST_F(DataModule1Test, OldSynchronisationNeedsTwoDifferentDatabases) {
     {
         TDataModule1 modul(VlasnikModula::Kreator);
-        const std::size_t oznaka = okolina_.Oznaka();
+        const std::size_t oznaka = shop_.Log().Mark();
         EXPECT_EQ(modul.ProveraStareSinhronizacije(), 1);
         EXPECT_EQ(StaraSinhronizacija, 1);
-        EXPECT_TRUE(okolina_.LogOd(oznaka).empty());
+        EXPECT_TRUE(shop_.Log().Entries(oznaka).empty());
     }
     // The same database, written in other letter case.
-    const std::string lokalna = "LOCALHOST/3050:" + okolina_.Lokalna().Path();
-    okolina_.PostaviDbx("bat_2006", lokalna);
+    const std::string lokalna = "LOCALHOST/3050:" + shop_.Local().Path();
+    shop_.SetDbx("bat_2006", lokalna);
     TDataModule1 modul(VlasnikModula::Kreator);
-    const std::size_t oznaka = okolina_.Oznaka();
+    const std::size_t oznaka = shop_.Log().Mark();
     EXPECT_EQ(modul.ProveraStareSinhronizacije(), 0);
     EXPECT_EQ(StaraSinhronizacija, 0);
     const std::vector<std::string> linije = {
         "Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!",
-        "Lokalna = " + Okolina::Dostupna(okolina_.Lokalna()), "Udaljena = " + lokalna,
+        "Lokalna = " + test_support::Shop::Reachable(shop_.Local()), "Udaljena = " + lokalna,
         "START_DIR = " + START_DIR.Procitaj()};
-    EXPECT_EQ(Tekstovi(okolina_.LogOd(oznaka)), linije);
+    EXPECT_EQ(shop_.Log().Texts(oznaka), linije);
 }
 
 TEST_F(DataModule1Test, OldSynchronisationSeesOneDatabaseUnderAnotherName) {
@@ -119,19 +119,19 @@ TEST_F(DataModule1Test, DefaultWarehouseCountsOnlyForTheOldSynchronisation) {
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.magacin);
-        okolina_.Lokalna().RunSql(std::string("UPDATE JQ_FISKAL SET DEF_MP_MG = ") + s.magacin + "; COMMIT;");
+        shop_.Local().RunSql(std::string("UPDATE JQ_FISKAL SET DEF_MP_MG = ") + s.magacin + "; COMMIT;");
         modul.cdsfis.Close();
         StaraSinhronizacija = s.stara;
-        const std::size_t oznaka = okolina_.Oznaka();
+        const std::size_t oznaka = shop_.Log().Mark();
         EXPECT_EQ(modul.DefaultniMagacin(), s.rezultat);
         const auto ocekivano = s.linija ? std::vector<std::string>{s.linija} : std::vector<std::string>{};
-        EXPECT_EQ(Tekstovi(okolina_.LogOd(oznaka)), ocekivano);
+        EXPECT_EQ(shop_.Log().Texts(oznaka), ocekivano);
         EXPECT_TRUE(modul.cdsHost.Active());
     }
 }
 
 TEST_F(DataModule1Test, WorkerRecordAndDatabaseTime) {
-    okolina_.Lokalna().RunSql("INSERT INTO TBLRADNICI (SIFRA_RADNIKA) VALUES (7); COMMIT;");
+    shop_.Local().RunSql("INSERT INTO TBLRADNICI (SIFRA_RADNIKA) VALUES (7); COMMIT;");
     TDataModule1 modul(VlasnikModula::Kreator);
     for (const auto& [sr, radnik] : {std::pair{-1, 1}, std::pair{7, 7}, std::pair{99, 0}}) {
         SCOPED_TRACE(sr);

@@ -6,9 +6,9 @@
 #include "datamodules/direct_query.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "db/statement.h"
-#include "datamodules/moduli_test.h"
 #include "platform/exception.h"
 #include "platform/executable.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -31,11 +31,11 @@ bool Sadrzi(const std::vector<std::int64_t>& ids, std::int64_t id) {
 
 TEST_F(AttachmentiTest, IdleAttachmentsEndExceptThoseOurConnectionsHold) {
     // A connection nobody registered, idle, as a job's forgotten connection would be.
-    const auto zaboravljena = Okolina::NovaKonekcija(O().Lokalna());
+    const auto zaboravljena = test_support::Shop::Connect(O().Local());
     zaboravljena->Open();
     // A direct connection that a query holds for its job.
     DirectQuery upit("fdSinLogL", "select 1 from rdb$database");
-    upit.Attach(Okolina::NovaKonekcija(O().Lokalna()));
+    upit.Attach(test_support::Shop::Connect(O().Local()));
     upit.Query().Open();
     const std::int64_t lokalna = DataModule1->SCL1.Connection().AttachmentId();
     const std::int64_t lc = Konekcije->LC.Connection().AttachmentId();
@@ -63,7 +63,7 @@ TEST_F(AttachmentiTest, ClosedOrReleasedConnectionsAreNoLongerInUse) {
     EXPECT_FALSE(Sadrzi(AttachmentsInUse(), scl));
 
     DirectQuery upit("fdSinLogL", "select 1 from rdb$database");
-    upit.Attach(Okolina::NovaKonekcija(O().Lokalna()));
+    upit.Attach(test_support::Shop::Connect(O().Local()));
     const std::int64_t id = upit.Connection().AttachmentId();
     EXPECT_TRUE(Sadrzi(AttachmentsInUse(), id));
     upit.Release();

@@ -1,6 +1,6 @@
 // The central connection check before a sales day: the tax numbers and the reconnect.
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -30,16 +30,16 @@ TEST_F(DaljinskaTest, TaxNumbersDecide) {
     };
     for (const Slucaj& s : slucajevi) {
         SCOPED_TRACE(std::string(s.lokalni ? s.lokalni : "NULL") + " / " + (s.centralni ? s.centralni : "NULL"));
-        PostaviPib(O().Lokalna(), s.lokalni);
-        PostaviPib(O().Centralna(), s.centralni);
+        PostaviPib(O().Local(), s.lokalni);
+        PostaviPib(O().Central(), s.centralni);
         Konekcije->cdsVremeL.Close();  // a closed local probe is opened by the check
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
 
         EXPECT_EQ(Konekcije->KonenktujDaljinskuBazu(), s.rezultat);
 
         EXPECT_EQ(Konekcije->SC.Connected(), s.rezultat);
         EXPECT_TRUE(Konekcije->cdsVremeL.Active());
-        const auto linije = Tekstovi(O().LogOd(oznaka));
+        const auto linije = O().Log().Texts(oznaka);
         EXPECT_EQ(linije, s.linija ? std::vector<std::string>{s.linija} : std::vector<std::string>{});
         Konekcije->SC.Open();
     }
@@ -48,41 +48,41 @@ TEST_F(DaljinskaTest, TaxNumbersDecide) {
 TEST_F(DaljinskaTest, OpenLocalProbeKeepsTheTaxNumberOfItsLastOpening) {
     Konekcije->cdsVremeL.Close();
     Konekcije->cdsVremeL.Open();
-    PostaviPib(O().Lokalna(), "999");
+    PostaviPib(O().Local(), "999");
     O().DebugMarker(true);
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(Konekcije->KonenktujDaljinskuBazu());
 
-    const auto linije = Tekstovi(O().LogOd(oznaka));
+    const auto linije = O().Log().Texts(oznaka);
     ASSERT_EQ(linije.size(), 1u);
     EXPECT_EQ(linije[0].rfind("TKonekcije::KonenktujDaljinskuBazu() VREME_SERVERA=", 0), 0u) << linije[0];
     EXPECT_NE(linije[0].find(" VREME_KLIJENTA="), std::string::npos);
 }
 
 TEST_F(DaljinskaTest, FailedReconnectLogsTheCentralDatabaseClosesScAndAnswersFalse) {
-    const std::string nedostupna = Okolina::Nedostupna(O().Centralna());
-    O().PostaviDbx("bat_2006", nedostupna);
+    const std::string nedostupna = test_support::Shop::Unreachable(O().Central());
+    O().SetDbx("bat_2006", nedostupna);
     Konekcije->SC.Close();  // reads the changed entry
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_FALSE(Konekcije->KonenktujDaljinskuBazu());
 
     EXPECT_FALSE(Konekcije->SC.Connected());
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_FALSE(linije.empty());
-    EXPECT_EQ(linije.back().tekst, "TKonekcije::KonenktujDaljinskuBazu() nema konekcije ka serveru " + nedostupna);
-    for (const auto& linija : linije) EXPECT_EQ(linija.tekst.find("PIB lokalne"), std::string::npos);
+    EXPECT_EQ(linije.back().text, "TKonekcije::KonenktujDaljinskuBazu() nema konekcije ka serveru " + nedostupna);
+    for (const auto& linija : linije) EXPECT_EQ(linija.text.find("PIB lokalne"), std::string::npos);
 }
 
 TEST_F(DaljinskaTest, DroppedCentralAttachmentIsReconnectedWithFreshParameters) {
     const std::int64_t staraId = Konekcije->SC.Connection().AttachmentId();
-    Okolina::PrekiniAttachment(O().Centralna(), staraId);
+    test_support::Shop::EndAttachment(O().Central(), staraId);
     Konekcije->cdsVremeL.Close();
-    Okolina::PrekiniAttachment(O().Lokalna(), Konekcije->LC.Connection().AttachmentId());
+    test_support::Shop::EndAttachment(O().Local(), Konekcije->LC.Connection().AttachmentId());
     Konekcije->LC.Close();
     O().DebugMarker(true);
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(Konekcije->KonenktujDaljinskuBazu());
 
@@ -90,7 +90,7 @@ TEST_F(DaljinskaTest, DroppedCentralAttachmentIsReconnectedWithFreshParameters) 
     EXPECT_TRUE(Konekcije->LC.Connected());
     EXPECT_NE(Konekcije->SC.Connection().AttachmentId(), staraId);
     bool vremena = false;
-    for (const auto& linija : Tekstovi(O().LogOd(oznaka)))
+    for (const auto& linija : O().Log().Texts(oznaka))
         vremena = vremena || linija.rfind("TKonekcije::KonenktujDaljinskuBazu() VREME_SERVERA=", 0) == 0;
     EXPECT_TRUE(vremena);
 }

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <map>
 
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/prosledjivac.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "support/datamodules/prosledjivac.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
 #include "support/services.h"
 
 namespace sinhro_test {
@@ -24,26 +24,26 @@ using Sat = std::chrono::steady_clock;
 
 TEST(CekanjePorta, OpenPortAnswersAtOnceWithoutALine) {
     SinhroOkruzenje o;
-    o.UkljuciDebug();
+    o.shop.DebugMarker(true);
     o.NapraviModule();
 
     const auto pocetak = Sat::now();
     EXPECT_TRUE(DM_PROVERA_BAZE->CekajPortServera("1."));
 
     EXPECT_LT(Sat::now() - pocetak, std::chrono::seconds(1));
-    EXPECT_THAT(o.LinijeSa("Nema konekcije"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("Nema konekcije"), IsEmpty());
 }
 
 // The central database is reached through a port that closes once the modules are made.
 class ZatvorenPort : public ::testing::Test {
 protected:
     void SetUp() override {
-        o.PostaviDbx("bat_2006", "127.0.0.1/" + std::to_string(prosledjivac.Port()) + ":" + o.Centralna().Path());
+        o.shop.SetDbx("bat_2006", "127.0.0.1/" + std::to_string(prosledjivac.Port()) + ":" + o.shop.Central().Path());
         NapraviBrojac(o, 1);
         o.DodajULog(Uvecanja(2, 1));
         o.NapraviModule();
         prosledjivac.Zaustavi();
-        o.UkljuciDebug();
+        o.shop.DebugMarker(true);
     }
 
     // The waiting lines with their counted seconds, then the give-up line.
@@ -55,7 +55,7 @@ protected:
             ocekivane.push_back(prefiks + "Nema konekcije, cekam " + std::to_string(sekunde) +
                                 " sekundi. Slanje jos nije u toku " + centralna);
         std::vector<std::string> linije;
-        for (const std::string& linija : o.LinijeSa("Nema konekcije")) {
+        for (const std::string& linija : o.shop.Log().Containing("Nema konekcije")) {
             // date - time - level - text + " " + date and time
             const auto tekst = linija.find(" - Critical - ");
             ASSERT_NE(tekst, std::string::npos) << linija;

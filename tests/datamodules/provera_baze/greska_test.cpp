@@ -1,9 +1,9 @@
 // The local copy of a server statement that failed to replay.
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "db/dataset.h"
 #include "db/statement.h"
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -20,7 +20,7 @@ protected:
         EXPECT_EQ(izvor.FieldByName("ID").AsString(), serverId);
     }
     std::vector<std::vector<db::Value>> Kopije(const std::string& serverId) {
-        const auto veza = Okolina::NovaKonekcija(O().Lokalna());
+        const auto veza = test_support::Shop::Connect(O().Local());
         db::Statement upit(*veza,
                            "select ID, SQL, \"USER\", TS, TID, ADRESA, PROCES, URADJENO, DATUM, TABELA, IDBAZE, "
                            "ID_KLIJENTA from SIN_LOG where ID_KLIJENTA = " + serverId + " order by ID");
@@ -31,11 +31,11 @@ protected:
 };
 
 TEST_F(GreskaTest, EachFailureAddsACopyUnderANewId) {
-    O().Sinhro().RunSql(
+    O().Replication().RunSql(
         "INSERT INTO SIN_LOG (ID, SQL, \"USER\", TS, TID, ADRESA, PROCES, URADJENO, DATUM, TABELA, IDBAZE)"
         " VALUES (1234, 'UPDATE TLOKACIJA SET ADRESA = ''x''', 'SYSDBA', CURRENT_TIMESTAMP, 5, '10.0.0.5',"
         " 'Pelorin', 0, '2024-03-05 10:20:30', 'TLOKACIJA', 7); COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     Kopiraj("1234");
     Kopiraj("1234");
@@ -52,11 +52,11 @@ TEST_F(GreskaTest, EachFailureAddsACopyUnderANewId) {
         EXPECT_EQ(k[10].AsInt64(), 7);
         EXPECT_EQ(k[11].AsInt64(), 1234);
     }
-    EXPECT_TRUE(O().LogOd(oznaka).empty());
+    EXPECT_TRUE(O().Log().Entries(oznaka).empty());
 }
 
 TEST_F(GreskaTest, NullDateAndDatabaseIdAndA64BitId) {
-    O().Sinhro().RunSql("INSERT INTO SIN_LOG (ID, SQL, TABELA) VALUES (5000000000, 'DELETE FROM X', 'X'); COMMIT;");
+    O().Replication().RunSql("INSERT INTO SIN_LOG (ID, SQL, TABELA) VALUES (5000000000, 'DELETE FROM X', 'X'); COMMIT;");
 
     Kopiraj("5000000000");
 
@@ -68,7 +68,7 @@ TEST_F(GreskaTest, NullDateAndDatabaseIdAndA64BitId) {
 }
 
 TEST_F(GreskaTest, CopyThatCannotBeWrittenLeavesOneLine) {
-    O().Sinhro().RunSql("INSERT INTO SIN_LOG (ID, SQL, TABELA) VALUES (77, 'DELETE FROM X', 'X'); COMMIT;");
+    O().Replication().RunSql("INSERT INTO SIN_LOG (ID, SQL, TABELA) VALUES (77, 'DELETE FROM X', 'X'); COMMIT;");
     const struct {
         const char* naziv;
         const char* priprema;
@@ -79,21 +79,21 @@ TEST_F(GreskaTest, CopyThatCannotBeWrittenLeavesOneLine) {
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.naziv);
-        O().Lokalna().RunSql(s.priprema);
+        O().Local().RunSql(s.priprema);
         const char* const kGenerator = "select gen_id(GEN_SIN_LOG_ID, 0) from rdb$database;";
-        const std::string generator = Okolina::Vrednost(O().Lokalna(), kGenerator);
-        const std::string redova = Okolina::Vrednost(O().Lokalna(), "select count(*) from SIN_LOG;");
-        const std::size_t oznaka = O().Oznaka();
+        const std::string generator = test_support::Shop::Value(O().Local(), kGenerator);
+        const std::string redova = test_support::Shop::Value(O().Local(), "select count(*) from SIN_LOG;");
+        const std::size_t oznaka = O().Log().Mark();
 
         Kopiraj("77");
 
-        EXPECT_EQ(Okolina::Vrednost(O().Lokalna(), "select count(*) from SIN_LOG;"), redova);
+        EXPECT_EQ(test_support::Shop::Value(O().Local(), "select count(*) from SIN_LOG;"), redova);
         // The id was consumed all the same.
-        EXPECT_EQ(Okolina::Vrednost(O().Lokalna(), kGenerator), std::to_string(std::stoll(generator) + 1));
-        const auto linije = O().LogOd(oznaka);
+        EXPECT_EQ(test_support::Shop::Value(O().Local(), kGenerator), std::to_string(std::stoll(generator) + 1));
+        const auto linije = O().Log().Entries(oznaka);
         ASSERT_EQ(linije.size(), 1u);
-        EXPECT_EQ(linije[0].nivo, "Critical");
-        EXPECT_EQ(linije[0].tekst.rfind("TDM_PROVERA_BAZE::UpisiGresku greska: ", 0), 0u) << linije[0].tekst;
+        EXPECT_EQ(linije[0].level, "Critical");
+        EXPECT_EQ(linije[0].text.rfind("TDM_PROVERA_BAZE::UpisiGresku greska: ", 0), 0u) << linije[0].text;
     }
 }
 

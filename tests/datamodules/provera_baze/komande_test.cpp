@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/moduli_test.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "services/globalne_vrednosti.h"
+#include "support/datamodules/moduli.h"
 #include "support/env_setting.h"
 
 namespace test_moduli {
@@ -24,7 +24,7 @@ protected:
     // DATUM and IDBAZE are SQL expressions.
     void Dodaj(std::int64_t id, const std::string& komanda, const std::string& datum, const std::string& idBaze,
                const std::string& folder, const std::string& program) {
-        O().Sinhro().RunSql("INSERT INTO SIN_CMD (ID, CMD, DATUM, KOMANDA, PROGRAM, IDBAZE) VALUES (" +
+        O().Replication().RunSql("INSERT INTO SIN_CMD (ID, CMD, DATUM, KOMANDA, PROGRAM, IDBAZE) VALUES (" +
                             std::to_string(id) + ", '" + folder + "', " + datum + ", '" + komanda + "', '" +
                             program + "', " + idBaze + "); COMMIT;");
     }
@@ -38,10 +38,10 @@ protected:
         return komande.RecordCount();
     }
     std::string Pozicija() {
-        return Okolina::Vrednost(O().Lokalna(), "select ID_WRITE from SIN_TBL where TABELA = 'SIN_LOG';");
+        return test_support::Shop::Value(O().Local(), "select ID_WRITE from SIN_TBL where TABELA = 'SIN_LOG';");
     }
     void PostaviPoziciju(std::int64_t pozicija) {
-        O().Lokalna().RunSql("UPDATE SIN_TBL SET ID_WRITE = " + std::to_string(pozicija) + "; COMMIT;");
+        O().Local().RunSql("UPDATE SIN_TBL SET ID_WRITE = " + std::to_string(pozicija) + "; COMMIT;");
     }
 };
 
@@ -78,19 +78,19 @@ TEST_F(KomandeTest, OnlyValidCommandsMeantForThisShopAreCarriedOutAndEveryRowIsC
         ++id;
         SIFRA_MAGACINA = s.magacin;
         const std::string program = "nema-programa-" + std::to_string(id);
-        Dodaj(id, s.komanda, s.datum, s.idBaze, O().Koren(), program);
-        const std::size_t oznaka = O().Oznaka();
+        Dodaj(id, s.komanda, s.datum, s.idBaze, O().Root(), program);
+        const std::size_t oznaka = O().Log().Mark();
 
         EXPECT_EQ(Izvrsi(id - 1), 1);
 
         // Nothing runs under that name, so nothing was ended.
         const std::string linija = std::string(s.komanda) == "KILL"
                                        ? "Sinhro_SinLog NIJE UGASEN CMD: " + program
-                                       : "Sinhro_SinLog startujem CMD: " + O().Koren() + " : " + program;
-        const auto linije = O().LogOd(oznaka);
-        EXPECT_EQ(Tekstovi(linije), s.izvrsena ? std::vector<std::string>{linija} : std::vector<std::string>{});
+                                       : "Sinhro_SinLog startujem CMD: " + O().Root() + " : " + program;
+        const auto linije = O().Log().Entries(oznaka);
+        EXPECT_EQ(test_support::Texts(linije), s.izvrsena ? std::vector<std::string>{linija} : std::vector<std::string>{});
         if (s.izvrsena) {
-            EXPECT_EQ(linije[0].nivo, "Debug");
+            EXPECT_EQ(linije[0].level, "Debug");
         }
         EXPECT_EQ(Pozicija(), std::to_string(id));
     }
@@ -106,10 +106,10 @@ bool Sacekaj(const std::function<bool()>& uslov) {
 }
 
 TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
-    const std::string skripta = O().Koren() + "/pokreni.sh";
+    const std::string skripta = O().Root() + "/pokreni.sh";
     std::ofstream(skripta) << "#!/bin/sh\ntouch pokrenut\n";
     chmod(skripta.c_str(), 0755);
-    const std::string spavac = O().Koren() + "/kolvira-spavac";
+    const std::string spavac = O().Root() + "/kolvira-spavac";
     std::filesystem::copy_file("/bin/sleep", spavac);
     platform::ProgramRun spavanje;
     spavanje.program = spavac;
@@ -117,12 +117,12 @@ TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
     ASSERT_TRUE(platform::StartDetached(spavanje).Started());
     ASSERT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 1; }));
 
-    Dodaj(2, "CMD", kSutra, "-1", O().Koren(), "pokreni.sh");
+    Dodaj(2, "CMD", kSutra, "-1", O().Root(), "pokreni.sh");
     Dodaj(3, "KILL", kSutra, "12", "", "KOLVIRA-SPAVAC");
     EXPECT_EQ(Izvrsi(1), 2);
 
     // Started in its own folder, which is also its working folder.
-    EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(O().Koren() + "/pokrenut"); }));
+    EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(O().Root() + "/pokrenut"); }));
     EXPECT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 0; }));
     EXPECT_EQ(Pozicija(), "3");
 }
@@ -173,7 +173,7 @@ TEST_F(KomandeTest, FiveRowsARun) {
 
 TEST_F(KomandeTest, PositionAfterARowWhoseUpdateFailed) {
     // The local database refuses the position of the rows listed in NEUSPEH.
-    O().Lokalna().RunSql(
+    O().Local().RunSql(
         "CREATE TABLE NEUSPEH (ID BIGINT); CREATE EXCEPTION ODBIJENO 'pozicija odbijena'; COMMIT;"
         "SET TERM ^ ; CREATE TRIGGER SIN_TBL_ODBIJ FOR SIN_TBL BEFORE UPDATE AS BEGIN"
         " IF (EXISTS(SELECT 1 FROM NEUSPEH WHERE ID = NEW.ID_WRITE)) THEN EXCEPTION ODBIJENO; END^"
@@ -185,19 +185,19 @@ TEST_F(KomandeTest, PositionAfterARowWhoseUpdateFailed) {
     } slucajevi[] = {{12, "13"}, {13, "12"}};
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.neuspeli);
-        O().Lokalna().RunSql("DELETE FROM NEUSPEH; INSERT INTO NEUSPEH VALUES (" + std::to_string(s.neuspeli) +
+        O().Local().RunSql("DELETE FROM NEUSPEH; INSERT INTO NEUSPEH VALUES (" + std::to_string(s.neuspeli) +
                              "); COMMIT;");
         PostaviPoziciju(10);
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
 
         EXPECT_EQ(Izvrsi(10), 3);
 
         EXPECT_EQ(Pozicija(), s.pozicija);
-        const auto linije = O().LogOd(oznaka);
+        const auto linije = O().Log().Entries(oznaka);
         ASSERT_EQ(linije.size(), 1u);
-        EXPECT_EQ(linije[0].nivo, "Critical");
-        EXPECT_EQ(linije[0].tekst.rfind("Sinhro_SinCMD  Greska kod izvrsavanja komande: ", 0), 0u);
-        EXPECT_NE(linije[0].tekst.find("pozicija odbijena"), std::string::npos);
+        EXPECT_EQ(linije[0].level, "Critical");
+        EXPECT_EQ(linije[0].text.rfind("Sinhro_SinCMD  Greska kod izvrsavanja komande: ", 0), 0u);
+        EXPECT_NE(linije[0].text.find("pozicija odbijena"), std::string::npos);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
 
 namespace sinhro_test {
 namespace {
@@ -42,13 +42,13 @@ TEST(KontrolaTransakcije, CountsAsAppliedAndTheStatementsAroundItStandOnce) {
     EXPECT_THAT(Brojaci(o), SizeIs(brojaca));
     EXPECT_THAT(Brojaci(o), Each(std::string("1")));
     EXPECT_EQ(o.IdRead(), poslednji);
-    const auto linije = o.LinijeSa(" - Critical - Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava");
+    const auto linije = o.shop.Log().Containing(" - Critical - Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava");
     ASSERT_THAT(linije, SizeIs(kontrole.size()));
     for (std::size_t i = 0; i < kontrole.size(); ++i) {
         const std::string oznaka = "id=" + std::to_string(3 + 2 * i) + " : " + kontrole[i];
         EXPECT_NE(linije[i].find(oznaka), std::string::npos) << linije[i];
     }
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(0));
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(0));
     EXPECT_EQ(o.Vrednost(o.VezaSinhro(), "select IMA_GRESKU from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12"),
               "0");
     EXPECT_EQ(o.Vrednost(o.VezaSinhro(), "select MAX_SINHRO from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12"),

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
 
 namespace sinhro_test {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(MaxSinhroTest, UnreadableLogGivesMinusOne) {
     o.NapraviModule();
 
     EXPECT_EQ(DM_PROVERA_BAZE->MaxSinhroDaljinska(0), -1);
-    EXPECT_THAT(o.LinijeSa(" - Critical - TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing(" - Critical - TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:"), SizeIs(1));
 }
 
 TEST_F(MaxSinhroTest, UnreadableGeneratorGivesZero) {
@@ -53,7 +53,7 @@ TEST_F(MaxSinhroTest, UnreadableGeneratorGivesZero) {
     o.NapraviModule();
 
     EXPECT_EQ(DM_PROVERA_BAZE->MaxSinhroDaljinska(5), 0);
-    EXPECT_THAT(o.LinijeSa(" - Critical - TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing(" - Critical - TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:"), SizeIs(1));
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
-#include "datamodules/provera_baze/zapis_napretka.h"
 #include "db/connection.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
+#include "support/datamodules/zapis_napretka.h"
 #include "support/fixture_connection.h"
 
 namespace sinhro_test {
@@ -60,8 +60,8 @@ TEST_F(NeuspeliIskazTest, MissingColumnIsAddedAndTheNextRunGoesOn) {
     }
     EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "0", "0"));
     EXPECT_EQ(o.IdRead(), 3);
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(1));
-    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu BROJAC"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu BROJAC"), SizeIs(1));
     EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + neuspeli + "|prazno"));
     EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "1");
     EXPECT_EQ(StanjeMagacina("GRESKA"), neuspeli);
@@ -112,7 +112,7 @@ TEST_F(NeuspeliIskazTest, FailedPositionUpdateTakesItsStatementBack) {
 
     EXPECT_THAT(Brojaci(o), ElementsAre("1", "0", "0"));
     EXPECT_EQ(o.IdRead(), 2);
-    EXPECT_THAT(o.LinijeSa("pozicija odbijena"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("pozicija odbijena"), SizeIs(1));
 
     o.Izvrsi(o.VezaLokalna(), "DELETE FROM ZABRANA");
     EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
@@ -146,11 +146,11 @@ TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStat
     o.NapraviModule();
     // Row 3 is held, so the replay waits at its third statement (id 4), two statements
     // into its group, until the server ends the replay's local attachment.
-    db::Connection drzac(test_support::ConnectionParamsFor(o.Lokalna()));
+    db::Connection drzac(test_support::ConnectionParamsFor(o.shop.Local()));
     drzac.StartTransaction();
     o.Izvrsi(drzac, "UPDATE BROJAC SET N = N WHERE ID = 3");
     std::thread prekid([&] {
-        db::Connection nadzor(test_support::ConnectionParamsFor(o.Lokalna()));
+        db::Connection nadzor(test_support::ConnectionParamsFor(o.shop.Local()));
         const std::string ceka =
             "SELECT MIN(MON$ATTACHMENT_ID) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
             "MON$SQL_TEXT STARTING WITH 'UPDATE BROJAC SET N = N + 1 WHERE ID = 3'";

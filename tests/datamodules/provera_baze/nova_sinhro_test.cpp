@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
-#include "datamodules/provera_baze/zapis_napretka.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
+#include "support/datamodules/zapis_napretka.h"
 #include "support/services.h"
 
 namespace sinhro_test {
@@ -56,7 +56,7 @@ TEST_F(NovaSinhroTest, EmptyLogKeepsThePositionAndWritesTheStatusRow) {
 TEST_F(NovaSinhroTest, FullBatchOf500ThenTheRestInTheNextRun) {
     NapraviBrojac(o, 501);
     o.DodajULog(Uvecanja(2, 501));
-    o.UkljuciDebug();
+    o.shop.DebugMarker(true);
     o.NapraviModule();
     const int lokalniPre = BrojAttachmenta(o, o.VezaLokalna());
     const int serverskiPre = BrojAttachmenta(o, o.VezaSinhro());
@@ -76,8 +76,8 @@ TEST_F(NovaSinhroTest, FullBatchOf500ThenTheRestInTheNextRun) {
     auto brojaci = Brojaci(o);
     EXPECT_EQ(std::count(brojaci.begin(), brojaci.end(), "1"), 500);
     EXPECT_EQ(brojaci.back(), "0");
-    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog  Broj podatak za prebacivanje : 500"), SizeIs(1));
-    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog  Do sad je prebaceno : 1"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Broj podatak za prebacivanje : 500"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Do sad je prebaceno : 1"), SizeIs(1));
     // The run's own connections are gone; the process-wide ones stay as they were.
     EXPECT_EQ(BrojAttachmenta(o, o.VezaLokalna()), lokalniPre);
     EXPECT_EQ(BrojAttachmenta(o, o.VezaSinhro()), serverskiPre);
@@ -113,7 +113,7 @@ TEST_F(NovaSinhroTest, StatementUsingAColumnAddedEarlierInTheBatchSucceeds) {
     EXPECT_EQ(Brojaci(o), (std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT OPIS FROM BROJAC WHERE ID = 2"), "novo");
     EXPECT_EQ(o.IdRead(), 4);
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro1 "), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::NovaSinhro1 "), IsEmpty());
 }
 
 struct SlucajFiltera {
@@ -185,9 +185,9 @@ TEST_P(Pozicije, PositionOfZeroOrLessSwitchesItsStageOff) {
     EXPECT_EQ(DM_PROVERA_BAZE->NovaSinhro(nullptr), slucaj.rezultat);
 
     const auto komande =
-        o.LinijeSa(" - Info - Sinhro_SinLog   Ne radi sinhro za komande zbog sin_tbl.id_write = 0 L.TABELA = 'SIN_LOG'");
+        o.shop.Log().Containing(" - Info - Sinhro_SinLog   Ne radi sinhro za komande zbog sin_tbl.id_write = 0 L.TABELA = 'SIN_LOG'");
     const auto podaci =
-        o.LinijeSa(" - Info - Sinhro_SinLog   Ne radi sinhro za podatke zbog sin_tbl.id_read = 0 L.TABELA = 'SIN_LOG'");
+        o.shop.Log().Containing(" - Info - Sinhro_SinLog   Ne radi sinhro za podatke zbog sin_tbl.id_read = 0 L.TABELA = 'SIN_LOG'");
     EXPECT_THAT(komande, SizeIs(slucaj.komandeUgasene ? 1 : 0));
     EXPECT_THAT(podaci, SizeIs(slucaj.podaciUgaseni ? 1 : 0));
     EXPECT_EQ(o.Kolona(o.VezaLokalna(), "SELECT ID_READ || '/' || ID_WRITE FROM SIN_TBL"), slucaj.posle);
@@ -206,16 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& slucaj) { return std::string(slucaj.param.opis); });
 
 TEST_F(NovaSinhroTest, CommandsRunBeforeTheReplayAndStandWhenItFails) {
-    const std::string oznaka = o.Folder() + "/komanda-izvrsena";
+    const std::string oznaka = o.shop.Root() + "/komanda-izvrsena";
     {
-        std::ofstream skripta(o.Folder() + "/komanda.sh");
+        std::ofstream skripta(o.shop.Root() + "/komanda.sh");
         skripta << "#!/bin/sh\ntouch '" << oznaka << "'\n";
     }
-    std::filesystem::permissions(o.Folder() + "/komanda.sh", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(o.shop.Root() + "/komanda.sh", std::filesystem::perms::owner_all);
     db::Statement komanda(o.VezaSinhro(),
                           "INSERT INTO SIN_CMD (ID, CMD, DATUM, KOMANDA, PROGRAM, IDBAZE) "
                           "VALUES (2, :CMD, CURRENT_TIMESTAMP + 1, 'CMD', 'komanda.sh', -1)");
-    komanda.ParamByName("CMD").SetAsString(o.Folder());
+    komanda.ParamByName("CMD").SetAsString(o.shop.Root());
     komanda.Execute();
     o.DodajULog({{2, "UPDATE NEMA_TABELE SET X = 1", "NEMA_TABELE"}});
     o.NapraviModule();
@@ -238,7 +238,7 @@ TEST_F(NovaSinhroTest, UnreadableCommandQueueEndsTheRunBeforeTheReplay) {
 
     EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
 
-    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog1  Greska kod otvaranja sin_log.cmd na daljinskoj : "), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog1  Greska kod otvaranja sin_log.cmd na daljinskoj : "), SizeIs(1));
     EXPECT_EQ(o.IdRead(), 1);
     EXPECT_EQ(Brojaci(o), std::vector<std::string>{"0"});
 }
@@ -258,18 +258,18 @@ TEST_P(IstaBaza, ReplayIntoTheSameDatabaseIsRefused) {
     o.DodajULog(Uvecanja(2, 1));
     const std::string drugiNaziv = GetParam().drugiNaziv(o);
     if (GetParam().samoDirektne) {
-        o.PostaviDbx("kopija", drugiNaziv);
-        o.PostaviDirektne("baza2006", "kopija");
+        o.shop.SetDbx("kopija", drugiNaziv);
+        o.shop.SetConnectionEntries("baza2006", "kopija");
     } else {
-        o.PostaviDbx("sinhro", drugiNaziv);
+        o.shop.SetDbx("sinhro", drugiNaziv);
     }
     o.NapraviModule();
 
     EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
 
-    const auto linije = o.LinijeSa("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=");
+    const auto linije = o.shop.Log().Containing("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=");
     ASSERT_THAT(linije, SizeIs(1));
-    if (drugiNaziv == o.DatabaseZa(o.Lokalna())) {
+    if (drugiNaziv == test_support::Shop::Reachable(o.shop.Local())) {
         EXPECT_NE(linije[0].find("lokalna=" + drugiNaziv + " sqlSinhro=" + drugiNaziv), std::string::npos);
     }
     EXPECT_EQ(o.IdRead(), 1);
@@ -279,26 +279,26 @@ TEST_P(IstaBaza, ReplayIntoTheSameDatabaseIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Slucajevi, IstaBaza,
     ::testing::Values(
-        SlucajIsteBaze{"connection_entries", [](const SinhroOkruzenje& o) { return o.DatabaseZa(o.Lokalna()); },
+        SlucajIsteBaze{"connection_entries", [](const SinhroOkruzenje& o) { return test_support::Shop::Reachable(o.shop.Local()); },
                        false},
         SlucajIsteBaze{"direct_connections",
                        [](const SinhroOkruzenje& o) {
-                           return "LOCALHOST/" + test_support::Services().fbPort + ":" + o.Lokalna().Folder() +
-                                  "//" + o.Lokalna().FileName();
+                           return "LOCALHOST/" + test_support::Services().fbPort + ":" + o.shop.Local().Folder() +
+                                  "//" + o.shop.Local().FileName();
                        },
                        true},
         // The address for the name, and the default port left out.
         SlucajIsteBaze{"address_without_port",
                        [](const SinhroOkruzenje& o) {
                            const std::string port = test_support::Services().fbPort;
-                           return "127.0.0.1" + (port == "3050" ? "" : "/" + port) + ":" + o.Lokalna().Path();
+                           return "127.0.0.1" + (port == "3050" ? "" : "/" + port) + ":" + o.shop.Local().Path();
                        },
                        false},
         // Another name for the same file, as an alias of the server would be.
         SlucajIsteBaze{"linked_file",
                        [](const SinhroOkruzenje& o) {
-                           const std::string veza = o.Lokalna().Folder() + "/drugo-ime.fdb";
-                           std::filesystem::create_symlink(o.Lokalna().Path(), veza);
+                           const std::string veza = o.shop.Local().Folder() + "/drugo-ime.fdb";
+                           std::filesystem::create_symlink(o.shop.Local().Path(), veza);
                            return "localhost/" + test_support::Services().fbPort + ":" + veza;
                        },
                        false}),
@@ -332,7 +332,7 @@ TEST_F(NovaSinhroTest, RunWhileTheModuleIsBusyDoesNothing) {
     drugi.join();
 
     EXPECT_FALSE(rezultat);
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::NovaSinhro  Sinhronizacija ili provera stanja je vec u toku"), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::NovaSinhro  Sinhronizacija ili provera stanja je vec u toku"), SizeIs(1));
     EXPECT_EQ(Brojaci(o), std::vector<std::string>{"0"});
     EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
     EXPECT_EQ(Brojaci(o), std::vector<std::string>{"1"});

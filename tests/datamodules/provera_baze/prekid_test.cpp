@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
 
 namespace sinhro_test {
 namespace {

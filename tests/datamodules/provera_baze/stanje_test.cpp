@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
+#include "support/datamodules/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_pomocnici.h"
 #include "support/temp_folder.h"
-#include "datamodules/provera_baze/pomocnici.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
 
 namespace sinhro_test {
 namespace {
@@ -47,10 +47,10 @@ TEST_P(VrednostiStanja, ReportsPositionWaitingStatementsAndHighWaterMark) {
     EXPECT_EQ(DM_PROVERA_BAZE->Stanje(), GetParam().ocekivano);
 
     EXPECT_EQ(BrojAttachmenta(o, o.VezaLokalna()), lokalniPre);
-    EXPECT_THAT(o.LinijeSa("Restartujem"), IsEmpty());
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::Stanje() greska1"), IsEmpty());
-    EXPECT_THAT(o.LinijeSa("fdSinLogL->Close() greska1"), IsEmpty());
-    EXPECT_THAT(o.LinijeSa("TDM_PROVERA_BAZE::Stanje()1 id_max: "), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Restartujem"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::Stanje() greska1"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("fdSinLogL->Close() greska1"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::Stanje()1 id_max: "), SizeIs(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,23 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& slucaj) { return std::string(slucaj.param.opis); });
 
 TEST_F(StanjeTest, WithoutAReplicationConnectionNothingWaits) {
-    o.PostaviDirektne("baza2006", "nema_takve");
+    o.shop.SetConnectionEntries("baza2006", "nema_takve");
     o.NapraviModule();
 
     EXPECT_EQ(DM_PROVERA_BAZE->Stanje(),
               (Mapa{{"id_baze", "12"}, {"id_max", "1"}, {"za_prebacivanje", "0"}, {"MaxSinhro", "1"}}));
-    EXPECT_THAT(o.LinijeSa("fdSinLogL->Close() greska1"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("fdSinLogL->Close() greska1"), IsEmpty());
 }
 
 TEST_F(StanjeTest, OneDatabaseForBothIsRefused) {
-    const std::string lokalna = o.DatabaseZa(o.Lokalna());
-    o.PostaviDbx("sinhro", lokalna);
+    const std::string lokalna = test_support::Shop::Reachable(o.shop.Local());
+    o.shop.SetDbx("sinhro", lokalna);
     o.NapraviModule();
 
     const std::string poruka = "Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" + lokalna +
                                " sqlSinhro=" + lokalna;
     EXPECT_EQ(DM_PROVERA_BAZE->Stanje(), (Mapa{{"greska", poruka}}));
-    EXPECT_THAT(o.LinijeSa(poruka), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing(poruka), SizeIs(1));
 }
 
 struct SlucajRestarta {
@@ -97,9 +97,9 @@ class RestartSkripta : public StanjeTest, public ::testing::WithParamInterface<S
 TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
     const auto& slucaj = GetParam();
     test_support::TempFolder drugde;
-    const std::string folder = slucaj.drugoMesto ? drugde.Path() : o.Folder();
+    const std::string folder = slucaj.drugoMesto ? drugde.Path() : o.shop.Root();
     const std::string ime = slucaj.drugoMesto ? "restart-sinhro" : "Sinhro.sh";
-    const std::string oznaka = o.Folder() + "/restart-pokrenut";
+    const std::string oznaka = o.shop.Root() + "/restart-pokrenut";
     if (slucaj.skriptaPostoji) {
         std::ofstream(folder + "/" + ime) << "#!/bin/sh\ntouch '" << oznaka << "'\n";
         std::filesystem::permissions(folder + "/" + ime, std::filesystem::perms::owner_all);
@@ -110,11 +110,11 @@ TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
 
     EXPECT_EQ(DM_PROVERA_BAZE->Stanje(), Mapa{});
 
-    EXPECT_THAT(o.LinijeSa("fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska1: "), SizeIs(1));
-    EXPECT_THAT(o.LinijeSa("1.Restartujem program: " + ime + " iz direktorijuma: " + folder), SizeIs(1));
-    EXPECT_THAT(o.LinijeSa("Sinhro_SinLog  Nema skripte za restart: " + folder + "/" + ime),
+    EXPECT_THAT(o.shop.Log().Containing("fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska1: "), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("1.Restartujem program: " + ime + " iz direktorijuma: " + folder), SizeIs(1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Nema skripte za restart: " + folder + "/" + ime),
                 SizeIs(slucaj.skriptaPostoji ? 0 : 1));
-    EXPECT_THAT(o.LinijeSa("fdSinLogL->Close() greska1"), IsEmpty());
+    EXPECT_THAT(o.shop.Log().Containing("fdSinLogL->Close() greska1"), IsEmpty());
     if (slucaj.skriptaPostoji) {
         const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!std::filesystem::exists(oznaka) && std::chrono::steady_clock::now() < rok)

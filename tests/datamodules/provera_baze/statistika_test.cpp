@@ -1,9 +1,9 @@
 // The local database's statistics, the point-of-sale version and the unsent days.
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/moduli_test.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -13,13 +13,13 @@ using StatistikaTest = ModuliTest;
 TEST_F(StatistikaTest, EveryCallReadsTheMonitoringTablesAfresh) {
     int razlika = -1, velicina = -1, attachmenti = -1;
     DM_PROVERA_BAZE->CitajStatistikuBaze(razlika, velicina, attachmenti);
-    const std::string stranice = Okolina::Vrednost(
-        O().Lokalna(), "select mon$page_size * mon$pages / 1024 / 1024 from mon$database;");
+    const std::string stranice = test_support::Shop::Value(
+        O().Local(), "select mon$page_size * mon$pages / 1024 / 1024 from mon$database;");
     EXPECT_EQ(std::to_string(velicina), stranice);
     EXPECT_GE(razlika, 0);
     EXPECT_GE(attachmenti, 3);  // at least our SCL1, SCL and LC
 
-    const auto dodatna = Okolina::NovaKonekcija(O().Lokalna());
+    const auto dodatna = test_support::Shop::Connect(O().Local());
     dodatna->Open();
     int razlika2 = -1, velicina2 = -1, attachmenti2 = -1;
     DM_PROVERA_BAZE->CitajStatistikuBaze(razlika2, velicina2, attachmenti2);
@@ -27,8 +27,8 @@ TEST_F(StatistikaTest, EveryCallReadsTheMonitoringTablesAfresh) {
 }
 
 TEST_F(StatistikaTest, FailedReadLeavesTheOutputsAndLogsOneLine) {
-    Okolina::PrekiniAttachment(O().Lokalna(), Konekcije->LC.Connection().AttachmentId());
-    const std::size_t oznaka = O().Oznaka();
+    test_support::Shop::EndAttachment(O().Local(), Konekcije->LC.Connection().AttachmentId());
+    const std::size_t oznaka = O().Log().Mark();
     int razlika = -1, velicina = -1, attachmenti = 7;
 
     DM_PROVERA_BAZE->CitajStatistikuBaze(razlika, velicina, attachmenti);
@@ -36,25 +36,25 @@ TEST_F(StatistikaTest, FailedReadLeavesTheOutputsAndLogsOneLine) {
     EXPECT_EQ(razlika, -1);
     EXPECT_EQ(velicina, -1);
     EXPECT_EQ(attachmenti, 7);
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].nivo, "Critical");
-    EXPECT_EQ(linije[0].tekst.rfind("::UpisiNaServer1 Greska:", 0), 0u) << linije[0].tekst;
-    EXPECT_GT(linije[0].tekst.size(), std::string("::UpisiNaServer1 Greska:").size());
+    EXPECT_EQ(linije[0].level, "Critical");
+    EXPECT_EQ(linije[0].text.rfind("::UpisiNaServer1 Greska:", 0), 0u) << linije[0].text;
+    EXPECT_GT(linije[0].text.size(), std::string("::UpisiNaServer1 Greska:").size());
 }
 
 TEST_F(StatistikaTest, VersionIsTheFirstRowAndEmptyWithoutRows) {
     EXPECT_EQ(DM_PROVERA_BAZE->CitajVerziju(), "5.12");
 
-    O().Lokalna().RunSql("DELETE FROM VERZIJA; COMMIT;");
+    O().Local().RunSql("DELETE FROM VERZIJA; COMMIT;");
     EXPECT_EQ(DM_PROVERA_BAZE->CitajVerziju(), "");
 }
 
 TEST_F(StatistikaTest, VersionWithoutTheTableIsMinusOneAndOneLine) {
-    O().Lokalna().RunSql("DROP TABLE VERZIJA; COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    O().Local().RunSql("DROP TABLE VERZIJA; COMMIT;");
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_EQ(DM_PROVERA_BAZE->CitajVerziju(), "-1");
-    const auto linije = Tekstovi(O().LogOd(oznaka));
+    const auto linije = O().Log().Texts(oznaka);
     ASSERT_EQ(linije.size(), 1u);
     EXPECT_EQ(linije[0].rfind("Sinhro_SinLog  Greska Verzija : ", 0), 0u) << linije[0];
 }
@@ -62,7 +62,7 @@ TEST_F(StatistikaTest, VersionWithoutTheTableIsMinusOneAndOneLine) {
 TEST_F(StatistikaTest, UnsentDaysCountTodayOnlyPastTheSendingHour) {
     // The fixture: two paid receipts of yesterday not posted, one of the day before posted.
     // Today: three more not posted, one with no posting state at all.
-    O().Lokalna().RunSql(
+    O().Local().RunSql(
         "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, POSLATOUKNJIGOVODSTVO, PLACENO) VALUES (10, CURRENT_DATE, 'N', 'Y');"
         "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, POSLATOUKNJIGOVODSTVO, PLACENO) VALUES (11, CURRENT_DATE, 'N', 'Y');"
         "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, POSLATOUKNJIGOVODSTVO, PLACENO) VALUES (12, CURRENT_DATE, 'N', 'Y');"
@@ -74,13 +74,13 @@ TEST_F(StatistikaTest, UnsentDaysCountTodayOnlyPastTheSendingHour) {
     } slucajevi[] = {{"NULL", 2}, {"20.00", 2}, {"20.50", 3}, {"21.00", 3}};
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.vremeSlanja);
-        O().Lokalna().RunSql(std::string("UPDATE JQ_FISKAL SET VREME_SLANJA = ") + s.vremeSlanja + "; COMMIT;");
+        O().Local().RunSql(std::string("UPDATE JQ_FISKAL SET VREME_SLANJA = ") + s.vremeSlanja + "; COMMIT;");
         DataModule1->cdsfis.Close();
         DataModule1->cdsfis.Open();
         EXPECT_EQ(DM_PROVERA_BAZE->BrojNeposlatihDana(), s.broj);
     }
 
-    O().Lokalna().RunSql("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D'; COMMIT;");
+    O().Local().RunSql("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D'; COMMIT;");
     EXPECT_EQ(DM_PROVERA_BAZE->BrojNeposlatihDana(), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(StatistikaTest, UnsentDaysReopenTheSettingsThatTheRefreshClosed) {
 
 TEST_F(StatistikaTest, UnsentDaysRaiseWhenTheLocalDatabaseFails) {
     // The local connection breaks and cannot come back.
-    O().PostaviDbx("baza2006", Okolina::Nedostupna(O().Lokalna()));
+    O().SetDbx("baza2006", test_support::Shop::Unreachable(O().Local()));
     Konekcije->LC.Close();
     EXPECT_THROW(DM_PROVERA_BAZE->BrojNeposlatihDana(), platform::DatabaseError);
 }

@@ -1,7 +1,7 @@
 // Table repair: the server's columns that the local table lacks are added.
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/moduli_test.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -15,63 +15,63 @@ std::vector<std::string> Kolone(const test_support::FixtureDatabase& baza, const
 }
 
 TEST_F(TabelaTest, MissingColumnsAreAddedInTheServersOrder) {
-    O().Sinhro().RunSql(
+    O().Replication().RunSql(
         "CREATE TABLE TPROBNA (ID INTEGER, KOLICINA NUMERIC(18,4), ADRESA VARCHAR(40),"
         " NAPOMENA VARCHAR(100) DEFAULT 'bez'); COMMIT;");
-    O().Lokalna().RunSql("CREATE TABLE TPROBNA (ID INTEGER, KOLICINA NUMERIC(18,4)); COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    O().Local().RunSql("CREATE TABLE TPROBNA (ID INTEGER, KOLICINA NUMERIC(18,4)); COMMIT;");
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
 
-    EXPECT_EQ(Kolone(O().Lokalna(), "TPROBNA"), Kolone(O().Sinhro(), "TPROBNA"));
-    const auto linije = O().LogOd(oznaka);
+    EXPECT_EQ(Kolone(O().Local(), "TPROBNA"), Kolone(O().Replication(), "TPROBNA"));
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 2u);
-    EXPECT_EQ(linije[0].tekst, "Sinhro_SinLog  Ubaceno polje ADRESA u tabelu TPROBNA");
-    EXPECT_EQ(linije[1].tekst, "Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu TPROBNA");
-    EXPECT_EQ(linije[1].nivo, "Info");
+    EXPECT_EQ(linije[0].text, "Sinhro_SinLog  Ubaceno polje ADRESA u tabelu TPROBNA");
+    EXPECT_EQ(linije[1].text, "Sinhro_SinLog  Ubaceno polje NAPOMENA u tabelu TPROBNA");
+    EXPECT_EQ(linije[1].level, "Info");
 
     // The columns are really there: a row takes them, the default included.
-    O().Lokalna().RunSql("INSERT INTO TPROBNA (ID, ADRESA) VALUES (1, 'Glavna 1'); COMMIT;");
-    EXPECT_EQ(Okolina::Vrednost(O().Lokalna(), "select NAPOMENA from TPROBNA;"), "bez");
+    O().Local().RunSql("INSERT INTO TPROBNA (ID, ADRESA) VALUES (1, 'Glavna 1'); COMMIT;");
+    EXPECT_EQ(test_support::Shop::Value(O().Local(), "select NAPOMENA from TPROBNA;"), "bez");
 
-    const std::size_t drugi = O().Oznaka();
+    const std::size_t drugi = O().Log().Mark();
     DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
-    EXPECT_TRUE(O().LogOd(drugi).empty());
+    EXPECT_TRUE(O().Log().Entries(drugi).empty());
 }
 
 TEST_F(TabelaTest, TableUnknownToTheServerChangesNothing) {
-    const auto pre = Kolone(O().Lokalna(), "TBLHOST");
-    const std::size_t oznaka = O().Oznaka();
+    const auto pre = Kolone(O().Local(), "TBLHOST");
+    const std::size_t oznaka = O().Log().Mark();
     DM_PROVERA_BAZE->ProveriTabelu("NEPOSTOJECA");
-    EXPECT_TRUE(O().LogOd(oznaka).empty());
-    EXPECT_EQ(Kolone(O().Lokalna(), "TBLHOST"), pre);
+    EXPECT_TRUE(O().Log().Entries(oznaka).empty());
+    EXPECT_EQ(Kolone(O().Local(), "TBLHOST"), pre);
 }
 
 TEST_F(TabelaTest, RefusedScriptEndsTheRepairWithOneLine) {
     // The server's table does not exist locally at all: its first script fails.
-    O().Sinhro().RunSql("CREATE TABLE TNOVA (ID INTEGER, NAZIV VARCHAR(20)); COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    O().Replication().RunSql("CREATE TABLE TNOVA (ID INTEGER, NAZIV VARCHAR(20)); COMMIT;");
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->ProveriTabelu("TNOVA");
 
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].nivo, "Critical");
-    EXPECT_EQ(linije[0].tekst.rfind("Sinhro_SinLog  Greska kod ProveriTabelu : ", 0), 0u) << linije[0].tekst;
-    EXPECT_TRUE(linije[0].tekst.ends_with(" za tabelu:TNOVA")) << linije[0].tekst;
+    EXPECT_EQ(linije[0].level, "Critical");
+    EXPECT_EQ(linije[0].text.rfind("Sinhro_SinLog  Greska kod ProveriTabelu : ", 0), 0u) << linije[0].text;
+    EXPECT_TRUE(linije[0].text.ends_with(" za tabelu:TNOVA")) << linije[0].text;
 }
 
 TEST_F(TabelaTest, UnreachableServerLogsTheTable) {
-    O().PostaviDbx("sinhro", Okolina::Nedostupna(O().Sinhro()));
+    O().SetDbx("sinhro", test_support::Shop::Unreachable(O().Replication()));
     Konekcije->sqlSinhro.Close();
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->ProveriTabelu("TPROBNA");
 
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].tekst.rfind("Sinhro_SinLog  Greska kod ProveriTabelu : ", 0), 0u) << linije[0].tekst;
-    EXPECT_TRUE(linije[0].tekst.ends_with(" za tabelu:TPROBNA"));
+    EXPECT_EQ(linije[0].text.rfind("Sinhro_SinLog  Greska kod ProveriTabelu : ", 0), 0u) << linije[0].text;
+    EXPECT_TRUE(linije[0].text.ends_with(" za tabelu:TPROBNA"));
 }
 
 }  // namespace

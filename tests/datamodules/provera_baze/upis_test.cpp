@@ -1,12 +1,12 @@
 // The shop's status row on the replication server.
 #include <algorithm>
 
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "db/statement.h"
-#include "datamodules/moduli_test.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "support/datamodules/moduli.h"
 
 namespace test_moduli {
 namespace {
@@ -25,7 +25,7 @@ protected:
         db::Value maxSinhro, vremeSinhro, greska, vremeGreske, imaGresku, verzija, neposlatiDani, razlika, velicina;
     };
     Red ProcitajRed() {
-        const auto veza = Okolina::NovaKonekcija(O().Sinhro());
+        const auto veza = test_support::Shop::Connect(O().Replication());
         db::Statement upit(*veza,
                            "select MAX_SINHRO, VREME_SINHRO, GRESKA, VREME_GRESKE, IMA_GRESKU, VERZIJAMP, "
                            "BROJ_NEPOSLATIH_DANA, RAZLIKA_TRANSAKCIJA, VELICINA_BAZE from SIN_MAG "
@@ -35,9 +35,9 @@ protected:
         return {true,          upit.Field(0), upit.Field(1), upit.Field(2), upit.Field(3),
                 upit.Field(4), upit.Field(5), upit.Field(6), upit.Field(7), upit.Field(8)};
     }
-    std::size_t Broj(const std::vector<LogLinija>& linije, const std::string& tekst) {
+    std::size_t Broj(const std::vector<test_support::LogEntry>& linije, const std::string& tekst) {
         return static_cast<std::size_t>(
-            std::count_if(linije.begin(), linije.end(), [&](const LogLinija& l) { return l.tekst == tekst; }));
+            std::count_if(linije.begin(), linije.end(), [&](const test_support::LogEntry& l) { return l.text == tekst; }));
     }
 };
 
@@ -80,26 +80,26 @@ TEST_F(UpisTest, FirstInsertThenFailureThenCleanRun) {
 
 TEST_F(UpisTest, RefusedWriteIsAFailureUntilTheServerTakesItAgain) {
     // A row in ODBIJ makes the server refuse the status row.
-    O().Sinhro().RunSql(
+    O().Replication().RunSql(
         "CREATE TABLE ODBIJ (X INTEGER); CREATE EXCEPTION ODBIJENO 'status odbijen'; COMMIT;"
         "SET TERM ^ ; CREATE TRIGGER SIN_MAG_ODBIJ FOR SIN_MAG BEFORE INSERT OR UPDATE AS BEGIN"
         " IF (EXISTS(SELECT 1 FROM ODBIJ)) THEN EXCEPTION ODBIJENO; END^ SET TERM ; ^ COMMIT;"
         "INSERT INTO ODBIJ VALUES (1); COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->UpisiNaServer(5, "", false);
 
     EXPECT_FALSE(ProcitajRed().postoji);
     EXPECT_EQ(DM_PROVERA_BAZE->VremeUpisa.load().Days(), 0.0);
     EXPECT_FALSE(DM_PROVERA_BAZE->UpisUspesan);
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_GE(linije.size(), 2u);
     const std::string baza = Konekcije->sqlSinhro.Param("database");
-    EXPECT_EQ(linije[linije.size() - 2].tekst, "TDM_PROVERA_BAZE::UpisiNaServer Greska sm=12 idbaze=12 za bazu:" +
+    EXPECT_EQ(linije[linije.size() - 2].text, "TDM_PROVERA_BAZE::UpisiNaServer Greska sm=12 idbaze=12 za bazu:" +
                                                    baza + " kod upisivanja podataka UpisiNaServer : ");
-    EXPECT_NE(linije.back().tekst.find("status odbijen"), std::string::npos) << linije.back().tekst;
+    EXPECT_NE(linije.back().text.find("status odbijen"), std::string::npos) << linije.back().text;
 
-    O().Sinhro().RunSql("DELETE FROM ODBIJ; COMMIT;");
+    O().Replication().RunSql("DELETE FROM ODBIJ; COMMIT;");
     DM_PROVERA_BAZE->UpisiNaServer(5, "", false);
     EXPECT_EQ(ProcitajRed().maxSinhro.AsInt64(), 5);
     EXPECT_GT(DM_PROVERA_BAZE->VremeUpisa.load().Days(), 0.0);
@@ -107,13 +107,13 @@ TEST_F(UpisTest, RefusedWriteIsAFailureUntilTheServerTakesItAgain) {
 }
 
 TEST_F(UpisTest, NoAnswerFromTheReplicationServerWritesNothing) {
-    O().PostaviDbx("sinhro", Okolina::Nedostupna(O().Sinhro()));
-    Okolina::PrekiniAttachment(O().Sinhro(), Konekcije->sqlSinhro.Connection().AttachmentId());
-    const std::size_t oznaka = O().Oznaka();
+    O().SetDbx("sinhro", test_support::Shop::Unreachable(O().Replication()));
+    test_support::Shop::EndAttachment(O().Replication(), Konekcije->sqlSinhro.Connection().AttachmentId());
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->UpisiNaServer(5, "", false);
 
-    EXPECT_EQ(Broj(O().LogOd(oznaka), "UpisiNaServer3::Nema konekcije sa serverom!!!"), 1u);
+    EXPECT_EQ(Broj(O().Log().Entries(oznaka), "UpisiNaServer3::Nema konekcije sa serverom!!!"), 1u);
     EXPECT_FALSE(ProcitajRed().postoji);
     EXPECT_FALSE(DM_PROVERA_BAZE->UpisUspesan);
 }
@@ -121,9 +121,9 @@ TEST_F(UpisTest, NoAnswerFromTheReplicationServerWritesNothing) {
 TEST_F(UpisTest, ShopWithoutWarehouseCodeWritesNothing) {
     for (const int magacin : {0, -1}) {
         SIFRA_MAGACINA = magacin;
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
         DM_PROVERA_BAZE->UpisiNaServer(5, "", false);
-        EXPECT_EQ(Tekstovi(O().LogOd(oznaka)),
+        EXPECT_EQ(O().Log().Texts(oznaka),
                   std::vector<std::string>{"TKonekcije::ProveriKonekcijuSinhro7 Start prover konekcije"});
     }
     EXPECT_FALSE(ProcitajRed().postoji);
@@ -132,13 +132,13 @@ TEST_F(UpisTest, ShopWithoutWarehouseCodeWritesNothing) {
 
 TEST_F(UpisTest, OutsideARunTheQueryHasNoConnection) {
     DM_PROVERA_BAZE->fdSinMagD.Release();
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     DM_PROVERA_BAZE->UpisiNaServer(5, "", false);
 
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_FALSE(linije.empty());
-    EXPECT_EQ(linije.back().tekst, "Sinhro_SinLog  TDM_PROVERA_BAZE::UpisiNaServer Greska sm=12 idbaze=12 za bazu:" +
+    EXPECT_EQ(linije.back().text, "Sinhro_SinLog  TDM_PROVERA_BAZE::UpisiNaServer Greska sm=12 idbaze=12 za bazu:" +
                                        Konekcije->sqlSinhro.Param("database") +
                                        " kod upisivanja podataka UpisiNaServer :  Greska:fdSinMagD: no connection");
     EXPECT_THROW(DM_PROVERA_BAZE->fdSinMagD.Release(), platform::DatabaseError);

@@ -1,19 +1,17 @@
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
 
-#include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/konekcije/konekcije.h"
 #include "db/statement.h"
-#include "services/globalne_vrednosti.h"
+#include "platform/date_time.h"
+#include "support/datamodules/moduli.h"
 
 namespace sinhro_test {
 
 SinhroOkruzenje::SinhroOkruzenje(const std::string& logNivo)
-    : shop_({.centralService = false, .config = false}),
-      vezaLokalna_(test_support::Shop::Connect(shop_.Local())),
-      vezaSinhro_(test_support::Shop::Connect(shop_.Replication())) {
-    shop_.Config().Set("konfiguracija", "logNivo", logNivo);
-    shop_.WriteConfig();
+    : shop({.centralService = false}),
+      vezaLokalna_(test_support::Shop::Connect(shop.Local())),
+      vezaSinhro_(test_support::Shop::Connect(shop.Replication())) {
+    shop.Config().Set("konfiguracija", "logNivo", logNivo);
+    shop.WriteConfig();
 }
 
 SinhroOkruzenje::~SinhroOkruzenje() {
@@ -22,35 +20,9 @@ SinhroOkruzenje::~SinhroOkruzenje() {
     vezaSinhro_->Close();
 }
 
-std::string SinhroOkruzenje::DatabaseZa(const test_support::FixtureDatabase& baza) const {
-    return test_support::Shop::Reachable(baza);
-}
+void SinhroOkruzenje::NapraviModule() { test_moduli::NapraviGlobalneModule(VlasnikModula::Aplikacija); }
 
-void SinhroOkruzenje::PostaviDbx(const std::string& naziv, const std::string& database) { shop_.SetDbx(naziv, database); }
-
-void SinhroOkruzenje::PostaviDirektne(const std::string& dbKonekcija, const std::string& dbKonekcijaUdaljena) {
-    shop_.Config().Set("FB", "dbKonekcija", dbKonekcija).Set("FB", "dbKonekcijaUdaljena", dbKonekcijaUdaljena);
-    shop_.WriteConfig();
-}
-
-void SinhroOkruzenje::PostaviUdaljeno(const std::string& host, const std::string& port) {
-    shop_.Config().Set("udaljeno", "sinhroApi", host).Set("udaljeno", "sinhroApiPort", port);
-    shop_.WriteConfig();
-}
-
-void SinhroOkruzenje::NapraviModule() {
-    DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Aplikacija);
-    Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Aplikacija);
-    DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Aplikacija);
-    SIFRA_MAGACINA = 12;
-    IDBAZE = 12;
-}
-
-void SinhroOkruzenje::UkloniModule() {
-    DM_PROVERA_BAZE.reset();
-    Konekcije.reset();
-    DataModule1.reset();
-}
+void SinhroOkruzenje::UkloniModule() { test_moduli::UkloniGlobalneModule(); }
 
 void SinhroOkruzenje::Izvrsi(db::Connection& veza, const std::string& sql) {
     db::Statement iskaz(veza, sql);
@@ -96,9 +68,5 @@ void SinhroOkruzenje::PostaviPozicije(const std::string& idRead, const std::stri
 std::int64_t SinhroOkruzenje::IdRead() {
     return std::stoll(Vrednost(*vezaLokalna_, "select id_read from sin_tbl where tabela = 'SIN_LOG'"));
 }
-
-void SinhroOkruzenje::UkljuciDebug() const { shop_.DebugMarker(true); }
-
-std::vector<std::string> SinhroOkruzenje::LinijeSa(const std::string& tekst) const { return shop_.Log().Containing(tekst); }
 
 }  // namespace sinhro_test

@@ -1,4 +1,4 @@
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 
 #include <unistd.h>
 
@@ -6,32 +6,40 @@
 #include <iostream>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "db/statement.h"
 #include "services/globalne_vrednosti.h"
 
 namespace test_moduli {
 
-void ModuliTest::SetUp() {
-    okolina_ = std::make_unique<Okolina>();
-    DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Kreator);
-    Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
-    DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Kreator);
+void NapraviGlobalneModule(VlasnikModula vlasnik) {
+    DataModule1 = std::make_unique<TDataModule1>(vlasnik);
+    Konekcije = std::make_unique<TKonekcije>(vlasnik);
+    DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(vlasnik);
     SIFRA_MAGACINA = 12;
     IDBAZE = 12;
+}
+
+void UkloniGlobalneModule() {
+    DM_PROVERA_BAZE.reset();
+    Konekcije.reset();
+    DataModule1.reset();
+}
+
+void ModuliTest::SetUp() {
+    shop_ = std::make_unique<test_support::Shop>(test_support::ShopOptions{.centralService = false});
+    NapraviGlobalneModule(VlasnikModula::Kreator);
 }
 
 void ModuliTest::TearDown() {
     // A failed test shows what the modules wrote into the log.
     if (HasFailure())
-        for (const auto& linija : okolina_->Log()) std::cerr << linija.nivo << " - " << linija.tekst << "\n";
-    DM_PROVERA_BAZE.reset();
-    Konekcije.reset();
-    DataModule1.reset();
+        for (const auto& linija : shop_->Log().Lines()) std::cerr << linija << "\n";
+    UkloniGlobalneModule();
     SIFRA_MAGACINA = 0;
     IDBAZE = 0;
-    okolina_.reset();
+    shop_.reset();
 }
 
 std::int64_t ModuliTest::NaseKonekcije(db::Connection& konekcija) {

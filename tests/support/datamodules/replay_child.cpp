@@ -6,21 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "datamodules/data_module1/data_module1.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/konekcije/konekcije.h"
 #include "platform/exception.h"
-#include "services/globalne_vrednosti.h"
+#include "support/datamodules/moduli.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
     int status = 0;
     try {
-        DataModule1 = std::make_unique<TDataModule1>(VlasnikModula::Aplikacija);
-        Konekcije = std::make_unique<TKonekcije>(VlasnikModula::Aplikacija);
-        DM_PROVERA_BAZE = std::make_unique<TDM_PROVERA_BAZE>(VlasnikModula::Aplikacija);
-        SIFRA_MAGACINA = 12;
-        IDBAZE = 12;
+        test_moduli::NapraviGlobalneModule(VlasnikModula::Aplikacija);
         for (int run = 0; run < runs && status == 0; ++run)
             if (!DM_PROVERA_BAZE->NovaSinhro(nullptr)) status = 1;
     } catch (const platform::Exception& e) {
@@ -30,8 +24,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay child: %s\n", e.what());
         status = 2;
     }
-    DM_PROVERA_BAZE.reset();
-    Konekcije.reset();
-    DataModule1.reset();
+    test_moduli::UkloniGlobalneModule();
     return status;
 }

@@ -1,4 +1,4 @@
-#include "datamodules/provera_baze/prosledjivac.h"
+#include "support/datamodules/prosledjivac.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

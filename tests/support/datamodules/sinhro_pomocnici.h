@@ -6,7 +6,7 @@
 
 #include "db/statement.h"
 #include "platform/headless_main_thread.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
 
 namespace sinhro_test {
 
