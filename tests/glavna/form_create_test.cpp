@@ -5,7 +5,7 @@
 
 #include "platform/process_start.h"
 #include "services/globalne_vrednosti.h"
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -32,12 +32,12 @@ protected:
 };
 
 TEST_F(FormCreateTest, UnreadableIdentityRefusesWithTwoLinesAndNoBox) {
-    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.Koren() + "/nema.fdb") +
-                       prodavnica.DbxUnos("bat_2006", prodavnica.centralna.Path()));
+    prodavnica.Dbx().Set("baza2006", "localhost/3050:" + prodavnica.Root() + "/nema.fdb").Remove("sinhro");
+    prodavnica.WriteDbx();
     Pokreni();
 
     OcekujOdbijanje();
-    const auto linije = prodavnica.LogLinije();
+    const auto linije = prodavnica.Log().Lines();
     const auto prva = std::find_if(linije.begin(), linije.end(), [](const std::string& l) {
         return l.ends_with("Neuspeh pri citanju informacija o racunaru:");
     });
@@ -52,16 +52,16 @@ TEST_F(FormCreateTest, ComputerNotAllowedIsRegisteredThenRefused) {
 
     OcekujOdbijanje();
     EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Sinhronizacija nije omogucena na ovom racunaru!"});
-    EXPECT_TRUE(prodavnica.ImaLiniju("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem"));
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn(
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem"));
+    EXPECT_EQ(prodavnica.Local().QueryColumn(
                   "SELECT COUNT(*) FROM TBLRACUNARI WHERE GUID = '{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}'"),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Bazni());
+    EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Base());
 }
 
 TEST_F(FormCreateTest, SecondCopyOfTheProgramRefusesWithoutALogLine) {
-    prodavnica.DozvoliSinhro();
-    const std::string kopija = prodavnica.Koren() + "/bin/kolvira-kopija";
+    prodavnica.AllowReplication();
+    const std::string kopija = prodavnica.Root() + "/bin/kolvira-kopija";
     std::filesystem::copy_file("/bin/sleep", kopija);
     std::vector<pid_t> kopije;
     platform::ProgramRun kopijaRadi;
@@ -75,20 +75,21 @@ TEST_F(FormCreateTest, SecondCopyOfTheProgramRefusesWithoutALogLine) {
 
     OcekujOdbijanje();
     EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Program je vec pokrenut"});
-    EXPECT_FALSE(prodavnica.ImaLiniju("Program je vec pokrenut"));
+    EXPECT_FALSE(prodavnica.Log().HasEnding("Program je vec pokrenut"));
 }
 
 TEST_F(FormCreateTest, UnreadableDescriptorsCloseAtTheFirstShow) {
-    prodavnica.DozvoliSinhro();
-    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.lokalna.Path()));
+    prodavnica.AllowReplication();
+    prodavnica.Dbx().Remove("bat_2006").Remove("sinhro");
+    prodavnica.WriteDbx();
     Pokreni();
 
     EXPECT_TRUE(forma->MustClose());
     EXPECT_EQ(forma->CloseRequested(), 0);
     EXPECT_EQ(prozor.zatvaranja, 0);
-    EXPECT_TRUE(prodavnica.ImaLiniju("Greska pri citanju informacija o bazi"));
-    EXPECT_TRUE(prodavnica.ImaLiniju("Lokalna: "));
-    EXPECT_TRUE(prodavnica.ImaLiniju("Udaljena: Ne mogu da procitam podatke o bat_2006 iz dbxconnections.ini"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Greska pri citanju informacija o bazi"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Lokalna: "));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Udaljena: Ne mogu da procitam podatke o bat_2006 iz dbxconnections.ini"));
     EXPECT_EQ(moduli.Broj("CitajPodesavanja"), 0);
 
     forma->FormShow();
@@ -110,23 +111,24 @@ TEST_F(FormCreateTest, TimingValuesOutOfRangeAreLoggedAndMended) {
         {"-2", "3", -2, 3, "sinhroPauzaMinute -2 je negativan, pauze nema"},
         {"4", "-1", 4, 1, "sinhroWatchdogSati -1 je negativan, uzimam 1"},
     };
-    prodavnica.DozvoliSinhro();
+    prodavnica.AllowReplication();
     for (const auto& s : slucajevi) {
-        prodavnica.PisiKonfig({s.pauza, s.sati});
+        prodavnica.SetLoopTiming(s.pauza, s.sati);
         Pokreni();
         EXPECT_EQ(forma->SinhroPauzaMinute(), s.ocekivanaPauza) << s.pauza;
         EXPECT_EQ(forma->SinhroWatchdogSati(), s.ocekivaniSati) << s.sati;
         if (s.linija) {
-            EXPECT_TRUE(prodavnica.ImaLiniju(s.linija)) << s.linija;
+            EXPECT_TRUE(prodavnica.Log().HasEnding(s.linija)) << s.linija;
         }
     }
 }
 
 TEST_F(FormCreateTest, SameCentralDatabaseInOtherLetterCaseSwitchesSynchronisationOff) {
-    prodavnica.DozvoliSinhro();
-    std::string centralna = prodavnica.DbxUnos("bat_2006", prodavnica.lokalna.Path());
+    prodavnica.AllowReplication();
+    std::string centralna = test_support::Shop::Reachable(prodavnica.Local());
     centralna.replace(centralna.find("localhost"), 9, "LOCALHOST");
-    prodavnica.PisiDbx(prodavnica.DbxUnos("baza2006", prodavnica.lokalna.Path()) + centralna);
+    prodavnica.Dbx().Set("bat_2006", centralna).Remove("sinhro");
+    prodavnica.WriteDbx();
     Pokreni();
 
     EXPECT_FALSE(forma->SyncPossible());
@@ -135,14 +137,14 @@ TEST_F(FormCreateTest, SameCentralDatabaseInOtherLetterCaseSwitchesSynchronisati
 }
 
 TEST_F(FormCreateTest, MissingSwitchColumnsLeaveTheSendFlagsOff) {
-    prodavnica.DozvoliSinhro();
+    prodavnica.AllowReplication();
     // An older point-of-sale database without the broker switch and the send flags.
-    prodavnica.lokalna.RunSql(
+    prodavnica.Local().RunSql(
         "ALTER TABLE TBLHOST DROP RABBIT; ALTER TABLE JQ_FISKAL DROP PSL_POJEDINACNI;"
         "ALTER TABLE JQ_FISKAL DROP PSL_PAZAR; ALTER TABLE JQ_FISKAL DROP PSL_VERESIJA;");
     Pokreni();
 
-    const auto linije = prodavnica.LogLinije();
+    const auto linije = prodavnica.Log().Lines();
     EXPECT_TRUE(std::any_of(linije.begin(), linije.end(),
                             [](const std::string& l) { return l.find("Zec nije prosao: ") != std::string::npos; }));
     EXPECT_FALSE(forma->PslPojedinacni() || forma->PslPazar() || forma->PslVeresija());

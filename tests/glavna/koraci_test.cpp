@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "platform/exception.h"
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -11,12 +11,12 @@ class KoraciTest : public ShellTest {
 protected:
     KoraciTest() { Napravi(); }
 
-    // The lines written since pre, each holding its expected text.
-    void ProveriNoveLinije(const std::vector<std::string>& pre, const std::vector<std::string>& ocekivane) {
-        const std::vector<std::string> sve = prodavnica.LogLinije();
-        ASSERT_EQ(sve.size(), pre.size() + ocekivane.size());
+    // The lines written since the mark, each holding its expected text.
+    void ProveriNoveLinije(std::size_t oznaka, const std::vector<std::string>& ocekivane) {
+        const std::vector<std::string> nove = prodavnica.Log().Lines(oznaka);
+        ASSERT_EQ(nove.size(), ocekivane.size());
         for (std::size_t i = 0; i < ocekivane.size(); ++i)
-            EXPECT_NE(sve[pre.size() + i].find(ocekivane[i]), std::string::npos) << sve[pre.size() + i];
+            EXPECT_NE(nove[i].find(ocekivane[i]), std::string::npos) << nove[i];
     }
 };
 
@@ -42,7 +42,7 @@ TEST_F(KoraciTest, NovcanoStartRunsDeletedReceiptsAfterAFailedRunButNotAfterAnEr
     };
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
-        const std::vector<std::string> pre = prodavnica.LogLinije();
+        const std::size_t oznaka = prodavnica.Log().Mark();
         const int regularnihPre = moduli.Broj("NovcanoStart"), obrisanihPre = moduli.Broj("NovcanoStart obrisani");
         moduli.kopiranje = slucaj.kopiranje;
 
@@ -50,7 +50,7 @@ TEST_F(KoraciTest, NovcanoStartRunsDeletedReceiptsAfterAFailedRunButNotAfterAnEr
 
         EXPECT_EQ(moduli.Broj("NovcanoStart") - regularnihPre, 1);
         EXPECT_EQ(moduli.Broj("NovcanoStart obrisani") - obrisanihPre, slucaj.brojObrisanih);
-        ProveriNoveLinije(pre, slucaj.linije);
+        ProveriNoveLinije(oznaka, slucaj.linije);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(KoraciTest, StartVeresijaPassesOverUnsentThenFailedRowsUntilAnErrorEndsIt
     };
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
-        const std::vector<std::string> pre = prodavnica.LogLinije();
+        const std::size_t oznaka = prodavnica.Log().Mark();
         const int prviPre = moduli.Broj("StartVeresija"), drugiPre = moduli.Broj("StartVeresija -1");
         moduli.prolaz = slucaj.prolaz;
 
@@ -80,7 +80,7 @@ TEST_F(KoraciTest, StartVeresijaPassesOverUnsentThenFailedRowsUntilAnErrorEndsIt
 
         EXPECT_EQ(moduli.Broj("StartVeresija") - prviPre, 1);
         EXPECT_EQ(moduli.Broj("StartVeresija -1") - drugiPre, slucaj.brojDrugih);
-        ProveriNoveLinije(pre, slucaj.linije);
+        ProveriNoveLinije(oznaka, slucaj.linije);
     }
 }
 

@@ -1,12 +1,12 @@
 // The connection refresh and the status refresh.
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
 
 class OsvezavanjeTest : public ShellTest {
 protected:
-    OsvezavanjeTest() {
+    OsvezavanjeTest() : ShellTest({.databases = test_support::ShopDatabases::None}) {
         platform::MainThread::Install(&glavna_);
         Napravi();
     }
@@ -17,7 +17,7 @@ TEST_F(OsvezavanjeTest, IdleAttachmentsAreRemovedOnlyAboveTwenty) {
     for (const int broj : {20, 21}) {
         moduli.brojAttachmenta = broj;
         forma->OsveziKonekcije();
-        EXPECT_TRUE(prodavnica.ImaLiniju("1.Attachment: " + std::to_string(broj)));
+        EXPECT_TRUE(prodavnica.Log().HasEnding("1.Attachment: " + std::to_string(broj)));
     }
     EXPECT_EQ(moduli.Broj("IzbrojAttachmente"), 2);
     EXPECT_EQ(moduli.Broj("ObrisiAttachmente"), 1);

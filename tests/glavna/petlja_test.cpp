@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/globalne_vrednosti.h"
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -12,7 +12,7 @@ using std::chrono::milliseconds;
 
 class PetljaTest : public ShellTest {
 protected:
-    PetljaTest() { prodavnica.DozvoliSinhro(); }
+    PetljaTest() { prodavnica.AllowReplication(); }
 
     void Pocni(int autoSinhro, milliseconds minut) {
         moduli.podesavanja.autoSinhro = autoSinhro;
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
-    prodavnica.PostaviPrekidace(1, true, true, true);
+    prodavnica.SetSwitches(1, true, true, true);
     moduli.podesavanja.sifraMagacina = 12;
     moduli.podesavanja.idBaze = 0;
     moduli.podesavanja.godina = 2025;
@@ -54,8 +54,8 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
         EXPECT_EQ(SIFRA_MAGACINA, 12);
         EXPECT_EQ(IDBAZE, 12);
         EXPECT_EQ(GODINA, 2025);
-        EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Bazni());
-        EXPECT_TRUE(prodavnica.ImaLiniju("jq_fiskal.def_mp_mg: 12 SYSTEM_MP.idbaze:12"));
+        EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Base());
+        EXPECT_TRUE(prodavnica.Log().HasEnding("jq_fiskal.def_mp_mg: 12 SYSTEM_MP.idbaze:12"));
         EXPECT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 2; }, std::chrono::seconds(30)));
     });
 
@@ -85,9 +85,9 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
 }
 
 TEST_F(PetljaTest, FailingTaxNumberCheckKeepsTheLoopOnReplicationAlone) {
-    prodavnica.PostaviPrekidace(0, true, true, true);
-    prodavnica.PisiKonfig({"0", "1"});
-    prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"999"})"));
+    prodavnica.SetSwitches(0, true, true, true);
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"999"})"));
     Pocni(-1, milliseconds(1000));
     Vozi([&] {
         NaGlavnoj([&] { forma->FormCreate(); });
@@ -96,8 +96,8 @@ TEST_F(PetljaTest, FailingTaxNumberCheckKeepsTheLoopOnReplicationAlone) {
 
     EXPECT_FALSE(forma->ApiOk());
     EXPECT_EQ(moduli.Broj("NovcanoStart") + moduli.Broj("PazarStart") + moduli.Broj("StartVeresija"), 0);
-    EXPECT_TRUE(prodavnica.ImaLiniju("Dobio je od RestAPI da se pibovi razlikuju : lokalni pib: 101883562 server pib: 999 na "
-                                     "http://127.0.0.1:" + std::to_string(prodavnica.servis.Port())));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Dobio je od RestAPI da se pibovi razlikuju : lokalni pib: 101883562 server pib: 999 na "
+                                     "http://127.0.0.1:" + std::to_string(prodavnica.Service().Port())));
 }
 
 TEST_F(PetljaTest, SwitchingOffDuringTheWaitEndsTheChainAtOnce) {
@@ -115,12 +115,12 @@ TEST_F(PetljaTest, SwitchingOffDuringTheWaitEndsTheChainAtOnce) {
         EXPECT_EQ(forma->Snimak().panel2, "Zaustavljeno");
     });
     EXPECT_EQ(moduli.Broj("NovaSinhro"), 0);
-    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!"));
-    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::bxSinhroClick Zaustavi sinhro click!!!"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("TGlavnaForma::bxSinhroClick Zaustavi sinhro click!!!"));
 }
 
 TEST_F(PetljaTest, SwitchingOffAndOnDuringAStepNeverMakesASecondChain) {
-    prodavnica.PisiKonfig({"0", "1"});
+    prodavnica.SetLoopTiming("0", "1");
     moduli.Zadrzi();
     Pocni(-1, milliseconds(1000));
     Vozi([&] {

@@ -3,45 +3,55 @@
 // loop replicates the statements waiting on the server.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <future>
 
-#include "glavna_nit.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
-#include "prodavnica.h"
+#include "support/glavna/glavna_nit.h"
+#include "support/shop.h"
 
 namespace glavna_test {
 namespace {
 
-// The real program, started from a copy of its own in the shop's folder, ended on
-// request by SIGTERM.
+// A shop whose program is a copy under a name of this test run's own: a copy that another
+// test program started at the same moment would make this one refuse to start.
+test_support::Shop Prodavnica() {
+    return test_support::Shop({.program = "pkolvira-" + std::to_string(getpid())});
+}
+
+// The real program, started from its copy in the shop's bin folder, ended on request by
+// SIGTERM.
 class Program {
 public:
-    Program(Prodavnica& prodavnica, const std::vector<std::string>& argumenti,
+    Program(const test_support::Shop& prodavnica, const std::vector<std::string>& argumenti,
             std::vector<std::pair<std::string, std::string>> okruzenje = {})
         : prodavnica_(prodavnica) {
-        program_.program = prodavnica.KopirajProgram(PKOLVIRA_PROGRAM);
-        program_.arguments = {"--" + prodavnica.Bazni()};
+        std::filesystem::copy_file(PKOLVIRA_PROGRAM, prodavnica.ProgramPath(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        program_.program = prodavnica.ProgramPath();
+        program_.arguments = {"--" + prodavnica.Base()};
         program_.arguments.insert(program_.arguments.end(), argumenti.begin(), argumenti.end());
         program_.environment = std::move(okruzenje);
-        program_.folder = prodavnica.Koren();
-        program_.outputFile = prodavnica.Koren() + "/izlaz.txt";
+        program_.folder = prodavnica.Root();
+        program_.outputFile = prodavnica.Root() + "/izlaz.txt";
         rad_ = std::async(std::launch::async, [this] { return platform::RunAndWait(program_, std::chrono::seconds(150)); });
     }
 
+    // Only the copy that runs in this shop's folder.
     platform::RunResult Zaustavi() {
-        for (const pid_t pid : platform::FindProcesses(prodavnica_.ImePrograma())) {
+        for (const pid_t pid : platform::FindProcesses(std::filesystem::path(prodavnica_.ProgramPath()).filename().string())) {
             std::error_code greska;
-            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica_.Koren())
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica_.Root())
                 kill(pid, SIGTERM);
         }
         return rad_.get();
     }
 
 private:
-    Prodavnica& prodavnica_;
+    const test_support::Shop& prodavnica_;
     platform::ProgramRun program_;
     std::future<platform::RunResult> rad_;
 };
@@ -56,10 +66,11 @@ struct Oblik {
 const Oblik kOblici[] = {{"headless", {"--headless"}, {}}, {"window", {}, {{"QT_QPA_PLATFORM", "offscreen"}}}};
 
 void Proveri(const Oblik& oblik) {
-    Prodavnica prodavnica({"0", "1"});
-    prodavnica.DozvoliSinhro();
-    prodavnica.PostaviPrekidace(0, false, false, false);
-    prodavnica.lokalna.RunSql(
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.AllowReplication();
+    prodavnica.SetSwitches(0, false, false, false);
+    prodavnica.Local().RunSql(
         "CREATE TABLE BROJAC (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);\n"
         "COMMIT;\n"
         "UPDATE JQ_FISKAL SET AUTO_SINHRO = -1, PERIOD_SLANJA_PODATAKA = 15;\n"
@@ -73,28 +84,28 @@ void Proveri(const Oblik& oblik) {
                std::to_string(id) + ", 'UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(id - 1) +
                "', 'SYSDBA', CURRENT_TIMESTAMP, 0, CURRENT_TIMESTAMP - 1, 'BROJAC', 12);\n";
     }
-    prodavnica.sinhro.RunSql(log);
+    prodavnica.Replication().RunSql(log);
 
     Program program(prodavnica, oblik.argumenti, oblik.okruzenje);
 
     EXPECT_TRUE(Sacekaj(
         [&] {
-            return prodavnica.lokalna.QueryColumn("SELECT ID_READ FROM SIN_TBL WHERE TABELA = 'SIN_LOG'") ==
+            return prodavnica.Local().QueryColumn("SELECT ID_READ FROM SIN_TBL WHERE TABELA = 'SIN_LOG'") ==
                        std::vector<std::string>{"4"} &&
-                   !prodavnica.sinhro.QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
+                   !prodavnica.Replication().QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
         },
         std::chrono::seconds(60)));
     const platform::RunResult kraj = program.Zaustavi();
 
     EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
     EXPECT_EQ(kraj.exitCode, 0);
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT N FROM BROJAC ORDER BY ID"),
+    EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT N FROM BROJAC ORDER BY ID"),
               (std::vector<std::string>{"1", "1", "1"}));
-    EXPECT_EQ(prodavnica.sinhro.QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12"),
+    EXPECT_EQ(prodavnica.Replication().QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12"),
               std::vector<std::string>{"12"});
-    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!"));
-    EXPECT_TRUE(prodavnica.ImaLiniju("Gasim aplikaciju pkolvira."));
-    EXPECT_EQ(prodavnica.servis.Requests().empty(), false) << "the tax-number check reached the service";
+    EXPECT_TRUE(prodavnica.Log().HasEnding("TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira."));
+    EXPECT_EQ(prodavnica.Service().Requests().empty(), false) << "the tax-number check reached the service";
 }
 
 TEST(Pkolvira, BothFormsReplicateTheWaitingBatchAndCloseOnSigterm) {
@@ -107,40 +118,41 @@ TEST(Pkolvira, BothFormsReplicateTheWaitingBatchAndCloseOnSigterm) {
 // Operations 1 and 3 of the loop: the waiting receipts go to the service and are
 // confirmed by the next pass; the waiting credit sale goes into the central database.
 TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
-    Prodavnica prodavnica({"0", "1"});
-    prodavnica.DozvoliSinhro();
-    prodavnica.PostaviPrekidace(0, true, false, true);
-    prodavnica.lokalna.RunSql(
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.AllowReplication();
+    prodavnica.SetSwitches(0, true, false, true);
+    prodavnica.Local().RunSql(
         "UPDATE JQ_FISKAL SET AUTO_SINHRO = -1;\n"
         "INSERT INTO AC_CREDIT_HISTORY (ID, \"VALUE\", DATE_INSERT, CARD_ID, SIFRA_MAGACINA, POSLATO, GUID)"
         " VALUES (1, 120.5, CURRENT_TIMESTAMP, '0042', 12, 0, 'V-E2E-1');");
     const std::vector<std::string> guidovi = {"A0000000-0000-0000-0000-000000000001",
                                               "A0000000-0000-0000-0000-000000000002"};
-    prodavnica.servis.SetReply("/sinhro/provera",
+    prodavnica.Service().SetReply("/sinhro/provera",
                                fakes::Reply::Body("{\"" + guidovi[0] + "\":\"\",\"" + guidovi[1] + "\":\"\"}"));
 
     Program program(prodavnica, {"--headless"});
 
     const auto poslato = [&] {
-        return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM MP_FISK_Z WHERE IDZ IN (1, 2) ORDER BY IDZ");
+        return prodavnica.Local().QueryColumn("SELECT POSLATO FROM MP_FISK_Z WHERE IDZ IN (1, 2) ORDER BY IDZ");
     };
     EXPECT_TRUE(Sacekaj([&] { return poslato() == std::vector<std::string>{"1", "1"}; }, std::chrono::seconds(120)));
     EXPECT_TRUE(Sacekaj([&] {
-        return prodavnica.lokalna.QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
+        return prodavnica.Local().QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
     }));
     const platform::RunResult kraj = program.Zaustavi();
 
     EXPECT_EQ(kraj.exitCode, 0);
     std::vector<std::string> poslati;
-    for (const auto& zahtev : prodavnica.servis.Requests())
+    for (const auto& zahtev : prodavnica.Service().Requests())
         if (zahtev.path == "/sinhro/insert") {
             const fakes::JsonValue telo = zahtev.Json().value();
             for (const auto& [guid, grupa] : telo.members) poslati.push_back(guid);
         }
     EXPECT_EQ(poslati, guidovi) << "each receipt sent once, in one batch";
-    EXPECT_EQ(prodavnica.centralna.QueryColumn("SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG WHERE SIFRA_MAGACINA = 12"),
+    EXPECT_EQ(prodavnica.Central().QueryColumn("SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG WHERE SIFRA_MAGACINA = 12"),
               std::vector<std::string>{"0"});
-    EXPECT_EQ(prodavnica.centralna.QueryColumn("SELECT CARD_ID || ' ' || \"VALUE\" FROM AC_CREDIT_HISTORY"
+    EXPECT_EQ(prodavnica.Central().QueryColumn("SELECT CARD_ID || ' ' || \"VALUE\" FROM AC_CREDIT_HISTORY"
                                                " WHERE GUID = 'V-E2E-1'"),
               std::vector<std::string>{"0042 120.5000"});
 }

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "services/http_timeouts.h"
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -16,12 +16,12 @@ protected:
 
     // Passes once, so that a failing case shows as a change to false.
     void Prodji() {
-        prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"DA"})"));
+        prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"DA"})"));
         forma->ProveraPib();
         ASSERT_TRUE(forma->ApiOk());
     }
 
-    std::string Adresa() const { return "http://127.0.0.1:" + std::to_string(prodavnica.servis.Port()); }
+    std::string Adresa() const { return "http://127.0.0.1:" + std::to_string(prodavnica.Service().Port()); }
 
     platform::HeadlessMainThread glavna_;
 };
@@ -49,11 +49,11 @@ TEST_F(ProveraPibTest, ReplyDecidesTheFlagAndTheLine) {
     };
     for (const auto& s : slucajevi) {
         Prodji();
-        const auto linijaPre = prodavnica.LogLinije().size();
-        prodavnica.servis.SetReply("/sinhro/pib", s.odgovor);
+        const auto linijaPre = prodavnica.Log().Lines().size();
+        prodavnica.Service().SetReply("/sinhro/pib", s.odgovor);
         forma->ProveraPib();
         EXPECT_EQ(forma->ApiOk(), s.prolazi) << s.odgovor.body;
-        const auto linije = prodavnica.LogLinije();
+        const auto linije = prodavnica.Log().Lines();
         if (s.linija.empty()) {
             EXPECT_EQ(linije.size(), linijaPre) << s.odgovor.body;
         } else {
@@ -61,14 +61,14 @@ TEST_F(ProveraPibTest, ReplyDecidesTheFlagAndTheLine) {
             EXPECT_TRUE(linije.back().ends_with(s.linija)) << linije.back();
         }
     }
-    const auto zahtev = prodavnica.servis.Requests().back();
+    const auto zahtev = prodavnica.Service().Requests().back();
     EXPECT_EQ(zahtev.path, "/sinhro/pib");
     EXPECT_EQ(zahtev.body, R"({"pib":"101883562"})");
 }
 
 TEST_F(ProveraPibTest, UnreadableAddressKeepsThePreviousResult) {
     Prodji();
-    std::ofstream(prodavnica.Koren() + "/confQV.json") << R"({"udaljeno": {"sinhroApi": "127.0.0.1"}})";
+    std::ofstream(prodavnica.Root() + "/confQV.json") << R"({"udaljeno": {"sinhroApi": "127.0.0.1"}})";
     forma->ProveraPib();
     EXPECT_TRUE(forma->ApiOk());
 }
@@ -77,12 +77,12 @@ TEST_F(ProveraPibTest, SilentServiceHoldsTheCheckNoLongerThanTheTimeOuts) {
     const HttpTimeouts prethodni = CurrentHttpTimeouts();
     SetHttpTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(500)});
     Prodji();
-    prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Silence());
+    prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Silence());
     const auto pocetak = std::chrono::steady_clock::now();
     forma->ProveraPib();
     EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(3));
     EXPECT_FALSE(forma->ApiOk());
-    EXPECT_TRUE(prodavnica.ImaLiniju(", proverite confqv.json"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding(", proverite confqv.json"));
     SetHttpTimeouts(prethodni);
 }
 
@@ -94,13 +94,13 @@ TEST_F(ProveraPibTest, TricklingServiceHoldsTheCheckNoLongerThanItsShortDeadline
     SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = milliseconds(600000),
                      .mainThread = milliseconds(1000)});
     Prodji();
-    prodavnica.servis.SetReply("/sinhro/pib", fakes::Reply::Trickle(std::string(200, ' ') + R"({"result":"DA"})",
+    prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Trickle(std::string(200, ' ') + R"({"result":"DA"})",
                                                                     milliseconds(100)));
     const auto pocetak = std::chrono::steady_clock::now();
     forma->ProveraPib();
     EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(4));
     EXPECT_FALSE(forma->ApiOk());
-    EXPECT_TRUE(prodavnica.ImaLiniju(", proverite confqv.json"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding(", proverite confqv.json"));
     SetHttpTimeouts(prethodni);
 }
 

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/main_thread_contract.h"
 #include "platform/task_pool.h"
-#include "qt_aplikacija.h"
+#include "support/glavna/qt_aplikacija.h"
+#include "support/platform/main_thread_contract.h"
 
 namespace glavna_test {
 namespace {

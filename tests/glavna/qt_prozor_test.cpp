@@ -18,10 +18,10 @@
 
 #include "glavna/glavna_forma.h"
 #include "glavna/qt_main_thread.h"
-#include "moduli_zapis.h"
 #include "platform/task_pool.h"
-#include "prodavnica.h"
-#include "qt_aplikacija.h"
+#include "support/glavna/moduli_zapis.h"
+#include "support/glavna/qt_aplikacija.h"
+#include "support/shop.h"
 
 namespace glavna_test {
 namespace {
@@ -55,7 +55,8 @@ protected:
     // Not in front of the operator: in the tray, or minimised where there is no tray.
     bool Sklonjen() { return !prozor.Okvir().isVisible() || prozor.Okvir().isMinimized(); }
 
-    Prodavnica prodavnica;  // the connection entries that the replication step reads
+    // The connection entries that the replication step reads; no database is reached.
+    test_support::Shop prodavnica{{.databases = test_support::ShopDatabases::None}};
     ModuliZapis moduli;
     platform::TaskPool pool;
     QApplication& aplikacija = QtAplikacija();
@@ -144,7 +145,7 @@ TEST_F(QtProzorTest, StartsInTheTrayTheTitleBarOnlyHidesItAndTheCloseButtonEndsT
     EXPECT_TRUE(forma->Zatvorena());
     EXPECT_FALSE(okvir.isVisible());
     EXPECT_FALSE(glavna.Queue([] {})) << "the accepted close ends the event loop";
-    EXPECT_TRUE(ObradjujDok([&] { return prodavnica.ImaLiniju("Gasim aplikaciju pkolvira."); }));
+    EXPECT_TRUE(ObradjujDok([&] { return prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira."); }));
 }
 
 }  // namespace

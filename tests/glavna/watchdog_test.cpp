@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::int64_t kSat = 3600000;
 
 class WatchdogTest : public ShellTest {
 protected:
-    WatchdogTest() { prodavnica.DozvoliSinhro(); }
+    WatchdogTest() { prodavnica.AllowReplication(); }
 
     void Pocni(int autoSinhro, milliseconds minut) {
         moduli.podesavanja.autoSinhro = autoSinhro;
@@ -33,14 +33,14 @@ protected:
 TEST_F(WatchdogTest, WithTheLoopOffATickOnlyWritesItsTwoLines) {
     Pocni(0, milliseconds(1000));
     Vozi([&] { NaGlavnoj([&] { forma->ProveraVreme(); }); });
-    EXPECT_TRUE(prodavnica.ImaLiniju("wd -- startovao ok 1 "));
-    EXPECT_TRUE(prodavnica.ImaLiniju("wd -- return ok zaustavljena je sinhro 1 "));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("wd -- startovao ok 1 "));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("wd -- return ok zaustavljena je sinhro 1 "));
     EXPECT_EQ(forma->WatchdogCount(), 0);
 }
 
 TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
-    prodavnica.PisiKonfig({"0", "3"});
-    const std::string skripta = prodavnica.Bazni() + "/Sinhro.sh";
+    prodavnica.SetLoopTiming("0", "3");
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
     std::ofstream(skripta) << "#!/bin/sh\necho x >> \"$PWD/restartovan\"\n";
     chmod(skripta.c_str(), 0755);
     moduli.Zadrzi();
@@ -50,7 +50,7 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
         ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
         Pomeri(3 * kSat);
         NaGlavnoj([&] { forma->ProveraVreme(); });
-        EXPECT_EQ(prodavnica.BrojLinija("wd -- sve ok"), 1) << "exactly as old as the limit is no finding";
+        EXPECT_EQ(prodavnica.Log().CountEnding("wd -- sve ok"), 1) << "exactly as old as the limit is no finding";
         Pomeri(1);
         for (int nalaz = 1; nalaz <= 3; ++nalaz) {
             NaGlavnoj([&] { forma->ProveraVreme(); });
@@ -59,10 +59,10 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
             EXPECT_EQ(forma->BrojZivihKarika(), 1) << "no chain beside the stuck one";
             Pomeri(2 * kSat);
         }
-        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG AKTIVAN"), 3);
-        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG STARTUJEM THREAD"), 2);
-        EXPECT_EQ(prodavnica.BrojLinija("WATCHDOG RESTARTUJE APLIKACIJU"), 1);
-        EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(prodavnica.Bazni() + "/restartovan"); }));
+        EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG AKTIVAN"), 3);
+        EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG STARTUJEM THREAD"), 2);
+        EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 1);
+        EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(prodavnica.Base() + "/restartovan"); }));
         // The stuck step returns; its link hands over to the restarted chain, which
         // begins idle.
         moduli.Pusti();
@@ -73,7 +73,7 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
 }
 
 TEST_F(WatchdogTest, ALinkWaitingOutALongPauseIsHealthy) {
-    prodavnica.PisiKonfig({"600", "1"});
+    prodavnica.SetLoopTiming("600", "1");
     Pocni(-1, milliseconds(60000));
     Vozi([&] {
         NaGlavnoj([&] { forma->FormCreate(); });
@@ -82,7 +82,7 @@ TEST_F(WatchdogTest, ALinkWaitingOutALongPauseIsHealthy) {
         Pomeri(5 * kSat);
         NaGlavnoj([&] { forma->ProveraVreme(); });
         EXPECT_EQ(forma->WatchdogCount(), 0);
-        EXPECT_TRUE(prodavnica.ImaLiniju("wd -- sve ok"));
+        EXPECT_TRUE(prodavnica.Log().HasEnding("wd -- sve ok"));
     });
 }
 

@@ -1,5 +1,5 @@
 // Manual runs, the tray and the closing.
-#include "shell_test.h"
+#include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
@@ -9,7 +9,7 @@ using std::chrono::milliseconds;
 class ZatvaranjeTest : public ShellTest {
 protected:
     ZatvaranjeTest() {
-        prodavnica.DozvoliSinhro();
+        prodavnica.AllowReplication();
         PodesavanjaForme podesavanja;
         podesavanja.minut = std::chrono::minutes(1);
         Napravi(podesavanja);
@@ -46,8 +46,8 @@ TEST_F(ZatvaranjeTest, RefusedCloseIsForgottenAndTheNextCloseEndsTheProgram) {
         NaGlavnoj([&] { forma->bxSinhroClick(); });
         EXPECT_FALSE(forma->AutoRunning()) << "a closing program starts no loop";
     });
-    EXPECT_TRUE(prodavnica.ImaLiniju("TGlavnaForma::btnZatvoriClick Zatvori click!!!"));
-    EXPECT_TRUE(prodavnica.ImaLiniju("Gasim aplikaciju pkolvira."));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("TGlavnaForma::btnZatvoriClick Zatvori click!!!"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira."));
 }
 
 TEST_F(ZatvaranjeTest, ManualRunShowsItsOperationAndLeavesTheLoopSwitchLocked) {
@@ -76,7 +76,7 @@ TEST_F(ZatvaranjeTest, ManualRunShowsItsOperationAndLeavesTheLoopSwitchLocked) {
 }
 
 TEST_F(ZatvaranjeTest, RequestToEndStopsTheLoopAndClosesOnceTheStepHasEnded) {
-    prodavnica.PisiKonfig({"0", "1"});
+    prodavnica.SetLoopTiming("0", "1");
     moduli.Zadrzi();
     Vozi([&] {
         NaGlavnoj([&] { forma->FormCreate(); });

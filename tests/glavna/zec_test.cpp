@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "paketi/zec/zec.h"
-#include "shell_test.h"
 #include "support/amqp_client.h"
 #include "support/env_setting.h"
+#include "support/glavna/shell_test.h"
 #include "support/rabbit_node.h"
 #include "support/services.h"
 
@@ -24,6 +24,11 @@ using test_support::AmqpMessage;
 using test_support::Services;
 
 using Zaglavlja = std::vector<std::pair<std::string, std::string>>;
+
+// Section "zec" of confQV.json: the broker on loopback and the allowed senders.
+struct ZecProdavnice {
+    std::string port, korisnik, lozinka, posiljaoci;
+};
 
 ZecProdavnice DeljeniBroker() {
     const auto& s = Services();
@@ -44,13 +49,20 @@ std::vector<std::string> Imena(const AmqpMessage& poruka) {
 class ZecTest : public ShellTest {
 protected:
     explicit ZecTest(const ZecProdavnice& zec = DeljeniBroker()) {
-        prodavnica.PisiKonfig({}, &zec);
+        prodavnica.Config()
+            .Set("zec", "server", "127.0.0.1")
+            .Set("zec", "port", zec.port)
+            .Set("zec", "user", zec.korisnik)
+            .Set("zec", "pass", zec.lozinka)
+            .Set("zec", "posiljaoci", zec.posiljaoci)
+            .Set("zec", "heartbeat", "5");
+        prodavnica.SetLoopTiming("", "");
         static int broj = 0;
         guid = "{ZEC-" + std::to_string(::getpid()) + "-" + std::to_string(++broj) + "}";
-        std::ofstream(prodavnica.Bazni() + "/podesavanje/settings.ini") << "[Generalno]\nGUID=" << guid << "\n";
-        prodavnica.lokalna.RunSql("INSERT INTO TBLRACUNARI (GUID, NAZIV_RACUNARA, SINHRO_DOZVOLJEN) VALUES ('" + guid +
+        std::ofstream(prodavnica.Base() + "/podesavanje/settings.ini") << "[Generalno]\nGUID=" << guid << "\n";
+        prodavnica.Local().RunSql("INSERT INTO TBLRACUNARI (GUID, NAZIV_RACUNARA, SINHRO_DOZVOLJEN) VALUES ('" + guid +
                                   "', 'KASA', 1);");
-        prodavnica.PostaviPrekidace(1, false, false, false);
+        prodavnica.SetSwitches(1, false, false, false);
         moduli.praviZec = true;
         moduli.brojAttachmenta = 7;
         Napravi();
@@ -67,7 +79,7 @@ protected:
         NaGlavnoj([&] { forma->FormCreate(); });
         const bool konektovan = Sacekaj([] { return TZec::Konektovan(); }, 30s);
         std::string log;
-        for (const auto& linija : prodavnica.LogLinije("log")) log += linija + "\n";
+        for (const auto& linija : prodavnica.DailyLog("log").Lines()) log += linija + "\n";
 
         ASSERT_TRUE(konektovan) << log;
         NaGlavnoj([&] { forma->ZecTimerTimer(); });
@@ -131,7 +143,7 @@ TEST_F(ZecTest, OnlyAnAllowedSenderSwitchesTheLoopOthersAreRefusedWithAReply) {
             EXPECT_EQ(odbijen->Header("uspeh"), "ne");
             EXPECT_EQ(forma->AutoRunning(), pre);
         }
-        EXPECT_EQ(prodavnica.BrojLinija("nije dozvoljen", "log"), 2);
+        EXPECT_EQ(prodavnica.DailyLog("log").CountEnding("nije dozvoljen"), 2);
     });
 }
 
@@ -148,7 +160,7 @@ TEST_F(ZecTest, UnknownTypeIsAcknowledgedWithoutReplyAndMaintenanceWithoutExecut
         EXPECT_EQ(odgovor->Header("operacija"), "uploadFiles");
         EXPECT_EQ(odgovor->Header("uspeh"), "ne");
         EXPECT_EQ(odgovor->Header("poruka"), "IbeWrapper nije mogao da se inicijalizuje");
-        EXPECT_TRUE(prodavnica.ImaLiniju("Los tip poruke", "log"));
+        EXPECT_TRUE(prodavnica.DailyLog("log").HasEnding("Los tip poruke"));
         EXPECT_EQ(operater.ReadyMessages(Red()), 0);
     });
 }

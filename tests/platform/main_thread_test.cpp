@@ -1,7 +1,7 @@
 // The main thread of a run without a window.
 #include "platform/headless_main_thread.h"
 
-#include "main_thread_contract.h"
+#include "support/platform/main_thread_contract.h"
 
 namespace platform_test {
 namespace {

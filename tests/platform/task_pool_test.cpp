@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/exception.h"
-#include "reporter_capture.h"
+#include "support/platform/reporter_capture.h"
 
 using namespace std::chrono_literals;
 using platform::TaskPool;

@@ -43,6 +43,12 @@ std::vector<std::string> Texts(const std::vector<LogEntry>& entries) {
     return texts;
 }
 
+std::vector<std::string> CentralLog::Lines(std::size_t mark) const {
+    std::vector<std::string> lines;
+    for (const LogEntry& entry : Entries(mark)) lines.push_back(entry.line);
+    return lines;
+}
+
 std::vector<std::string> CentralLog::Containing(const std::string& text, std::size_t mark) const {
     std::vector<std::string> found;
     for (const LogEntry& entry : Entries(mark))

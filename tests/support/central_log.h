@@ -27,6 +27,8 @@ public:
     std::vector<LogEntry> Entries(std::size_t mark = 0) const;
     std::size_t Mark() const { return Entries().size(); }
 
+    // The entries after the mark as written.
+    std::vector<std::string> Lines(std::size_t mark = 0) const;
     // The messages after the mark.
     std::vector<std::string> Texts(std::size_t mark = 0) const { return test_support::Texts(Entries(mark)); }
     // Entries (as written) that contain the text anywhere, date and level included.

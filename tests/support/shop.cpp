@@ -53,16 +53,19 @@ Shop::Shop(ShopOptions options)
 
     if (options_.databases == ShopDatabases::Local) {
         local_ = std::make_unique<FixtureDatabase>(std::vector<std::string>{"baza2006"});
-        dbx_.Set("baza2006", Reachable(*local_));
-        WriteDbx();
     } else if (options_.databases == ShopDatabases::All) {
         auto local = Make("baza2006"), replication = Make("sinhro"), central = Make("bat_2006");
         local_ = local.get();
         replication_ = replication.get();
         central_ = central.get();
-        dbx_.Set("baza2006", Reachable(*local_)).Set("bat_2006", Reachable(*central_)).Set("sinhro", Reachable(*replication_));
-        WriteDbx();
     }
+    const auto entry = [this](const std::unique_ptr<FixtureDatabase>& database, const std::string& name) {
+        return database ? Reachable(*database) : "localhost/" + Services().fbPort + ":" + root_.File(name + ".fdb");
+    };
+    dbx_.Set("baza2006", entry(local_, "baza2006"))
+        .Set("bat_2006", entry(central_, "bat_2006"))
+        .Set("sinhro", entry(replication_, "sinhro"));
+    WriteDbx();
     if (options_.centralService) {
         service_ = std::make_unique<fakes::CentralService>();
         service_->Start();
@@ -120,6 +123,14 @@ void Shop::WriteDbxText(const std::string& ini) const { WriteFile(Shared() + "/d
 void Shop::SetDbx(const std::string& name, const std::string& database) {
     dbx_.Set(name, database);
     WriteDbx();
+}
+
+void Shop::SetLoopTiming(const std::string& pauseMinutes, const std::string& watchdogHours) {
+    for (const auto& [key, value] : {std::pair{"sinhroPauzaMinute", pauseMinutes}, std::pair{"sinhroWatchdogSati", watchdogHours}}) {
+        if (value.empty()) config_.Remove("udaljeno", key);
+        else config_.Set("udaljeno", key, value);
+    }
+    WriteConfig();
 }
 
 void Shop::SetConnectionEntries(const std::string& local, const std::string& remote) {

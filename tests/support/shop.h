@@ -10,7 +10,8 @@
 // The fixed configuration fallback names a file that does not exist, so nothing installed
 // on the machine decides a test. With its databases, the shop has the local ("baza2006"),
 // replication server ("sinhro") and central ("bat_2006") fixture databases (or the local
-// one alone), and dbxconnections.ini names them; with the central service, the fake of it listens on
+// one alone), and dbxconnections.ini names them (one the shop does not have by a file
+// under the root that does not exist); with the central service, the fake of it listens on
 // loopback and confQV.json points at it. The log worker starts anew, and the process-wide
 // places, arguments and start folder go back when the shop goes.
 #include <cstdint>
@@ -84,6 +85,9 @@ public:
     DbxIni& Dbx() { return dbx_; }
     void WriteDbx() const;
     void WriteDbxText(const std::string& ini) const;
+    // The loop's timing in confQV.json (udaljeno.sinhroPauzaMinute, sinhroWatchdogSati),
+    // written; "" leaves a key out.
+    void SetLoopTiming(const std::string& pauseMinutes, const std::string& watchdogHours);
     // Points one entry at a Database text and writes the file again.
     void SetDbx(const std::string& name, const std::string& database);
     // confQV.json's "FB" entries of the direct local and remote connections, written.
@@ -91,6 +95,7 @@ public:
 
     // The fake central service (only with it).
     fakes::CentralService& Service() { return *service_; }
+    const fakes::CentralService& Service() const { return *service_; }
     std::string ServiceAddress() const { return service_->BaseAddress(); }
 
     // debug.txt in the current folder: debug lines are written while it exists.

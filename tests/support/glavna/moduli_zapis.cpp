@@ -1,4 +1,4 @@
-#include "moduli_zapis.h"
+#include "support/glavna/moduli_zapis.h"
 
 #include <algorithm>
 #include <thread>

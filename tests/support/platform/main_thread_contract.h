@@ -18,7 +18,7 @@
 #include "platform/exception.h"
 #include "platform/main_thread.h"
 #include "platform/task_pool.h"
-#include "reporter_capture.h"
+#include "support/platform/reporter_capture.h"
 
 namespace platform_test {
 

@@ -1,4 +1,4 @@
-#include "prozor_zapis.h"
+#include "support/glavna/prozor_zapis.h"
 
 namespace glavna_test {
 

@@ -1,4 +1,4 @@
-#include "qt_aplikacija.h"
+#include "support/glavna/qt_aplikacija.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "glavna_nit.h"
+#include "support/glavna/glavna_nit.h"
 
 #include <thread>
 
