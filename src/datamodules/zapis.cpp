@@ -1,24 +1,14 @@
 #include "datamodules/zapis.h"
 
-#include <exception>
-
-#include "platform/exception.h"
+#include "platform/caught_error.h"
 #include "services/putanje.h"
 
 void ZapisiUhvacenu(const std::string& prefiks, const std::string& bezPoruke) {
-    try {
-        throw;
-    } catch (const platform::Exception& e) {
-        Zapisi(prefiks + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(prefiks + e.what(), Critical);
-    } catch (...) {
-        Zapisi(bezPoruke, Critical);
-    }
+    Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, bezPoruke), Critical);
 }
 
 void ZapisiAkoDebug(const std::string& poruka, LoggingLevel nivo) {
-    if (PostojiFajl(DebugFajl())) Zapisi(poruka, nivo);
+    if (PostojiFajl(DebugFajl())) Loguj(poruka, nivo);
 }
 
 std::string DatumZaLog(platform::DateTime dan) {

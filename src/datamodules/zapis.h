@@ -1,13 +1,10 @@
 #pragma once
-// One line of the data modules into the program's central log.
+// The line of a caught error in the data modules' central log.
 #include <string>
 
 #include "platform/date_time.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
-
-inline void Zapisi(const std::string& poruka, LoggingLevel nivo) { UpisiLog(LogFajl(), poruka, 2, "", nivo); }
 
 // Inside a catch block: one level-3 line, the prefix followed by the caught error's
 // text, or bezPoruke for an error that carries none.

@@ -4,9 +4,8 @@
 #include "platform/main_thread.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
 
-void BezglaviProzor::Poruka(const std::string& tekst) { UpisiLog(LogFajl(), tekst, 2, "", Critical); }
+void BezglaviProzor::Poruka(const std::string& tekst) { Loguj(tekst, Critical); }
 
 void BezglaviProzor::Zatvori() {
     if (forma_ != nullptr) forma_->FormClose();

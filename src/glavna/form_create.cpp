@@ -1,5 +1,4 @@
 // The start-up checks, in the order in which the shop's program has always made them.
-#include <exception>
 #include <memory>
 
 #include "db/connection.h"
@@ -12,7 +11,9 @@
 #include "platform/text.h"
 #include "services/globalne_vrednosti.h"
 #include "services/helper.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void TGlavnaForma::FormCreate() {
 
     try {
         THelper helper;
-        const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(false)->DajVrednost());
+        const auto konekcija = Preuzmi(helper.DajKonekciju(false));
         db::DataSet upit(*konekcija);
         upit.SetSql("SELECT RABBIT FROM TBLHOST");
         upit.Open();
@@ -130,11 +131,8 @@ void TGlavnaForma::FormCreate() {
             PostaviLjusku(this);  // before the start, so that no request finds it missing
             if (!Pokreni([this] { moduli_.PokreniDrelmo(); })) Loguj("Zec nije pokrenut: program se gasi", Critical);
         }
-    } catch (const platform::Exception& e) {
-        Loguj("Zec nije prosao: " + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Loguj("Zec nije prosao: " + std::string(e.what()), Critical);
     } catch (...) {
-        Loguj("Zec nije prosao: nedefinisana greska", Critical);
+        const std::string prefiks = "Zec nije prosao: ";
+        Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, prefiks + "nedefinisana greska"), Critical);
     }
 }

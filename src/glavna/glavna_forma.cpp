@@ -48,7 +48,7 @@ TGlavnaForma::~TGlavnaForma() {
 // A failure line also goes live to the operators while the broker is up; the send runs
 // on a task so that the main thread never waits for the broker.
 void TGlavnaForma::Loguj(const std::string& poruka, int nivo) {
-    UpisiLog(LogFajl(), poruka, 2, "", nivo);
+    ::Loguj(poruka, nivo);
     if (nivo == Critical && moduli_.ZecPokrenut() && TZec::Konektovan())
         Pokreni([poruka, nivo] { TZec::PosaljiLiveLog(poruka, nivo, NaRezultatuSlanja); });
 }

@@ -125,6 +125,7 @@ public:
 
 private:
     void NaGlavnoj(const std::function<void()>& fn);
+    // The central log line; a failure line also goes live to the operators.
     void Loguj(const std::string& poruka, int nivo);
     void Odbij();
     platform::DateTime Sada() const { return podesavanja_.sada(); }

@@ -20,7 +20,6 @@
 #include "platform/task_pool.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ bool Prijavljeno(const OblikPrograma& oblik, const std::function<void()>& fn) {
         tekst = e.what();
     }
     std::fprintf(stderr, "pkolvira: %s\n", tekst.c_str());
-    UpisiLog(LogFajl(), tekst, 2, "", Critical);
+    Loguj(tekst, Critical);
     if (oblik.prikaziGresku) oblik.prikaziGresku(tekst);
     return false;
 }

@@ -2,6 +2,7 @@
 #include "glavna/cuvano.h"
 #include "glavna/glavna_forma.h"
 #include "platform/last_resort.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 
 bool TGlavnaForma::Pokreni(std::function<void()> fn) {

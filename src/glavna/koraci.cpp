@@ -3,6 +3,7 @@
 #include "glavna/glavna_forma.h"
 #include "platform/text.h"
 #include "services/helper.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 
 void TGlavnaForma::SinhroStart() {

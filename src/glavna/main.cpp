@@ -12,7 +12,6 @@
 #include "services/log_worker.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     }
     platform::SetProgramArguments(argumenti);
     platform::SetLastResortReporter([](std::string_view gde, std::string_view tekst) {
-        UpisiLog(LogFajl(), "Neuhvacena greska (" + std::string(gde) + "): " + std::string(tekst), 2, "", Critical);
+        Loguj("Neuhvacena greska (" + std::string(gde) + "): " + std::string(tekst), Critical);
     });
     // Before any thread starts, Qt's included.
     BlokirajSignaleZaKraj();

@@ -65,10 +65,9 @@ void ModuliPrograma::PazarStart() {
     dani.ParamByName("dan").SetAsInteger(m.DanZaSlanje());
     dani.Open();
     dani.First();
-    UpisiLog(LogFajl(), " " + Zvezdice() + "Ukupno neposlato dana: " + std::to_string(dani.RecordCount()), 2, "", Info);
+    Loguj(" " + Zvezdice() + "Ukupno neposlato dana: " + std::to_string(dani.RecordCount()), Info);
     while (!dani.Eof()) {
-        UpisiLog(LogFajl(), Zvezdice() + "Pocetak slanja za dan: " + dani.FieldByName("datumdpo").AsString(), 2, "",
-                 Info);
+        Loguj(Zvezdice() + "Pocetak slanja za dan: " + dani.FieldByName("datumdpo").AsString(), Info);
         try {
             if (!m.PosaljiPodatkeInterno(dani.FieldByName("sifra_magacina").AsInteger(),
                                          dani.FieldByName("DATUMDPO").AsDateTime()))
@@ -125,7 +124,7 @@ std::optional<std::pair<int, platform::DateTime>> ModuliPrograma::BrojNeprenetih
 
 int ModuliPrograma::BrojProblematicnihRacuna() {
     THelper helper;
-    const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(false)->DajVrednost());
+    const auto konekcija = Preuzmi(helper.DajKonekciju(false));
     db::DataSet upit(*konekcija);
     upit.SetSql(
         "select COUNT(*) as broj from mp_fisk_z z join tbldokumenti d on z.sifra_dokumenta = d.sifra_dokumenta "

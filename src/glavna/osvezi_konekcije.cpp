@@ -1,11 +1,11 @@
 // The connection refresh before each step of the loop and on the idle timer.
-#include <exception>
 
 #include "glavna/glavna_forma.h"
-#include "platform/exception.h"
 #include "platform/executable.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 #include "services/zatvori_sve_setove.h"
+#include "platform/caught_error.h"
 
 void TGlavnaForma::OsveziKonekcije() {
     const std::string program =
@@ -14,12 +14,10 @@ void TGlavnaForma::OsveziKonekcije() {
     try {
         broj = moduli_.IzbrojAttachmente(program);
         Loguj("1.Attachment: " + std::to_string(broj), Critical);
-    } catch (const platform::Exception& e) {
-        Loguj("Greska kod broja attachmenta: " + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Loguj("Greska kod broja attachmenta: " + std::string(e.what()), Critical);
     } catch (...) {
-        Loguj("Nedefinisana greska kod broja attachmenta.", Critical);
+        const std::string prefiks = "Greska kod broja attachmenta: ";
+        Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, "Nedefinisana greska kod broja attachmenta."),
+              Critical);
     }
 
     NaGlavnoj([&] {
@@ -30,11 +28,9 @@ void TGlavnaForma::OsveziKonekcije() {
     if (broj <= 20) return;
     try {
         moduli_.ObrisiAttachmente(program);
-    } catch (const platform::Exception& e) {
-        Loguj("Greska kod brisanja attachmenta: " + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Loguj("Greska kod brisanja attachmenta: " + std::string(e.what()), Critical);
     } catch (...) {
-        Loguj("Nedefinisana greska kod brisanja attachmenta.", Critical);
+        const std::string prefiks = "Greska kod brisanja attachmenta: ";
+        Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, "Nedefinisana greska kod brisanja attachmenta."),
+              Critical);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "glavna/cuvano.h"
 #include "glavna/glavna_forma.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "restapi/krajnje_tacke.h"
 #include "services/helper.h"
 #include "services/http_timeouts.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 
 // It runs on the main thread, so the request gets the short overall deadline: a silent

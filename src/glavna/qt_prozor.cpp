@@ -16,7 +16,6 @@
 #include "glavna/qt_okvir.h"
 #include "platform/code_page.h"
 #include "services/logging.h"
-#include "services/procesne_vrednosti.h"
 
 namespace {
 
@@ -155,7 +154,7 @@ void QtProzor::Poruka(const std::string& tekst) {
     // Nobody can dismiss a box on the offscreen platform: there it becomes a log line,
     // as in the headless form, so the program never waits on it.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        UpisiLog(LogFajl(), tekst, 2, "", Critical);
+        Loguj(tekst, Critical);
         return;
     }
     QMessageBox::information(okvir_.get(), StanjeForme::kNaslov, Tekst(tekst));

@@ -2,6 +2,7 @@
 #include "glavna/glavna_forma.h"
 #include "platform/places.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
 #include "services/logging_level.h"
 #include "services/pokreni_aplikaciju.h"
 

@@ -1,13 +1,12 @@
 #include "platform/last_resort.h"
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include "platform/exception.h"
+#include "platform/caught_error.h"
 
 namespace platform {
 namespace {
@@ -32,20 +31,7 @@ void Report(std::string_view where, const std::string& text) noexcept {
     }
 }
 
-
 }  // namespace
-
-std::string DescribeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 void SetLastResortReporter(LastResortReporter newReporter) {
     auto shared = std::make_shared<const LastResortReporter>(std::move(newReporter));
@@ -59,7 +45,7 @@ void RunGuarded(std::string_view where, const std::function<void()>& fn) noexcep
     } catch (...) {
         std::string text;
         try {
-            text = DescribeError(std::current_exception());
+            text = DescribeCurrentError().TextOr("unknown error");
         } catch (...) {
             text = "unknown error";
         }

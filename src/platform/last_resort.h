@@ -15,10 +15,6 @@ using LastResortReporter = std::function<void(std::string_view where, std::strin
 
 void SetLastResortReporter(LastResortReporter reporter);
 
-// A caught error's text, told apart as the system's handlers do: our Exception's
-// message, a standard exception's description, "unknown error" for anything else.
-std::string DescribeError(std::exception_ptr error);
-
 // Runs fn; an error escaping it goes to the reporter and is dropped. The text is told
 // apart as the system's handlers do: our Exception's message, a standard exception's
 // description, "unknown error" for anything else. A reporter that throws is ignored.

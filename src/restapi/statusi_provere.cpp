@@ -34,9 +34,9 @@ void ProcitajStatuse(const json::Object& odgovor,
         std::string status;
         if (!TekstStatusa(clan.value, status)) continue;
         if (JeStatus(status, "START")) {
-            UpisiLog(LogFajl(), "Server jos uvek radi za guid: " + clan.name, 2, "", Debug);
+            Loguj("Server jos uvek radi za guid: " + clan.name, Debug);
         } else if (JeStatus(status, "RED")) {
-            UpisiLog(LogFajl(), "Server drzi u redu guid: " + clan.name, 2, "", Debug);
+            Loguj("Server drzi u redu guid: " + clan.name, Debug);
         } else {
             reakcija(clan.name, status);
         }

@@ -14,10 +14,10 @@
 #include "json/writer.h"
 #include "platform/curl_header_list.h"
 #include "platform/curl_transfer.h"
-#include "platform/exception.h"
 #include "platform/text.h"
 #include "services/helper.h"
 #include "services/http_timeouts.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -108,12 +108,8 @@ TRezultat<json::Object*> THelper::PosaljiZahtev(std::string adresa, std::string 
 
         odgovor = ReplyObject(exchange.reply);
         uspeh = true;
-    } catch (const platform::Exception& e) {
-        poruka = e.Message();
-    } catch (const std::exception& e) {
-        poruka = e.what();
     } catch (...) {
-        poruka = "Greska pri slanju zahteva na Rest API";
+        poruka = platform::DescribeCurrentError().TextOr("Greska pri slanju zahteva na Rest API");
     }
     return std::make_unique<TRezultatOperacije<json::Object*>>(uspeh, odgovor, poruka);
 }

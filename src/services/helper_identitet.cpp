@@ -89,7 +89,7 @@ TRezultat<TCompInfo> THelper::DajInfoRacunara() {
 
         const auto zahtev = DajKonekciju(false);
         if (!zahtev->DajUspeh()) throw platform::Exception(zahtev->DajPoruku());
-        const std::unique_ptr<db::Connection> konekcija(zahtev->DajVrednost());
+        const auto konekcija = Preuzmi(zahtev);
         db::Statement upit(*konekcija, "SELECT FIRST 1 PIB FROM TBLHOST h");
         const std::string pib = PrvaVrednost(upit, "PIB");
         upit.SetSql(

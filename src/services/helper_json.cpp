@@ -1,5 +1,4 @@
 // The rows of a dataset as the JSON objects of an upload request.
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -9,38 +8,37 @@
 #include "json/number_text.h"
 #include "json/value.h"
 #include "platform/date_time.h"
-#include "platform/exception.h"
 #include "services/helper.h"
+#include "platform/caught_error.h"
 
 namespace {
 
 const char* const kGreska = "Greska pri prevodu cdsa u JSON";
 
-// The member's value chosen by the field's type code alone.
+// The member's value chosen by the field's type alone.
 json::Value FieldValue(THelper& helper, const db::Field& field) {
-    const int code = static_cast<int>(field.DataType());
-    switch (code) {
-    case 1:   // CHAR, VARCHAR
-    case 16:  // BLOB SUB_TYPE TEXT: its text, never "UNDEF 16" in place of a note
+    switch (field.DataType()) {
+    case db::FieldType::String:
+    case db::FieldType::Memo:  // BLOB SUB_TYPE TEXT: its text, never "UNDEF 16" in place of a note
         return helper.EscapeJson(field.AsString());
-    case 2:  // SMALLINT
-    case 3:  // INTEGER
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
         return field.AsInteger();
-    case 25:  // BIGINT, whole
+    case db::FieldType::Largeint:  // BIGINT, whole
         return field.AsInt64();
-    case 6:  // FLOAT, DOUBLE PRECISION
+    case db::FieldType::Float:
         return json::FloatText(field.AsFloat());
-    case 37: {  // NUMERIC, DECIMAL
+    case db::FieldType::FmtBcd: {
         const db::Decimal decimal = field.AsDecimal();
         return json::DecimalText(decimal.units, decimal.scale);
     }
-    case 9:  // DATE
+    case db::FieldType::Date:
         return platform::FormatDateTime("mm/dd/yyyy", field.AsDateTime());
-    case 10:  // TIME: the date part is day zero, 12/30/1899
-    case 11:  // TIMESTAMP
+    case db::FieldType::Time:  // the date part is day zero, 12/30/1899
+    case db::FieldType::DateTime:
         return platform::FormatDateTime("mm/dd/yyyy hh:nn", field.AsDateTime());
     default:
-        return "UNDEF " + std::to_string(code);
+        return "UNDEF " + std::to_string(static_cast<int>(field.DataType()));
     }
 }
 
@@ -63,14 +61,10 @@ TRezultat<json::Array*> THelper::CdsUJson(db::DataSet& dataSet) {
             niz->Add(std::move(objekat));
             dataSet.Next();
         }
-    } catch (const platform::Exception& e) {
-        return std::make_unique<TRezultatOperacije<json::Array*>>(
-            false, nullptr, std::string(kGreska) + ": " + e.Message());
-    } catch (const std::exception& e) {
-        return std::make_unique<TRezultatOperacije<json::Array*>>(
-            false, nullptr, std::string(kGreska) + ": " + e.what());
     } catch (...) {
-        return std::make_unique<TRezultatOperacije<json::Array*>>(false, nullptr, kGreska);
+        const std::string prefiks = std::string(kGreska) + ": ";
+        return std::make_unique<TRezultatOperacije<json::Array*>>(
+            false, nullptr, platform::DescribeCurrentError().Described(prefiks, prefiks, kGreska));
     }
     return std::make_unique<TRezultatOperacije<json::Array*>>(true, niz.release(), "");
 }

@@ -5,9 +5,9 @@
 
 #include "db/connection.h"
 #include "db/statement.h"
-#include "platform/exception.h"
 #include "platform/text.h"
 #include "services/helper.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TRezultat<bool> Ishod(bool uspeh, std::string poruka) {
 TRezultat<bool> THelper::RegistrujRacunar(TCompInfo info) {
     try {
         const std::string adrese = TekstAdresa(info.IpAdrese);
-        const std::unique_ptr<db::Connection> konekcija(DajKonekciju(false)->DajVrednost());
+        const auto konekcija = Preuzmi(DajKonekciju(false));
         db::Statement upit(*konekcija, "SELECT * FROM TBLRACUNARI WHERE GUID = :GUID");
         upit.ParamByName("GUID").SetAsString(info.Guid);
         upit.Open();
@@ -65,11 +65,7 @@ TRezultat<bool> THelper::RegistrujRacunar(TCompInfo info) {
         upit.ParamByName("IP").SetAsString(adrese);
         upit.Execute();
         return Ishod(true, "");
-    } catch (const platform::Exception& e) {
-        return Ishod(false, e.Message());
-    } catch (const std::exception& e) {
-        return Ishod(false, e.what());
     } catch (...) {
-        return Ishod(false, "Greska pri proveri Rest API vrednosti u tblhost.");
+        return Ishod(false, platform::DescribeCurrentError().TextOr("Greska pri proveri Rest API vrednosti u tblhost."));
     }
 }

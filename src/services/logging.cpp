@@ -20,11 +20,13 @@ void UpisiLog(const std::string& logFajl, const std::string& poruka, int, const 
     }
 }
 
+void Loguj(const std::string& poruka, int nivo) { UpisiLog(LogFajl(), poruka, 2, "", nivo); }
+
 void UpisiDebugLog(const std::string& poruka) {
     try {
         struct stat st;
         if (stat(DebugFajl().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
-        UpisiLog(LogFajl(), poruka + " " + platform::DateTimeToStr(platform::DateTime::Now()), 2, "", 3);
+        Loguj(poruka + " " + platform::DateTimeToStr(platform::DateTime::Now()), 3);
     } catch (...) {
         std::fprintf(stderr, "debug line not written: %s\n", poruka.c_str());
     }

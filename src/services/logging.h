@@ -1,5 +1,5 @@
 #pragma once
-// The central log call and the debug call. Neither ever throws to its caller.
+// The central log calls and the debug call. None ever throws to its caller.
 #include <string>
 
 #include "services/logging_level.h"
@@ -8,6 +8,9 @@
 // not empty, the UTF-8 dodatniTekst converted to the ANSI code page as a second line.
 // The third argument is not read; callers pass 2.
 void UpisiLog(const std::string& logFajl, const std::string& poruka, int, const std::string& dodatniTekst, int nivo);
+
+// One line at nivo into the program's central log: the daily file of LogFajl().
+void Loguj(const std::string& poruka, int nivo);
 
 // While a file exists at DebugFajl(): poruka + " " + date and time at level 3 into the
 // central log's daily file.

@@ -25,7 +25,7 @@ void Rotiraj(off_t granica) {
     if (stat(log.c_str(), &st) == 0 && st.st_size > granica) std::rename(log.c_str(), LogFajlBackup().c_str());
 }
 
-void Linija(const std::string& tekst) { UpisiLog(LogFajl(), tekst, 2, "", 3); }
+void Linija(const std::string& tekst) { Loguj(tekst, 3); }
 
 std::string ImeRadnika() {
     try {

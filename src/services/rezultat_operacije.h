@@ -3,6 +3,7 @@
 // Reading the value of a failed result throws std::runtime_error (deliberately not
 // platform::Exception) so that callers which read it inside their own handler log the
 // result's message.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,3 +30,10 @@ private:
     const std::string Poruka;
     const T Vrednost;
 };
+
+// Takes over the object that a result of a pointer type holds; throws as DajVrednost
+// does when the result is a failure.
+template <typename T>
+std::unique_ptr<T> Preuzmi(const std::unique_ptr<TRezultatOperacije<T*>>& rezultat) {
+    return std::unique_ptr<T>(rezultat->DajVrednost());
+}

@@ -1,12 +1,11 @@
 #include "services/zatvori_sve_setove.h"
 
-#include <exception>
 #include <string>
 
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "platform/exception.h"
 #include "services/moduli_aplikacije.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -30,11 +29,7 @@ std::unique_ptr<TRezultatOperacije<bool>> ZatvoriSveSetove() {
             }
         }
         return Rezultat(true, "");
-    } catch (const platform::Exception& e) {
-        return Rezultat(false, e.Message());
-    } catch (const std::exception& e) {
-        return Rezultat(false, e.what());
     } catch (...) {
-        return Rezultat(false, "Nedefinisana greska");
+        return Rezultat(false, platform::DescribeCurrentError().TextOr("Nedefinisana greska"));
     }
 }

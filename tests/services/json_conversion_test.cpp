@@ -59,7 +59,7 @@ protected:
 
     // The conversion's array as the request body carries it.
     static std::string Body(TRezultat<json::Array*>& result) {
-        std::unique_ptr<json::Array> array(result->DajVrednost());
+        auto array = Preuzmi(result);
         return json::Write(*array);
     }
 
@@ -85,7 +85,7 @@ TEST_F(JsonConversionTest, EveryTypeGivesItsValueAndNullsGiveNoMember) {
 TEST_F(JsonConversionTest, StringValuesAreEscapedOnceBeforeTheWriter) {
     auto dataSet = Query("SELECT S FROM TIPOVI WHERE ID = 1");
     auto result = helper.CdsUJson(*dataSet);
-    std::unique_ptr<json::Array> array(result->DajVrednost());
+    auto array = Preuzmi(result);
     ASSERT_EQ(array->Size(), 1u);
     EXPECT_EQ(array->Items()[0].AsObject().GetString("S"), "a\\\"b/\\n\\u0001");
 }

@@ -24,10 +24,6 @@ void PoveziSaBazom(Shop& shop, const std::string& konekcioniString) {
     shop.WriteDbx();
 }
 
-std::unique_ptr<db::Connection> Preuzmi(const TRezultat<db::Connection*>& rezultat) {
-    return std::unique_ptr<db::Connection>(rezultat->DajVrednost());
-}
-
 TEST(DajKonekciju, FailuresNameTheirCause) {
     Shop shop(kBezBaza);
     const auto& servisi = test_support::Services();

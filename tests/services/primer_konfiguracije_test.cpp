@@ -58,7 +58,7 @@ TEST(PrimerKonfiguracije, FilledSampleConnectsAndReadsEverySetting) {
     EXPECT_EQ(helper.CitajDbxBazu(true)->DajVrednost().DajKonekcioniString(),
               "localhost/3050:" + centralna.Folder() + "//" + centralna.FileName());
     for (const bool udaljena : {false, true}) {
-        const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(udaljena)->DajVrednost());
+        const auto konekcija = Preuzmi(helper.DajKonekciju(udaljena));
         konekcija->Open();
         EXPECT_TRUE(konekcija->Connected());
     }

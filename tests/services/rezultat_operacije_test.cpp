@@ -55,6 +55,16 @@ TEST(RezultatOperacije, PointerValueOutlivesTheResult) {
     EXPECT_EQ(*procitan, "ziv");
 }
 
+TEST(RezultatOperacije, PreuzmiTakesTheObjectOverOrThrowsForAFailure) {
+    auto uspeh = std::make_unique<TRezultatOperacije<std::string*>>(true, new std::string("preuzet"), "");
+    const std::unique_ptr<std::string> preuzet = Preuzmi(uspeh);
+    uspeh.reset();
+    EXPECT_EQ(*preuzet, "preuzet");
+
+    const auto neuspeh = std::make_unique<TRezultatOperacije<std::string*>>(false, nullptr, "nema konekcije");
+    EXPECT_THROW(Preuzmi(neuspeh), std::runtime_error);
+}
+
 TEST(RezultatOperacije, RecordCopyStaysValidAfterTheResultIsGone) {
     TFBBaza baza;
     baza.Fajl = "pos.fdb";

@@ -97,7 +97,7 @@ TEST(Shop, DatabasesServiceAndSettingsMakeAWholeShop) {
     for (const bool remote : {false, true}) {
         const auto connection = helper.DajKonekciju(remote);
         ASSERT_TRUE(connection->DajUspeh()) << connection->DajPoruku();
-        std::unique_ptr<db::Connection> owned(connection->DajVrednost());
+        auto owned = Preuzmi(connection);
         EXPECT_EQ(owned->Parameters().database,
                   (remote ? shop.Replication() : shop.Local()).Folder() + "//" +
                       (remote ? shop.Replication() : shop.Local()).FileName());

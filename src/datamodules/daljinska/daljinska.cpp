@@ -80,7 +80,7 @@ void TDMDaljinska::PoveziDogadjaje() {
             red.FieldByName("magacin1").SetAsInteger(cdsNovcano.FieldByName("sifra_magacina").AsInteger());
             red.FieldByName("idnovcano").SetAsInteger(IdNovcano);
         } catch (const platform::Exception& e) {
-            Zapisi("Greska prilikom kreiranja zaglavlja: " + e.Message(), Critical);
+            Loguj("Greska prilikom kreiranja zaglavlja: " + e.Message(), Critical);
         }
     };
     cdsPlacanje.onNewRecord = [this](db::DataSet& red) {
@@ -115,7 +115,7 @@ void TDMDaljinska::PoveziDogadjaje() {
             {"sifra_magacina", "TDMDaljinska::cdsNovcanoBeforePost : Nedostaje sifra magacina. "},
         };
         for (const auto& s : sifre)
-            if (red.FieldByName(s.kolona).IsNull()) Zapisi(s.tekst, Critical);
+            if (red.FieldByName(s.kolona).IsNull()) Loguj(s.tekst, Critical);
     };
     const auto greskaUpisa = [](db::DataSet& skup, const platform::Exception& greska) {
         LogujGreskuObjekta(skup, greska, "TDMDaljinska::cdsNovcanoPostError(");

@@ -3,9 +3,10 @@
 
 #include <exception>
 
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 #include "services/logovanje_gresaka.h"
 #include "services/moduli_aplikacije.h"
 
@@ -83,9 +84,9 @@ void TDataModule1::DataModuleCreate() {
         cdsSystem.Open();
         GODINA = cdsSystem.FieldByName("godina").AsInteger();
     } catch (const platform::Exception& e) {
-        Zapisi(tekst + e.Message(), Critical);
+        Loguj(tekst + e.Message(), Critical);
     } catch (const std::exception& e) {
-        Zapisi(tekst + e.what(), Critical);
+        Loguj(tekst + e.what(), Critical);
     }
 }
 

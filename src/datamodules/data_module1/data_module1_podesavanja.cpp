@@ -2,10 +2,11 @@
 // whether the old synchronisation may run, and the shop's default warehouse.
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/ista_baza.h"
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
 #include "platform/text.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 
 platform::DateTime TDataModule1::DohvatiVremeBaze() {
     cdsVremeBaze.Close();
@@ -21,10 +22,10 @@ int TDataModule1::ProveraStareSinhronizacije() {
         return 1;
     }
     StaraSinhronizacija = 0;
-    Zapisi("Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!", Critical);
-    Zapisi("Lokalna = " + lokalna, Critical);
-    Zapisi("Udaljena = " + udaljena, Critical);
-    Zapisi("START_DIR = " + START_DIR.Procitaj(), Critical);
+    Loguj("Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!", Critical);
+    Loguj("Lokalna = " + lokalna, Critical);
+    Loguj("Udaljena = " + udaljena, Critical);
+    Loguj("START_DIR = " + START_DIR.Procitaj(), Critical);
     return 0;
 }
 
@@ -38,7 +39,7 @@ bool TDataModule1::JednaBazaNaServeru() {
         ista = IstaBaza(SCL1.Connection(), SCSlanjeD.Connection());
     } catch (const platform::Exception& e) {
         // Unknown stays as the names say: two databases.
-        Zapisi("TDataModule1::ProveraStareSinhronizacije greska: " + e.Message(), Critical);
+        Loguj("TDataModule1::ProveraStareSinhronizacije greska: " + e.Message(), Critical);
     }
     if (!bilaOtvorena) SCSlanjeD.Close();
     return ista;
@@ -50,9 +51,9 @@ int TDataModule1::DefaultniMagacin() {
     const db::Field magacin = cdsfis.FieldByName("def_mp_mg");
     if (!magacin.IsNull() && StaraSinhronizacija == 1) return magacin.AsInteger();
     if (StaraSinhronizacija == 0) {
-        Zapisi("1.Lokalna i udaljena baza su iste i ne moze da radi auto sinhro. UDALJENI_KORISNIK = 0 ", Critical);
+        Loguj("1.Lokalna i udaljena baza su iste i ne moze da radi auto sinhro. UDALJENI_KORISNIK = 0 ", Critical);
     } else {
-        Zapisi("Nije definisan magacin u jq_fiskal.def_mp_mg : ", Critical);
+        Loguj("Nije definisan magacin u jq_fiskal.def_mp_mg : ", Critical);
     }
     return -1;
 }

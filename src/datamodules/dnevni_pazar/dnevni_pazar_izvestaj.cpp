@@ -52,7 +52,7 @@ void TDM_dnevni_pazarAPI::PosaljiPazar(int sifraMagacina, platform::DateTime dan
         const std::string adresa = restapi::AdresaServisa(helper)->DajVrednost();
         const std::unique_ptr<json::Array> redovi(helper.CdsUJson(cdsDnevniPazar)->DajVrednost());
         const auto odgovor = restapi::Posalji(helper, adresa, restapi::kInsert, ZahtevPazara(std::move(*redovi)));
-        if (!odgovor.DajUspeh()) Zapisi("Neuspeh pri slanju PosaljiPazar", Critical);
+        if (!odgovor.DajUspeh()) Loguj("Neuspeh pri slanju PosaljiPazar", Critical);
     } catch (...) {
         ZapisiUhvacenu("Neuspeh pri slanju PosaljiPazar: ", "Neuspeh pri slanju PosaljiPazar: nedefinisana greska");
     }

@@ -57,7 +57,7 @@ bool TdmIzvod::SnimiIzvod(Iznos iznos, int idnovcano, db::DataSet* racun, int ve
         try {
             PostaviRedove(iznos, *racun, veza);
         } catch (const platform::Exception& e) {
-            Zapisi(kGreska + e.Message(), Critical);
+            Loguj(kGreska + e.Message(), Critical);
             throw;
         }
         return false;
@@ -81,7 +81,7 @@ bool TdmIzvod::SnimiIzvod(Iznos iznos, int idnovcano, db::DataSet* racun, int ve
         lc.Commit();
         return true;
     } catch (const platform::Exception& e) {
-        Zapisi(kGreska + e.Message(), Critical);
+        Loguj(kGreska + e.Message(), Critical);
         lc.Rollback();
         return false;
     } catch (...) {

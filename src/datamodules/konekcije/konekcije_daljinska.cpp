@@ -20,7 +20,7 @@ bool TKonekcije::KonektujPonovo() {
         cdsVremeL.Open();
         return true;
     } catch (const platform::Exception&) {
-        Zapisi("TKonekcije::KonenktujDaljinskuBazu() nema konekcije ka serveru " + SC.Param("database"), Critical);
+        Loguj("TKonekcije::KonenktujDaljinskuBazu() nema konekcije ka serveru " + SC.Param("database"), Critical);
         SC.Close();
         return false;
     }
@@ -44,7 +44,7 @@ bool TKonekcije::KonenktujDaljinskuBazu() {
         const std::string lokalni = cdsVremeL.FieldByName("pib").AsString();
         const std::string centralni = cdsVremeD.FieldByName("pib").AsString();
         if (lokalni == centralni) return true;
-        Zapisi("PIB lokalne baze je " + lokalni + " a PIB udaljene baze je " + centralni, Critical);
+        Loguj("PIB lokalne baze je " + lokalni + " a PIB udaljene baze je " + centralni, Critical);
     } catch (...) {
         ZapisiUhvacenu(kGreska, "TKonekcije::KonenktujDaljinskuBazu() nedefinisana greska");
     }

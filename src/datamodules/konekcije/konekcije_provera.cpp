@@ -1,12 +1,11 @@
 // The probes, the connection checks and the central server's port test.
 #include <chrono>
-#include <exception>
 #include <thread>
 
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/zapis.h"
-#include "platform/exception.h"
 #include "platform/integer_text.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ bool TKonekcije::ProveriKonekcijuSC() {
 
 bool TKonekcije::ProveriKonekcijuSinhro() {
     std::lock_guard lock(brava_);
-    Zapisi("TKonekcije::ProveriKonekcijuSinhro7 Start prover konekcije", Critical);
+    Loguj("TKonekcije::ProveriKonekcijuSinhro7 Start prover konekcije", Critical);
     return ProveriKonekciju({sqlSinhro, cdsVremeSinhro, "CitajVremeSinhro",
                              "TKonekcije::ProveriKonekcijuSinhro4 Nema sinhro konekciju greska:",
                              "TKonekcije::ProveriKonekcijuSinhro5 Nema sinhro konekciju greska:",
@@ -73,12 +72,8 @@ bool TKonekcije::ProveriKonekciju(const Provera& p) {
         p.konekcija.Close();
         p.konekcija.Open();
         return CitajVreme(p.proba, vreme, p.citanje);
-    } catch (const platform::Exception& e) {
-        Zapisi(p.prvaGreska + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi(p.drugaGreska + std::string(e.what()), Critical);
     } catch (...) {
-        Zapisi(p.trecaGreska, Critical);
+        Loguj(platform::DescribeCurrentError().Described(p.prvaGreska, p.drugaGreska, p.trecaGreska), Critical);
     }
     return false;
 }

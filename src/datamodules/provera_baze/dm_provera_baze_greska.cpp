@@ -1,6 +1,6 @@
 // The local copy of a server statement that failed to replay.
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/primeni_izmene.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/zapis.h"
 
 void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
@@ -22,7 +22,7 @@ void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
         cdsSniLogGreska.FieldByName("IDBAZE").SetAsInt64(izvor.FieldByName("IDBAZE").AsInt64());
         cdsSniLogGreska.FieldByName("ID_KLIJENTA").SetAsInt64(izvor.FieldByName("ID").AsInt64());
         cdsSniLogGreska.Post();
-        if (const auto odbijanje = PrimeniBezGreske(cdsSniLogGreska)) Zapisi(tekst + *odbijanje, Critical);
+        if (const auto odbijanje = PrimeniBezGreske(cdsSniLogGreska)) Loguj(tekst + *odbijanje, Critical);
     } catch (...) {
         ZapisiUhvacenu(tekst, "TDM_PROVERA_BAZE::UpisiGresku nedefinisana greska");
     }

@@ -32,13 +32,13 @@ void TDM_PROVERA_BAZE::IzvrsiKomandu(db::DataSet& komande) {
         const std::string folder = komande.FieldByName("CMD").AsString();
         const std::string program = komande.FieldByName("PROGRAM").AsString();
         THelper().PokreniProgram(folder, program);
-        Zapisi("Sinhro_SinLog startujem CMD: " + folder + " : " + program, Debug);
+        Loguj("Sinhro_SinLog startujem CMD: " + folder + " : " + program, Debug);
     }
     if (komande.FieldByName("KOMANDA").AsString() == "KILL" && ProlaziKapiju(komande)) {
         const std::string program = komande.FieldByName("PROGRAM").AsString();
         // A process that was not running, or could not be ended, is not reported as ended.
         const bool ugasen = THelper().UgasiProces(program)->DajUspeh();
-        Zapisi((ugasen ? "Sinhro_SinLog GASIM CMD: " : "Sinhro_SinLog NIJE UGASEN CMD: ") + program, Debug);
+        Loguj((ugasen ? "Sinhro_SinLog GASIM CMD: " : "Sinhro_SinLog NIJE UGASEN CMD: ") + program, Debug);
     }
     sqlSinLog.SetSql(provera_sql::kPozicijaKomandi);
     sqlSinLog.ParamByName("ID").SetAsInt64(komande.FieldByName("ID").AsInt64());

@@ -8,17 +8,18 @@
 
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/ista_baza.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/zapis.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 
 namespace {
 
 // The connection a holder carries, owned from here on; none when the holder failed.
-std::unique_ptr<db::Connection> Preuzmi(const TRezultat<db::Connection*>& nosilac) {
-    return std::unique_ptr<db::Connection>(nosilac->DajUspeh() ? nosilac->DajVrednost() : nullptr);
+std::unique_ptr<db::Connection> PreuzmiIliNista(const TRezultat<db::Connection*>& nosilac) {
+    return nosilac->DajUspeh() ? Preuzmi(nosilac) : nullptr;
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
     // two runs side by side would replay the same statements twice.
     std::unique_lock<std::recursive_mutex> brava(brava_, std::try_to_lock);
     if (!brava.owns_lock()) {
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Sinhronizacija ili provera stanja je vec u toku, ova se ne pokrece",
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro  Sinhronizacija ili provera stanja je vec u toku, ova se ne pokrece",
                Critical);
         return false;
     }
@@ -37,14 +38,14 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
     const auto konOp = Helper->DajKonekciju(true);
     const auto konOp2 = Helper->DajKonekciju(true);
     const auto konOp3 = Helper->DajKonekciju(false);
-    auto konekcijaMag = Preuzmi(konOp);
-    auto konekcijaLogD = Preuzmi(konOp2);
-    auto konekcijaLogL = Preuzmi(konOp3);
+    auto konekcijaMag = PreuzmiIliNista(konOp);
+    auto konekcijaLogD = PreuzmiIliNista(konOp2);
+    auto konekcijaLogL = PreuzmiIliNista(konOp3);
     if (!konekcijaMag || !konekcijaLogD || !konekcijaLogL) {
-        Zapisi("Greska pri pravljenju konekcija:", Critical);
-        Zapisi("konOp: " + konOp->DajPoruku(), Critical);
-        Zapisi("konOp2: " + konOp2->DajPoruku(), Critical);
-        Zapisi("konOp3: " + konOp3->DajPoruku(), Critical);
+        Loguj("Greska pri pravljenju konekcija:", Critical);
+        Loguj("konOp: " + konOp->DajPoruku(), Critical);
+        Loguj("konOp2: " + konOp2->DajPoruku(), Critical);
+        Loguj("konOp3: " + konOp3->DajPoruku(), Critical);
         return false;
     }
     fdSinMagD.Attach(std::move(konekcijaMag));
@@ -61,7 +62,7 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
     const std::string lokalna = DataModule1->SCL1.Param("database");
     const std::string sinhro = Konekcije->sqlSinhro.Param("database");
     if (lokalna == sinhro) {
-        Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" + lokalna +
+        Loguj("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" + lokalna +
                    " sqlSinhro=" + sinhro,
                Info);
         return false;
@@ -71,12 +72,12 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
     if (!CekajPortServera("1.")) return false;
 
     // 4. The process-wide connections.
-    Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije1", Debug);
+    Loguj("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije1", Debug);
     try {
         DataModule1->SCL1.Open();
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije2", Debug);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije2", Debug);
         Konekcije->sqlSinhro.Open();
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije3", Debug);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro  pre konekcije3", Debug);
         // Where the run writes (the local connections) against where its statements and
         // commands come from, by the database file each server reports having open.
         const std::pair<db::Connection*, db::Connection*> parovi[] = {
@@ -85,14 +86,14 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
             {&fdSinLogL.Connection(), &fdSinLogD.Connection()}};
         for (const auto& [lokalnaVeza, sinhroVeza] : parovi) {
             if (!IstaBaza(*lokalnaVeza, *sinhroVeza)) continue;
-            Zapisi("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
+            Loguj("Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
                        lokalnaVeza->Parameters().ConnectionString() +
                        " sqlSinhro=" + sinhroVeza->Parameters().ConnectionString(),
                    Info);
             return false;
         }
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Greska kod konektovanja na bazu : " + e.Message() + " sql1=" + lokalna +
+        Loguj("Sinhro_SinLog  Greska kod konektovanja na bazu : " + e.Message() + " sql1=" + lokalna +
                    " sqlSinhro=" + sinhro,
                Critical);
         return false;
@@ -104,20 +105,20 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
         pozicije.Close();
         pozicije.Open();
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Neuspelo otvaranje cdsSinLogL  select l.id_read as ID_MAX from SIN_tbl where "
+        Loguj("Sinhro_SinLog  Neuspelo otvaranje cdsSinLogL  select l.id_read as ID_MAX from SIN_tbl where "
                "l.tabela = 'SIN_LOG' " +
                    e.Message(),
                Critical);
         return false;
     }
-    Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Otvoren sin_tbl id_max: " + pozicije.FieldByName("ID_MAX").AsString() +
+    Loguj("TDM_PROVERA_BAZE::NovaSinhro  Otvoren sin_tbl id_max: " + pozicije.FieldByName("ID_MAX").AsString() +
                " idbaze:" + std::to_string(IDBAZE.load()),
            Debug);
 
     // 6. Queued commands.
     const std::int64_t idCmd = pozicije.FieldByName("ID_CMD").AsInt64();
     if (idCmd < 1) {
-        Zapisi("Sinhro_SinLog   Ne radi sinhro za komande zbog sin_tbl.id_write = 0 L.TABELA = 'SIN_LOG'", Info);
+        Loguj("Sinhro_SinLog   Ne radi sinhro za komande zbog sin_tbl.id_write = 0 L.TABELA = 'SIN_LOG'", Info);
     } else if (!KomandniKorak(idCmd)) {
         return false;
     }
@@ -125,7 +126,7 @@ bool TDM_PROVERA_BAZE::NovaSinhro(ProgressBar* cxPB) {
     // 7. and 8. The replay and the status row.
     const std::int64_t idMax = pozicije.FieldByName("ID_MAX").AsInt64();
     if (idMax < 1) {
-        Zapisi("Sinhro_SinLog   Ne radi sinhro za podatke zbog sin_tbl.id_read = 0 L.TABELA = 'SIN_LOG'", Info);
+        Loguj("Sinhro_SinLog   Ne radi sinhro za podatke zbog sin_tbl.id_read = 0 L.TABELA = 'SIN_LOG'", Info);
         return false;
     }
     return ReprodukujLog(idMax, cxPB);
@@ -138,10 +139,10 @@ void TDM_PROVERA_BAZE::OslobodiKonekcijeRuna() {
         try {
             upit->Release();
         } catch (const platform::Exception& e) {
-            Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.Message(),
+            Loguj("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.Message(),
                    Critical);
         } catch (const std::exception& e) {
-            Zapisi("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.what(),
+            Loguj("TDM_PROVERA_BAZE::NovaSinhro  Greska kod oslobadjanja " + upit->Name() + ": " + e.what(),
                    Critical);
         }
     }

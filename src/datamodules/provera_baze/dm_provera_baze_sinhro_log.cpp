@@ -3,13 +3,14 @@
 // positions are written is ReplayGrupa's.
 #include <string>
 
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/provera_baze/dm_provera_baze_sinhro_grupa.h"
 #include "datamodules/provera_baze/dm_provera_baze_sinhro_napredak.h"
-#include "datamodules/konekcije/konekcije.h"
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 #include "services/procesne_vrednosti.h"
 #include "services/putanje.h"
 
@@ -24,15 +25,15 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
         paket.ParamByName("IDB").SetAsInteger(IDBAZE.load());
         paket.Open();
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Greska kod otvaranja sin_log na daljinskoj : " + e.Message(), Critical);
+        Loguj("Sinhro_SinLog  Greska kod otvaranja sin_log na daljinskoj : " + e.Message(), Critical);
         return false;
     }
 
     if (PostojiFajl(DebugFajl())) {
         if (paket.RecordCount() > 0) {
-            Zapisi("Sinhro_SinLog  Broj podatak za prebacivanje : " + std::to_string(paket.RecordCount()), Debug);
+            Loguj("Sinhro_SinLog  Broj podatak za prebacivanje : " + std::to_string(paket.RecordCount()), Debug);
         }
-        Zapisi("Sinhro_SinLog  Do sad je prebaceno : " + std::to_string(pozicija), Debug);
+        Loguj("Sinhro_SinLog  Do sad je prebaceno : " + std::to_string(pozicija), Debug);
     }
 
     std::int64_t konacnaPozicija = pozicija;
@@ -47,7 +48,7 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
         ishod = grupa.Primeni(id, sql);
         if (ishod.Neuspeh()) break;
         if (ishod.kontrolaTransakcije) {
-            Zapisi("Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava, smatra se primenjenim id=" +
+            Loguj("Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava, smatra se primenjenim id=" +
                        std::to_string(id) + " : " + sql,
                    Critical);
         }
@@ -56,7 +57,7 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
     }
     if (!ishod.Neuspeh()) ishod = grupa.Zavrsi();
     if (ishod.Neuspeh()) {
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro1 " + ishod.poruka, Critical);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro1 " + ishod.poruka, Critical);
         if (ishod.veza) {
             NeuspelaVeza(ishod.neuspeli, ishod.poruka, cxPB);
             return false;
@@ -75,7 +76,7 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
         if (poslednji >= 1) konacnaPozicija = poslednji;
         UpisiNaServer(konacnaPozicija, "", false);
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Greska kod diskonektovanja sa baze : " + e.Message(), Critical);
+        Loguj("Sinhro_SinLog  Greska kod diskonektovanja sa baze : " + e.Message(), Critical);
         return false;
     }
     return true;
@@ -85,14 +86,14 @@ void TDM_PROVERA_BAZE::NeuspeliIskaz(ProgressBar* cxPB) {
     db::DataSet& paket = fdSinLogD.Query();
     try {
         ProveriTabelu(paket.FieldByName("TABELA").AsString());
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro2", Debug);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro2", Debug);
         VratiNapredak(cxPB);
         // The local SIN_LOG keys come from the local generator, so no local row is
         // marked by the server's id: the copy itself carries URADJENO -1.
         UpisiGresku(paket);
         UpisiNaServer(paket.FieldByName("ID").AsInt64(), paket.FieldByName("SQL").AsString(), true);
     } catch (const platform::Exception& e) {
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
     }
 }
 
@@ -106,6 +107,6 @@ void TDM_PROVERA_BAZE::NeuspelaVeza(std::int64_t id, const std::string& poruka, 
         if (id != 0) tekst += " kod iskaza id=" + std::to_string(id);
         UpisiNaServer(0, tekst + ": " + poruka, true);
     } catch (const platform::Exception& e) {
-        Zapisi("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
+        Loguj("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
     }
 }

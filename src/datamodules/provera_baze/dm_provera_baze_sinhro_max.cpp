@@ -1,8 +1,9 @@
 // The server log's high-water mark: the highest SIN_LOG id above a position, else the
 // current value of the log's id generator.
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 
 std::int64_t TDM_PROVERA_BAZE::MaxSinhroDaljinska(std::int64_t pozicija) {
     auto brava = Zakljucaj();
@@ -19,9 +20,9 @@ std::int64_t TDM_PROVERA_BAZE::MaxSinhroDaljinska(std::int64_t pozicija) {
         cdsTotalMaxIDD.First();
         rezultat = cdsTotalMaxIDD.FieldByName("max_id").AsInt64();
     } catch (const platform::Exception& e) {
-        Zapisi("TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:" + e.Message(), Critical);
+        Loguj("TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:" + e.Message(), Critical);
     } catch (...) {
-        Zapisi("TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:", Critical);
+        Loguj("TDM_PROVERA_BAZE::MaxSinhroDaljinska Greska:", Critical);
     }
     return rezultat;
 }

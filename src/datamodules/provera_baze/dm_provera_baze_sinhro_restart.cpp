@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-#include "datamodules/zapis.h"
 #include "platform/places.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 #include "services/pokreni_aplikaciju.h"
 #include "services/putanje.h"
 
@@ -16,7 +17,7 @@ void PokreniRestartSkriptu(const std::string& oznaka) {
     if (PostojiFajl(skripta.string())) {
         PokreniAplikaciju(folder, fajl);
     } else {
-        Zapisi("Sinhro_SinLog  Nema skripte za restart: " + skripta.string(), Critical);
+        Loguj("Sinhro_SinLog  Nema skripte za restart: " + skripta.string(), Critical);
     }
-    Zapisi(oznaka + "Restartujem program: " + fajl + " iz direktorijuma: " + folder, Critical);
+    Loguj(oznaka + "Restartujem program: " + fajl + " iz direktorijuma: " + folder, Critical);
 }

@@ -1,24 +1,25 @@
 // The replication status query: whether replication can run, the shop's database id
 // and read position, how many server statements wait for it (at most 500) and how far
 // the server's log reaches. It replays and writes nothing.
-#include <exception>
 #include <memory>
 #include <string>
 
 #include "datamodules/data_module1/data_module1.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/provera_baze/dm_provera_baze_sinhro_restart.h"
-#include "datamodules/konekcije/konekcije.h"
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "platform/caught_error.h"
 
 namespace {
 
 using Mapa = std::map<std::string, std::string>;
 
 void Restartuj(const std::string& prvaLinija, const std::string& oznaka) {
-    Zapisi(prvaLinija, Critical);
+    Loguj(prvaLinija, Critical);
     PokreniRestartSkriptu(oznaka);
 }
 
@@ -35,7 +36,7 @@ std::map<std::string, std::string> TDM_PROVERA_BAZE::Stanje() {
         if (lokalna == sinhro) {
             const std::string poruka = "Sinhro_SinLog  Lokalna i sinhro baza su iste sto nije dozvoljeno  lokalna=" +
                                        lokalna + " sqlSinhro=" + sinhro;
-            Zapisi(poruka, Critical);
+            Loguj(poruka, Critical);
             rezultat["greska"] = poruka;
             return rezultat;
         }
@@ -49,7 +50,7 @@ std::map<std::string, std::string> TDM_PROVERA_BAZE::Stanje() {
         } catch (const platform::Exception& e) {
             const std::string poruka = "Sinhro_SinLog  Greska kod konektovanja na bazu : " + e.Message() +
                                        " sql1=" + lokalna + " sqlSinhro=" + sinhro;
-            Zapisi(poruka, Critical);
+            Loguj(poruka, Critical);
             rezultat["greska"] = poruka;
             return rezultat;
         }
@@ -57,20 +58,20 @@ std::map<std::string, std::string> TDM_PROVERA_BAZE::Stanje() {
         try {
             const auto konekcijaL = Helper->DajKonekciju(false);
             // A failed holder throws a standard error with its message here.
-            fdSinLogL.Attach(std::unique_ptr<db::Connection>(konekcijaL->DajVrednost()));
+            fdSinLogL.Attach(Preuzmi(konekcijaL));
             db::DataSet& pozicije = fdSinLogL.Query();
             pozicije.Close();
             pozicije.Open();
             rezultat["id_baze"] = std::to_string(IDBAZE.load());
             const std::string idMax = pozicije.FieldByName("id_max").AsString();
             rezultat["id_max"] = idMax;
-            Zapisi("TDM_PROVERA_BAZE::Stanje()1 id_max: " + idMax + " idbaze:" + std::to_string(IDBAZE.load()), Debug);
+            Loguj("TDM_PROVERA_BAZE::Stanje()1 id_max: " + idMax + " idbaze:" + std::to_string(IDBAZE.load()), Debug);
             const std::int64_t pozicija = pozicije.FieldByName("id_max").AsInt64();
 
             int zaPrebacivanje = 0;
             const auto konekcijaD = Helper->DajKonekciju(true);
             if (konekcijaD->DajUspeh()) {
-                fdSinLogD.Attach(std::unique_ptr<db::Connection>(konekcijaD->DajVrednost()));
+                fdSinLogD.Attach(Preuzmi(konekcijaD));
                 db::DataSet& paket = fdSinLogD.Query();
                 paket.Close();
                 paket.ParamByName("ID").SetAsInt64(pozicija);
@@ -78,18 +79,17 @@ std::map<std::string, std::string> TDM_PROVERA_BAZE::Stanje() {
                 paket.Open();
                 zaPrebacivanje = paket.RecordCount();
             }
-            Zapisi("TDM_PROVERA_BAZE::Stanje()2 za_prebacivanje: " + std::to_string(zaPrebacivanje), Debug);
+            Loguj("TDM_PROVERA_BAZE::Stanje()2 za_prebacivanje: " + std::to_string(zaPrebacivanje), Debug);
             rezultat["za_prebacivanje"] = std::to_string(zaPrebacivanje);
             rezultat["MaxSinhro"] = std::to_string(MaxSinhroDaljinska(pozicija));
-        } catch (const platform::Exception& e) {
-            Restartuj("fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska1: " + e.Message(), "1.");
-        } catch (const std::exception& e) {
-            Restartuj("fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska2: " + std::string(e.what()), "2.");
         } catch (...) {
-            Restartuj("fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska3", "3.");
+            const platform::CaughtError greska = platform::DescribeCurrentError();
+            const std::string tekst = "fdSinLogL->Open() Restartujem pKolvira sa Sinhro.bat greska";
+            const std::string broj = std::to_string(static_cast<int>(greska.kind) + 1);
+            Restartuj(greska.Described(tekst + "1: ", tekst + "2: ", tekst + "3"), broj + ".");
         }
     } catch (...) {
-        Zapisi("TDM_PROVERA_BAZE::Stanje() greska1", Critical);
+        Loguj("TDM_PROVERA_BAZE::Stanje() greska1", Critical);
     }
 
     // Each query that holds a connection lets it go, whatever the other does.
@@ -98,7 +98,7 @@ std::map<std::string, std::string> TDM_PROVERA_BAZE::Stanje() {
         try {
             upit->Release();
         } catch (...) {
-            Zapisi("fdSinLogL->Close() greska1", Critical);
+            Loguj("fdSinLogL->Close() greska1", Critical);
         }
     }
     return rezultat;

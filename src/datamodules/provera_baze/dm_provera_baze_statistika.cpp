@@ -4,10 +4,12 @@
 #include <limits>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/zapis.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "platform/caught_error.h"
 
 namespace {
 
@@ -29,12 +31,10 @@ void TDM_PROVERA_BAZE::CitajStatistikuBaze(int& razlikaTransakcija, int& velicin
         razlikaTransakcija = Ogranici(transakcije.FieldByName("RAZLIKA1").AsInt64());
         velicinaBaze = Ogranici(transakcije.FieldByName("DATABASE_SIZE").AsInt64());
         brojAttachmenta = Ogranici(transakcije.FieldByName("NUM_ATTACHMENTS").AsInt64());
-    } catch (const platform::Exception& e) {
-        Zapisi("::UpisiNaServer1 Greska:" + e.Message(), Critical);
-    } catch (const std::exception& e) {
-        Zapisi("::UpisiNaServer4 Greska: " + std::string(e.what()), Critical);
     } catch (...) {
-        Zapisi("UpisiNaServer2:: razlika transakcija i velicina baze ", Critical);
+        Loguj(platform::DescribeCurrentError().Described("::UpisiNaServer1 Greska:", "::UpisiNaServer4 Greska: ",
+                                                         "UpisiNaServer2:: razlika transakcija i velicina baze "),
+              Critical);
     }
 }
 
@@ -46,7 +46,7 @@ std::string TDM_PROVERA_BAZE::CitajVerziju() {
         cdsVerzija.Open();
         verzija = cdsVerzija.FieldByName("maloprodaja").AsString();
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Greska Verzija : " + e.Message(), Critical);
+        Loguj("Sinhro_SinLog  Greska Verzija : " + e.Message(), Critical);
     }
     return verzija;
 }

@@ -1,9 +1,10 @@
 // Table repair: the columns that the server's copy of a table has and the local lacks.
-#include <exception>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "datamodules/zapis.h"
 #include "platform/exception.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
+#include "platform/caught_error.h"
 
 void TDM_PROVERA_BAZE::ProveriTabelu(const std::string& tabela) {
     auto lock = Zakljucaj();
@@ -25,15 +26,17 @@ void TDM_PROVERA_BAZE::ProveriTabelu(const std::string& tabela) {
                 // database only, committing by itself.
                 sqlSinLog.SetVerbatimSql(cdsProveraPoljaD.FieldByName("SKRIPT").AsString());
                 sqlSinLog.Execute();
-                Zapisi("Sinhro_SinLog  Ubaceno polje " + polje + " u tabelu " + tabela, Info);
+                Loguj("Sinhro_SinLog  Ubaceno polje " + polje + " u tabelu " + tabela, Info);
             }
             cdsProveraPoljaD.Next();
         }
-    } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  Greska kod ProveriTabelu : " + e.Message() + " za tabelu:" + tabela, Critical);
-    } catch (const std::exception& e) {
-        Zapisi("Sinhro_SinLog  Greska kod ProveriTabelu2: " + std::string(e.what()), Critical);
     } catch (...) {
-        Zapisi("Sinhro_SinLog  Greska kod ProveriTabelu1  ", Critical);
+        const platform::CaughtError greska = platform::DescribeCurrentError();
+        // Only the platform's errors name the table.
+        const std::string tabelaGreske = greska.kind == platform::ErrorKind::Exception ? " za tabelu:" + tabela : "";
+        Loguj(greska.Described("Sinhro_SinLog  Greska kod ProveriTabelu : ", "Sinhro_SinLog  Greska kod ProveriTabelu2: ",
+                               "Sinhro_SinLog  Greska kod ProveriTabelu1  ") +
+                  tabelaGreske,
+              Critical);
     }
 }

@@ -1,12 +1,13 @@
 // The shop's status row on the replication server.
 #include <string>
 
-#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/primeni_izmene.h"
-#include "datamodules/zapis.h"
+#include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
+#include "services/logging.h"
+#include "services/logging_level.h"
 
 void TDM_PROVERA_BAZE::UpisiNaServer(std::int64_t id, const std::string& tekst, bool greska) {
     auto lock = Zakljucaj();
@@ -22,7 +23,7 @@ void TDM_PROVERA_BAZE::UpisiNaServer(std::int64_t id, const std::string& tekst, 
                              baza + " kod upisivanja podataka UpisiNaServer : ";
     try {
         if (!Konekcije->ProveriKonekcijuSinhro()) {
-            Zapisi("UpisiNaServer3::Nema konekcije sa serverom!!!", Critical);
+            Loguj("UpisiNaServer3::Nema konekcije sa serverom!!!", Critical);
             return;
         }
         if (magacin <= 0) return;
@@ -57,13 +58,13 @@ void TDM_PROVERA_BAZE::UpisiNaServer(std::int64_t id, const std::string& tekst, 
         // A refused write counts as a failure: the status report shows these two
         // values, so they must name a row that is really there.
         if (const auto odbijanje = PrimeniBezGreske(red)) {
-            Zapisi("TDM_PROVERA_BAZE::UpisiNaServer Greska " + opis, Critical);
-            Zapisi(*odbijanje, Critical);
+            Loguj("TDM_PROVERA_BAZE::UpisiNaServer Greska " + opis, Critical);
+            Loguj(*odbijanje, Critical);
             return;
         }
         VremeUpisa = vremeUpisa;
         UpisUspesan = !greska;
     } catch (const platform::Exception& e) {
-        Zapisi("Sinhro_SinLog  TDM_PROVERA_BAZE::UpisiNaServer Greska " + opis + " Greska:" + e.Message(), Critical);
+        Loguj("Sinhro_SinLog  TDM_PROVERA_BAZE::UpisiNaServer Greska " + opis + " Greska:" + e.Message(), Critical);
     }
 }

@@ -25,7 +25,7 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
         cdsPokusaji.ParamByName("datum").SetAsDate(datum);
         cdsPokusaji.Open();
         if (cdsPokusaji.FieldByName("pokusaji").AsInteger() > kNajviseDrugihPokusaja) {
-            Zapisi("Datum ima previse pokusaja: " + platform::DateToStr(datum), Critical);
+            Loguj("Datum ima previse pokusaja: " + platform::DateToStr(datum), Critical);
             cdsGreske.Edit();
             cdsGreske.FieldByName("greska").SetAsInteger(cdsGreske.FieldByName("greska").AsInteger() + kParkirano);
             cdsGreske.Post();

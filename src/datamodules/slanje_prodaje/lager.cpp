@@ -115,7 +115,7 @@ bool Tdm_slanje_prodajeAPI::OsveziLager(int sifraMagacina, platform::DateTime da
     cdsSifreZaTLokaciju.ParamByName("SM").SetAsInteger(sifraMagacina);
     cdsSifreZaTLokaciju.Open();
     if (cdsSifreZaTLokaciju.IsEmpty()) {
-        Zapisi("Nema ni jednog reda u tlokaciji za racune, zaustavljam slanje.", Critical);
+        Loguj("Nema ni jednog reda u tlokaciji za racune, zaustavljam slanje.", Critical);
         return false;
     }
     std::vector<int> sifre;
@@ -125,7 +125,7 @@ bool Tdm_slanje_prodajeAPI::OsveziLager(int sifraMagacina, platform::DateTime da
     const restapi::OdgovorServisa odgovor =
         restapi::Posalji(*Helper, adresa, restapi::kDohvati, restapi::ZahtevDohvati(sifraMagacina, vezani, godina, sifre));
     if (!odgovor.DajUspeh()) {
-        Zapisi("Neuspeh pri sinhronizaciji Tdm_slanje_prodajeAPI", Critical);
+        Loguj("Neuspeh pri sinhronizaciji Tdm_slanje_prodajeAPI", Critical);
         return false;
     }
     const std::vector<IzmenaLagera> izmene = IzmeneIzOdgovora(odgovor.DajVrednost());
@@ -143,7 +143,7 @@ bool Tdm_slanje_prodajeAPI::OsveziLager(int sifraMagacina, platform::DateTime da
     } catch (...) {
         ZapisiUhvacenu("Tdm_slanje_prodaje Update tlokacija puca: ",
                        "Tdm_slanje_prodaje Update tlokacija puca, nedefinisana greska ");
-        Zapisi(tekst, Critical);
+        Loguj(tekst, Critical);
         DM_PROVERA_BAZE->ProveriTabelu("TLOKACIJA");
         return false;
     }

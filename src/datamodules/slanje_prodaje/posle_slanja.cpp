@@ -26,7 +26,7 @@ int Tdm_slanje_prodajeAPI::AzurirajStatusPosleSlanja(int sifraMagacina, platform
         try {
             throw;
         } catch (const platform::Exception& e) {
-            Zapisi("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! " + e.Message(), Critical);
+            Loguj("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! " + e.Message(), Critical);
             return 0;
         }
     }

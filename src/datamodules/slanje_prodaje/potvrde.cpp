@@ -26,7 +26,7 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
     cdsPotvrde.Close();
     cdsPotvrde.Open();
     if (cdsPotvrde.IsEmpty()) return true;
-    Zapisi("Provera prodaje pocinje", Debug);
+    Loguj("Provera prodaje pocinje", Debug);
 
     std::vector<std::string> guidovi;
     for (cdsPotvrde.First(); !cdsPotvrde.Eof(); cdsPotvrde.Next())
@@ -34,7 +34,7 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
     const restapi::OdgovorServisa odgovor =
         restapi::Posalji(*Helper, adresa, restapi::kProvera, restapi::ZahtevProvera(guidovi));
     if (!odgovor.DajUspeh()) {
-        Zapisi("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
+        Loguj("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
         return true;
     }
     if (odgovor.DajVrednost().Empty()) return true;
@@ -44,7 +44,7 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
         try {
             cdsPotvrde.Edit();
         } catch (...) {
-            Zapisi("GUID: " + guid + " neuspeh na na cdsPotvrde->Edit()", Critical);
+            Loguj("GUID: " + guid + " neuspeh na na cdsPotvrde->Edit()", Critical);
         }
         if (restapi::JeStatus(status, "NP")) {
             DrugaProvera(guid);
@@ -55,7 +55,7 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
         try {
             cdsPotvrde.Post();
         } catch (...) {
-            Zapisi("GUID: " + guid + " neuspeh na cdsPotvrde->Post()", Critical);
+            Loguj("GUID: " + guid + " neuspeh na cdsPotvrde->Post()", Critical);
         }
     });
 
@@ -81,9 +81,9 @@ void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {
     const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
     if (Apsolutno(lokalno - centralno) <= kTolerancija) {
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(0);
-        Zapisi("GUID: " + guid + " je iz druge provere prosao na server.", Info);
+        Loguj("GUID: " + guid + " je iz druge provere prosao na server.", Info);
     } else {
-        Zapisi("GUID: " + guid + " nije stigao do servera", Critical);
+        Loguj("GUID: " + guid + " nije stigao do servera", Critical);
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(151);
     }
 }
@@ -96,22 +96,22 @@ bool Tdm_slanje_prodajeAPI::ProveriPazar(const std::string& adresa, const std::s
     const restapi::OdgovorServisa odgovor =
         restapi::Posalji(*Helper, adresa, restapi::kPazarTotal, restapi::ZahtevGuid(guid));
     if (!odgovor.DajUspeh()) {
-        Zapisi(bezPazara + " (" + odgovor.DajPoruku() + ")", Critical);
+        Loguj(bezPazara + " (" + odgovor.DajPoruku() + ")", Critical);
         return false;
     }
     const auto desetHiljaditi = restapi::IznosPazara(odgovor.DajVrednost());
-    if (!desetHiljaditi) Zapisi(bezPazara, Critical);
+    if (!desetHiljaditi) Loguj(bezPazara, Critical);
     const Iznos server = Iznos::IzDesetHiljaditih(desetHiljaditi.value_or(0));
 
     cdsPotvrde.FieldByName("server_iznos").SetAsDecimal(server.Decimal());
     const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
     const Iznos upisano = Iznos::Iz(cdsPotvrde.FieldByName("server_iznos").GetValue());
     if (upisano != lokalno) {
-        Zapisi("Razlika u pazarima, GUID: " + guid + " lokal: " + lokalno.Tekst() + " server: " + server.Tekst(),
+        Loguj("Razlika u pazarima, GUID: " + guid + " lokal: " + lokalno.Tekst() + " server: " + server.Tekst(),
                Critical);
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(152);
     } else if (!status.empty()) {
-        Zapisi("Greska, no nema razlike u pazaru, GUID: " + guid + " greska: " + status, Critical);
+        Loguj("Greska, no nema razlike u pazaru, GUID: " + guid + " greska: " + status, Critical);
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(153);
     } else {
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(0);

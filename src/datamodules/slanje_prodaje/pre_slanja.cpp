@@ -8,7 +8,7 @@
 
 int Tdm_slanje_prodajeAPI::AzurirajStatusPreSlanja(int sifraMagacina, platform::DateTime dan) {
     try {
-        Zapisi("Tdm_slanje_prodaje   NeSalje", Debug);
+        Loguj("Tdm_slanje_prodaje   NeSalje", Debug);
         cdsNeSalje.Close();
         cdsNeSalje.ParamByName("DATUM").SetAsDate(dan);
         cdsNeSalje.ParamByName("SM").SetAsInteger(sifraMagacina);
@@ -18,7 +18,7 @@ int Tdm_slanje_prodajeAPI::AzurirajStatusPreSlanja(int sifraMagacina, platform::
         GUID_PROIZVODNJA = Osnovni->NoviGuid();
 
         DirektnaNaredba fdPreSlanjaZaglavlje(*Helper, slanje_prodaje_sql::kPreSlanjaZaglavlje);
-        Zapisi("Tdm_slanje_prodaje   PreSlanjaZaglavlje vreme: " + DatumZaLog(dan) +
+        Loguj("Tdm_slanje_prodaje   PreSlanjaZaglavlje vreme: " + DatumZaLog(dan) +
                    "  - magacin: " + std::to_string(sifraMagacina) + " - guid: " + GUID_SLANJA,
                Debug);
         db::Statement& oznaka = fdPreSlanjaZaglavlje.Naredba();
@@ -28,7 +28,7 @@ int Tdm_slanje_prodajeAPI::AzurirajStatusPreSlanja(int sifraMagacina, platform::
         oznaka.Execute();
         return 1;
     } catch (const platform::Exception& e) {
-        Zapisi("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! " + e.Message(), Critical);
+        Loguj("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! " + e.Message(), Critical);
         return 0;
     }
 }

@@ -51,8 +51,8 @@ bool Tdm_slanje_prodajeAPI::ProveriArtikle() {
             cdsZaPrenos.Post();
         } else if (prebaciProdaju == 0) {
             const std::string artikal = cdsZaPrenos.FieldByName("ARTIKAL").AsString();
-            Zapisi("U centrali na lageru nema dovoljno artikala koje ste prodali!!! " + artikal, Critical);
-            Zapisi(artikal, Critical);
+            Loguj("U centrali na lageru nema dovoljno artikala koje ste prodali!!! " + artikal, Critical);
+            Loguj(artikal, Critical);
             return false;
         }
     }
@@ -79,11 +79,11 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
     if (cdsNovcano.IsEmpty())
         ZapisiAkoDebug("Tdm_slanje_prodaje::PosaljiPodatke() Broj podataka za prenos = 0!", Critical);
     if (!Konekcije->KonenktujDaljinskuBazu()) {
-        Zapisi("Tdm_slanje_prodaje::PosaljiPodatke() Nemate konekciju sa serverom!!!", Critical);
+        Loguj("Tdm_slanje_prodaje::PosaljiPodatke() Nemate konekciju sa serverom!!!", Critical);
         return false;
     }
     if (!cdsZaPrenos.Active() || cdsZaPrenos.IsEmpty()) {
-        Zapisi("Nemate ni jedan racun za prenos!!! datum:" + platform::DateToStr(DatumSlanja) +
+        Loguj("Nemate ni jedan racun za prenos!!! datum:" + platform::DateToStr(DatumSlanja) +
                    " magacin:" + std::to_string(sifraMagacina) +
                    " cdsZaPrenos je aktivan:" + (cdsZaPrenos.Active() ? "1" : "0"),
                Critical);
@@ -101,12 +101,12 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
         json::Object zahtev;
         Robno = cdsMg.FieldByName("ROBNO").AsInteger() == 0 ? "1" : "0";
         if (cdsNovcano.IsEmpty()) {
-            Zapisi(kNemaPodataka, Critical);
-            Zapisi(std::string("Tdm_slanje_prodaje   ") + kNemaPodataka, Critical);
+            Loguj(kNemaPodataka, Critical);
+            Loguj(std::string("Tdm_slanje_prodaje   ") + kNemaPodataka, Critical);
             return true;
         }
         cdsNovcano.First();
-        Zapisi("Tdm_slanje_prodaje   * * * * * * * *   P O S A LJ I  P O D A T K E  * * * * * * * * * * * * * *    "
+        Loguj("Tdm_slanje_prodaje   * * * * * * * *   P O S A LJ I  P O D A T K E  * * * * * * * * * * * * * *    "
                "Ukupno racuna za prenos:" +
                    std::to_string(cdsNovcano.RecordCount()),
                Critical);
@@ -117,7 +117,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
         const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
         const restapi::OdgovorServisa odgovor = restapi::Posalji(*Helper, adresa, restapi::kInsert, zahtev);
         if (!odgovor.DajUspeh()) {
-            Zapisi("Neuspeh pri slanju racuna na server: " + odgovor.DajPoruku(), Critical);
+            Loguj("Neuspeh pri slanju racuna na server: " + odgovor.DajPoruku(), Critical);
             return false;
         }
         AzurirajStatusPosleSlanja(sifraMagacina, DatumSlanja);
@@ -130,7 +130,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
 
 bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
     if (cdsPromene.IsEmpty()) {
-        Zapisi("Tdm_slanje_prodaje::btSyncClick  Za racune iz mp_fisk_z:" + cdsNovcano.FieldByName("datumdpo").AsString() +
+        Loguj("Tdm_slanje_prodaje::btSyncClick  Za racune iz mp_fisk_z:" + cdsNovcano.FieldByName("datumdpo").AsString() +
                    " nema vezana ni jedna stavka!!! " + cdsNovcano.FieldByName("placanje").AsString(),
                Critical);
         return true;
@@ -140,7 +140,7 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
     const int magacin = cdsNovcano.FieldByName("sifra_magacina").AsInteger();
     const int idNovcano = InsertNovcano(magacin, magacin, -1);
     if (idNovcano == -1) {
-        Zapisi("Greska pri InsertNovcano", Critical);
+        Loguj("Greska pri InsertNovcano", Critical);
         return false;
     }
     ZapisiAkoDebug("Tdm_slanje_prodaje::PosaljiPodatke() InsertNovcano() idnovcano= " + std::to_string(idNovcano),
@@ -154,7 +154,7 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
         cdsNovcano.Post();
     }
     const int brojStavki = cdsPromene.RecordCount();
-    Zapisi("Broj stavki racuna: " + std::to_string(brojStavki), Critical);
+    Loguj("Broj stavki racuna: " + std::to_string(brojStavki), Critical);
     int indeks = 0;
     for (cdsPromene.First(); !cdsPromene.Eof(); cdsPromene.Next(), ++indeks) {
         ZapisiAkoDebug("Tdm_slanje_prodaje g4::PosaljiPodatke() InsP() Datum= " +

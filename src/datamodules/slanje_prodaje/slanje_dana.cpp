@@ -38,7 +38,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
             DM_dnevni_pazarAPI->PosaljiPazar(sifraMagacina, DatumSlanja);
         }
     } catch (...) {
-        Zapisi("Tdm_slanje_prodaje    greska dnevni_pazar ", Critical);
+        Loguj("Tdm_slanje_prodaje    greska dnevni_pazar ", Critical);
         return false;
     }
 
@@ -46,17 +46,17 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
         if (Podesavanje(DataModule1->cdsSystemMP, "proveri_nefisk_racune") == 1) {
             const int broj = DM_dnevni_pazarAPI->BrojNefiskalizovanih(sifraMagacina, dan);
             if (broj > 0) {
-                Zapisi("Imate " + std::to_string(broj) + " racuna koji nisu pusteni na poresku upravu!!!", Critical);
+                Loguj("Imate " + std::to_string(broj) + " racuna koji nisu pusteni na poresku upravu!!!", Critical);
                 return false;
             }
         }
     } catch (...) {
-        Zapisi("Tfrm_knjigovodstvoJQ::btSyncClick greska dnevni_pazar ", Critical);
+        Loguj("Tfrm_knjigovodstvoJQ::btSyncClick greska dnevni_pazar ", Critical);
         return false;
     }
 
     if (AzurirajStatusPreSlanja(sifraMagacina, DatumSlanja) == 0) {
-        Zapisi("Tdm_slanje_prodaje::PosaljiPodatkeInterno() AzurirajStatusPreSlanja = 0 Nije uspelo azuriranje pre "
+        Loguj("Tdm_slanje_prodaje::PosaljiPodatkeInterno() AzurirajStatusPreSlanja = 0 Nije uspelo azuriranje pre "
                "slanja!!!",
                Critical);
         return false;
@@ -80,7 +80,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
                                          GUID_PROIZVODNJA);
     }
     if (id < 0) {
-        Zapisi("Greska kod upisivanja u FiskalnaDnevnikSlanja Tdm_slanje_prodajeAPI::PosaljiPodatke1 i ne mogu da "
+        Loguj("Greska kod upisivanja u FiskalnaDnevnikSlanja Tdm_slanje_prodajeAPI::PosaljiPodatke1 i ne mogu da "
                "nastavim!!!",
                Critical);
         return false;
@@ -96,6 +96,6 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
                        Sada() + "Tdm_slanje_prodaje Nedefinisana greska pri slanju podataka");
         return false;
     }
-    Zapisi(Sada() + "Tdm_slanje_prodaje    Zavrseno kolvira", Debug);
+    Loguj(Sada() + "Tdm_slanje_prodaje    Zavrseno kolvira", Debug);
     return poslato;
 }

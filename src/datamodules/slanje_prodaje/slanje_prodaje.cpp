@@ -147,7 +147,7 @@ void Tdm_slanje_prodajeAPI::PoveziDogadjaje() {
     // meanwhile) is named; the apply then writes nothing of that pass.
     for (db::DataSet* dnevnik : {&cdsPotvrde, &cdsGreske}) {
         dnevnik->onReconcileError = [](db::DataSet& skup, const platform::DatabaseError& greska, db::UpdateKind) {
-            Zapisi("Tdm_slanje_prodaje " + skup.Name() + ": nije upisano stanje za GUID: " +
+            Loguj("Tdm_slanje_prodaje " + skup.Name() + ": nije upisano stanje za GUID: " +
                        skup.FieldByName("GUID_SLANJA").AsString() + " " + greska.Message(),
                    Critical);
         };
@@ -161,7 +161,7 @@ void Tdm_slanje_prodajeAPI::cdsNovcanoAfterScroll(db::DataSet& skup) {
     if (!skup.Active() || skup.IsEmpty()) return;
     TekuciMagacin = SIFRA_MAGACINA;
     if (TekuciMagacin == 0) {
-        Zapisi("Proverite da li je definisan magacin!", Critical);
+        Loguj("Proverite da li je definisan magacin!", Critical);
         throw platform::Abort();
     }
     cdsPromene.Close();

@@ -76,13 +76,13 @@ int Tdm_slanje_prodajeAPI::InsertNovcano(int sifraMagacina, int sifraMagacinaU, 
         const restapi::OdgovorServisa provera =
             restapi::Posalji(*Helper, adresa, restapi::kProveriKomitenta, restapi::ZahtevKomitent(komitent));
         if (!provera.DajUspeh()) {
-            Zapisi("Neuspela provera komitenta " + sifraKomitenta, Critical);
+            Loguj("Neuspela provera komitenta " + sifraKomitenta, Critical);
             d.cdsNovcano.Cancel();
             return -1;
         }
         const std::string presuda = restapi::PresudaKomitenta(provera.DajVrednost());
         if (!presuda.empty()) {
-            Zapisi("Komitent: " + sifraKomitenta + " greska: " + presuda, Critical);
+            Loguj("Komitent: " + sifraKomitenta + " greska: " + presuda, Critical);
             d.cdsNovcano.Cancel();
             return -1;
         }

@@ -9,6 +9,7 @@
 #include "paketi/zec/provera_zahteva.h"
 #include "paketi/zec/zec.h"
 #include "paketi/zec/zec_stanje.h"
+#include "platform/caught_error.h"
 #include "platform/executable.h"
 #include "platform/exception.h"
 #include "platform/last_resort.h"
@@ -173,7 +174,7 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
             }
         } catch (...) {
             Zapisi("Greska pri obradi zahteva " + TipPorukeUTekst(tip) + ": " +
-                       platform::DescribeError(std::current_exception()),
+                       platform::DescribeCurrentError().TextOr("unknown error"),
                    3);
             odgovor.KrajOperacije(false, "Greska pri obradi zahteva");
         }

@@ -4,6 +4,7 @@
 
 #include "paketi/zec/zec.h"
 #include "paketi/zec/zec_stanje.h"
+#include "platform/caught_error.h"
 #include "platform/integer_text.h"
 #include "platform/last_resort.h"
 #include "services/helper.h"
@@ -111,7 +112,7 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
     } catch (...) {
         // A missing setting or library is not final: the supervision tries again after
         // its pause, so a mended configuration is picked up without a restart.
-        Zapisi("Greska pri konekciji: " + platform::DescribeError(std::current_exception()), 3);
+        Zapisi("Greska pri konekciji: " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
         s.greskaKonekcije = true;
         s.konekcijaUToku = false;
         zec::PokreniNadzor(std::chrono::seconds(10));

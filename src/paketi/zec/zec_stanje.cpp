@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "paketi/zec/zec.h"
+#include "platform/caught_error.h"
 #include "platform/last_resort.h"
 #include "platform/task_pool.h"
 #include "services/logger.h"
@@ -56,7 +57,7 @@ void UPovratnomPozivu(const char* gde, const std::function<void()>& telo) noexce
         telo();
     } catch (...) {
         try {
-            Zapisi(std::string(gde) + ": " + platform::DescribeError(std::current_exception()), 3);
+            Zapisi(std::string(gde) + ": " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
         } catch (...) {
         }
     }

@@ -17,7 +17,7 @@ protected:
         ModuliTest::SetUp();
         // What the replication run does at its start.
         DM_PROVERA_BAZE->fdSinMagD.Attach(
-            std::unique_ptr<db::Connection>(DM_PROVERA_BAZE->Helper->DajKonekciju(true)->DajVrednost()));
+            Preuzmi(DM_PROVERA_BAZE->Helper->DajKonekciju(true)));
     }
 
     struct Red {
