@@ -3,7 +3,6 @@
 #include "platform/text.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
 
 namespace restapi {
 
