@@ -38,7 +38,7 @@ void KopiranjeNovcano::IzborSerije() {
         brojZaSlanje = cdsZaSlanje->RecordCount();
         UpisiDebugLog("* * * * * * *   KopiranjeNovcanoMPfisk::recordCount=" + std::to_string(brojZaSlanje));
     } catch (const platform::Exception& e) {
-        Zapisi("Kopiraj_podatke2 - greska41  " + e.Message() + " " + Sada(), Critical);
+        Loguj("Kopiraj_podatke2 - greska41  " + e.Message() + " " + Sada(), Critical);
         throw platform::Abort();
     }
     if (progressBar != nullptr) PostaviMaksimum(*progressBar, brojZaSlanje);

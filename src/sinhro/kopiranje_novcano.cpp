@@ -16,10 +16,10 @@ KopiranjeNovcano::KopiranjeNovcano(bool prodaja, int brojRacuna, ProgressBar* ba
 
 bool KopiranjeNovcano::Pokreni() {
     if (!novaProdaja) {
-        Zapisi("Stara prodaja se ne moze slati sa REST API", Critical);
+        Loguj("Stara prodaja se ne moze slati sa REST API", Critical);
         return false;
     }
-    Zapisi(obrisani ? "Radim obrisane racune" : "Radim regularne racune", Debug);
+    Loguj(obrisani ? "Radim obrisane racune" : "Radim regularne racune", Debug);
     if (!dmKopi) throw platform::Exception("KopiranjeNovcanoMPfiskAPI: dmKopi nije napravljen");
     // The module's datasets serve this run alone until it ends.
     const auto modul = dmKopi->Zakljucaj();
@@ -41,12 +41,12 @@ bool KopiranjeNovcano::Pokreni() {
     const std::optional<int> neposlatih = IzvestajONeposlatim();
     if (!neposlatih) {
         Oslobodi();
-        Zapisi("Neuspeh pri brojanju neposlatih racuna, ne saljem racune.", Critical);
+        Loguj("Neuspeh pri brojanju neposlatih racuna, ne saljem racune.", Critical);
         return false;
     }
     if (*neposlatih < 1) {
         Oslobodi();
-        Zapisi("Nema nista za slanje, zavrsavam sa racunima", Info);
+        Loguj("Nema nista za slanje, zavrsavam sa racunima", Info);
         return true;
     }
 
@@ -74,7 +74,7 @@ bool KopiranjeNovcano::Pokreni() {
                        "Neuspeh pri slanju racuna na Pelorin API: nedefinisana greska");
     }
     Oslobodi();
-    Zapisi("Slanje racuna gotovo", Debug);
+    Loguj("Slanje racuna gotovo", Debug);
     return !greskaSlanja;
 }
 

@@ -18,14 +18,14 @@ void KopiranjeNovcano::KorakPotvrde() {
         potvrde->Close();
         potvrde->Open();
         if (potvrde->RecordCount() == 0) return;
-        Zapisi("Provera racuna pocinje", Debug);
+        Loguj("Provera racuna pocinje", Debug);
 
         std::vector<std::string> pitani;
         for (potvrde->First(); !potvrde->Eof(); potvrde->Next()) pitani.push_back(potvrde->FieldByName("GUID").AsString());
         const restapi::OdgovorServisa odgovor =
             restapi::Posalji(*helper, adresa, restapi::kProvera, restapi::ZahtevProvera(pitani));
         if (!odgovor.DajUspeh()) {
-            Zapisi("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
+            Loguj("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
             greskaProvere = true;
             return;
         }

@@ -15,7 +15,7 @@
 #include "sinhro/niz_na_lokalnoj.h"
 
 void KopiranjeNovcano::TragZahteva() {
-    Zapisi("Slanje racuna", Debug);
+    Loguj("Slanje racuna", Debug);
     // While debug.txtjson lies beside debug.txt, the whole request goes into the
     // central log's daily file (the name's extension does not count there).
     std::error_code greska;
@@ -27,10 +27,10 @@ void KopiranjeNovcano::Slanje() {
     if (progressBar != nullptr) PonistiNapredak(*progressBar);
     // The reply says nothing: the next run's confirmation asks about each receipt.
     if (!restapi::Posalji(*helper, adresa, restapi::kInsert, *zahtev).DajUspeh()) {
-        Zapisi("Slanje racuna na REST nije uspelo:  " + json::Write(*zahtev), Debug);
+        Loguj("Slanje racuna na REST nije uspelo:  " + json::Write(*zahtev), Debug);
         greskaSlanja = true;
     } else {
-        Zapisi("Podesavanje statusa slanja racuna pocinje", Debug);
+        Loguj("Podesavanje statusa slanja racuna pocinje", Debug);
         OznaciPoslate();
     }
 }

@@ -13,8 +13,7 @@ namespace {
 
 // The rows of a conversion; a failed one throws its message.
 json::Array Redovi(const TRezultat<json::Array*>& konverzija) {
-    const std::unique_ptr<json::Array> niz(konverzija->DajVrednost());
-    return std::move(*niz);
+    return std::move(*Preuzmi(konverzija));
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ bool KopiranjeNovcano::FormiranjeZahteva() {
     // Read again: what was counted may have changed meanwhile.
     cdsZaSlanje->Close();
     cdsZaSlanje->Open();
-    Zapisi("Formiranje JSONa za slanje", Debug);
+    Loguj("Formiranje JSONa za slanje", Debug);
 
     for (; !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
         if (progressBar != nullptr) PovecajNapredak(*progressBar);
@@ -58,13 +57,13 @@ void KopiranjeNovcano::GrupaRacuna(int idz) {
 
     // A receipt that cannot be named to the service is not sent, and so not marked.
     if (cdsZaglavlje->IsEmpty()) {
-        Zapisi("Racun IDZ=" + std::to_string(idz) + " vise ne postoji, ne saljem ga.", Critical);
+        Loguj("Racun IDZ=" + std::to_string(idz) + " vise ne postoji, ne saljem ga.", Critical);
         return;
     }
     cdsZaglavlje->First();
     const std::string guid = cdsZaglavlje->FieldByName("GUID").AsString();
     if (guid.empty()) {
-        Zapisi("Racun IDZ=" + std::to_string(idz) + " nema GUID, ne saljem ga.", Critical);
+        Loguj("Racun IDZ=" + std::to_string(idz) + " nema GUID, ne saljem ga.", Critical);
         return;
     }
     zahtev->Add(guid, obrisani ? GrupaObrisanogRacuna(std::move(zaglavlje), std::move(obracun))

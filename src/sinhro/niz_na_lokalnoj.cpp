@@ -9,7 +9,7 @@
 bool IzvrsiNizNaLokalnoj(THelper& helper, const char* sql, const std::vector<db::Params>& redovi,
                          const std::string& greska) {
     // Declared before the statement, so the statement goes first.
-    const std::unique_ptr<db::Connection> konekcija(helper.DajKonekciju(false)->DajVrednost());
+    const auto konekcija = Preuzmi(helper.DajKonekciju(false));
     db::Statement upit(*konekcija, sql);
     try {
         // The connection rolls back what it still holds when it goes.

@@ -44,9 +44,9 @@ int TdmKopi::SetInfoSlanja(int sm) {
         sqlSetInfoPrenos.Execute();
         sqlSetInfoPrenos.Close();
     } catch (const platform::Exception& e) {
-        Zapisi("Greska SetInfoSlanja1 : br_neposlatih " + std::to_string(broj) + " greksa:" + e.Message(), Critical);
+        Loguj("Greska SetInfoSlanja1 : br_neposlatih " + std::to_string(broj) + " greksa:" + e.Message(), Critical);
     } catch (...) {
-        Zapisi("Greska SetInfoSlanja2 : br_neposlatih" + std::to_string(broj), Critical);
+        Loguj("Greska SetInfoSlanja2 : br_neposlatih" + std::to_string(broj), Critical);
     }
     return broj;
 }

@@ -19,12 +19,12 @@ void TDMslanjeVeresije::ProlazVeresije(int poslato) {
     cdsVeresijaL.ParamByName("poslato").SetAsInteger(poslato);
     cdsVeresijaL.Open();
     cdsVeresijaL.First();
-    Zapisi(" " + Zvezdice() + "Ukupno neposlato veresije: " + std::to_string(cdsVeresijaL.RecordCount()), Info);
+    Loguj(" " + Zvezdice() + "Ukupno neposlato veresije: " + std::to_string(cdsVeresijaL.RecordCount()), Info);
     for (; !cdsVeresijaL.Eof(); cdsVeresijaL.Next()) {
-        Zapisi(Zvezdice() + "Pocetak slanja veresije: " + cdsVeresijaL.FieldByName("DATE_INSERT").AsString(), Info);
+        Loguj(Zvezdice() + "Pocetak slanja veresije: " + cdsVeresijaL.FieldByName("DATE_INSERT").AsString(), Info);
         // Without a GUID the central row could never be found again.
         if (cdsVeresijaL.FieldByName("GUID").AsString().empty()) {
-            Zapisi("Veresija ID=" + cdsVeresijaL.FieldByName("ID").AsString() + " nema GUID, ne saljem je.", Critical);
+            Loguj("Veresija ID=" + cdsVeresijaL.FieldByName("ID").AsString() + " nema GUID, ne saljem je.", Critical);
             continue;
         }
         try {
@@ -40,6 +40,6 @@ void TDMslanjeVeresije::ProlazVeresije(int poslato) {
     // The pass's marks in one transaction; a refused one is dumped by the reconcile
     // handler and keeps its stored mark.
     cdsVeresijaL.ApplyUpdates(-1);
-    Zapisi("StartVeresija task 3-- slanje veresije pokrenuto, idem na cekanje", Debug);
+    Loguj("StartVeresija task 3-- slanje veresije pokrenuto, idem na cekanje", Debug);
     cdsVeresijaL.Close();
 }
