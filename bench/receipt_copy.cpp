@@ -21,7 +21,7 @@
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "sinhro/kopiranje_novcano.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int main() {
         const int broj = Racuna();
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje.VezaLokalna(), broj);
-        for (int idz = 1; idz <= broj; ++idz) okruzenje.servis.State().SetVerdict(Guid(idz), "\"\"");
+        for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
 
         int runova = 0;
         const auto pocetak = Clock::now();
@@ -141,9 +141,9 @@ int main() {
 
         const std::vector<std::string> tela = okruzenje.Zahtevi("/sinhro/insert");
         const auto izbor = Clock::now();
-        okruzenje.Lokalna().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
+        okruzenje.shop.Local().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
         const double isql = Sekunde(izbor);
-        const double post = Posalji(okruzenje.servis.BaseAddress(), tela);
+        const double post = Posalji(okruzenje.shop.Service().BaseAddress(), tela);
         const double pod = isql + post;
 
         std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());

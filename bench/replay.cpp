@@ -15,7 +15,7 @@
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
 #include "support/fixture_db.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "sinhro/kopiranje_novcano.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace kopiranje_test {
 namespace {
@@ -67,7 +67,7 @@ TEST(Potvrde, EachVerdictOfTheReplyMovesOnlyTheReceiptItNamesWhenItWasAskedAbout
     okruzenje.Dodaj(Cekajuci(301, "N-PRIHVACEN", 1));
     okruzenje.Dodaj(Cekajuci(302, "N-NEZAVRSEN", 2, 0));
     odgovor += R"(,"N-NIKAD":"","N-PRIHVACEN":"greska","N-NEZAVRSEN":"","":""})";
-    okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(odgovor));
+    okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(odgovor));
     const std::size_t oznaka = okruzenje.Oznaka();
 
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
@@ -98,7 +98,7 @@ TEST(Potvrde, AReplyThatIsNoObjectChangesNothingAndTheRunGoesOn) {
     for (const char* odgovor : odgovori) {
         SCOPED_TRACE(odgovor);
         okruzenje.Izvrsi(okruzenje.VezaCentralna(), "DELETE FROM SIN_MAG");
-        okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(odgovor));
+        okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(odgovor));
 
         EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
 
@@ -119,7 +119,7 @@ TEST(Potvrde, AFailedRequestOrWriteEndsTheRunBeforeTheStatusRowWithNothingChange
     okruzenje.Dodaj(nov);
     for (const int status : {500, 404}) {
         SCOPED_TRACE(status);
-        okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::With(status, R"({"G-1":""})"));
+        okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::With(status, R"({"G-1":""})"));
         const std::size_t oznaka = okruzenje.Oznaka();
 
         EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
@@ -134,7 +134,7 @@ TEST(Potvrde, AFailedRequestOrWriteEndsTheRunBeforeTheStatusRowWithNothingChange
     okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE TRIGGER ODBIJ_PRESUDU FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
                      "IF (NEW.GUID = 'G-2' AND NEW.POSLATO = 1) THEN EXCEPTION ODBIJENA_PRESUDA; END");
-    okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(R"({"G-1":"","G-2":""})"));
+    okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(R"({"G-1":"","G-2":""})"));
     const std::size_t oznaka = okruzenje.Oznaka();
 
     EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));

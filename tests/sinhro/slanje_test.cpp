@@ -10,7 +10,7 @@
 #include "platform/exception.h"
 #include "platform/headless_main_thread.h"
 #include "sinhro/kopiranje_novcano.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace kopiranje_test {
 namespace {
@@ -118,7 +118,7 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 1 WHERE IDZG = 21");
 
     // The service does not take the batch.
-    okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+    okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
     oznaka = okruzenje.Oznaka();
     EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     linije = okruzenje.LinijeOd(oznaka);
@@ -129,7 +129,7 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
 
     // The service takes it, whatever it answers, but the local database refuses to mark
     // the last receipt: none is marked.
-    okruzenje.servis.SetReply("/sinhro/insert", fakes::Reply::Body("nije json"));
+    okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::Body("nije json"));
     okruzenje.Izvrsi(okruzenje.VezaLokalna(), "CREATE EXCEPTION NE_OZNACAVAJ 'ne oznacavaj'");
     okruzenje.Izvrsi(okruzenje.VezaLokalna(),
                      "CREATE TRIGGER NE_OZNACI FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
@@ -149,20 +149,20 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
 class ZapisTrake final : public ProgressBar {
 public:
     explicit ZapisTrake(platform::MainThread& glavna) : glavna_(glavna) {}
-    void SetVisible(bool) override { Zapisi("vidljiva"); }
-    void SetMaximum(int maksimum) override { Zapisi("max " + std::to_string(maksimum)); }
+    void SetVisible(bool) override { Loguj("vidljiva"); }
+    void SetMaximum(int maksimum) override { Loguj("max " + std::to_string(maksimum)); }
     void SetPosition(int pozicija) override {
         pozicija_ = pozicija;
-        Zapisi("pozicija " + std::to_string(pozicija));
+        Loguj("pozicija " + std::to_string(pozicija));
     }
     int Position() const override { return pozicija_; }
-    void Repaint() override { Zapisi("crtanje"); }
+    void Repaint() override { Loguj("crtanje"); }
 
     std::vector<std::string> promene;
     bool saStraneGlavne = false;
 
 private:
-    void Zapisi(const std::string& promena) {
+    void Loguj(const std::string& promena) {
         promene.push_back(promena);
         if (!glavna_.IsMainThread()) saStraneGlavne = true;
     }
@@ -224,7 +224,7 @@ TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegula
     obrisan.stavki = 2;
     okruzenje.Dodaj(obrisan, true);
     okruzenje.Dodaj(Neposlat(41, 1, {"Training"}), true);
-    okruzenje.servis.SetReply("/sinhro/provera", fakes::Reply::Body(R"({"ISTI":""})"));
+    okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(R"({"ISTI":""})"));
 
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, true));
 

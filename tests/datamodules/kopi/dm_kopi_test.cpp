@@ -8,7 +8,7 @@
 #include "datamodules/kopi/dm_kopi.h"
 #include "platform/date_time.h"
 #include "services/globalne_vrednosti.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
 

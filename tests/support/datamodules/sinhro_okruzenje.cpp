@@ -6,8 +6,8 @@
 
 namespace sinhro_test {
 
-SinhroOkruzenje::SinhroOkruzenje(const std::string& logNivo)
-    : shop({.centralService = false}),
+SinhroOkruzenje::SinhroOkruzenje(const std::string& logNivo, bool centralniServis)
+    : shop({.centralService = centralniServis}),
       vezaLokalna_(test_support::Shop::Connect(shop.Local())),
       vezaSinhro_(test_support::Shop::Connect(shop.Replication())) {
     shop.Config().Set("konfiguracija", "logNivo", logNivo);

@@ -1,5 +1,6 @@
 #pragma once
-// The replication's tests over a whole shop (its three databases, no central service):
+// The replication's tests over a whole shop (its three databases; the central service
+// only when asked for):
 // the data modules (DataModule1, Konekcije, DM_PROVERA_BAZE) over it when asked for,
 // as warehouse 12, database id 12, and the test's own attachments to the local and the
 // replication server database, which read and stage the data.
@@ -16,7 +17,7 @@ namespace sinhro_test {
 class SinhroOkruzenje {
 public:
     // logNivo: the minimum level written into confQV.json ("Debug" lets every line through).
-    explicit SinhroOkruzenje(const std::string& logNivo = "Debug");
+    explicit SinhroOkruzenje(const std::string& logNivo = "Debug", bool centralniServis = false);
     ~SinhroOkruzenje();
     SinhroOkruzenje(const SinhroOkruzenje&) = delete;
     SinhroOkruzenje& operator=(const SinhroOkruzenje&) = delete;

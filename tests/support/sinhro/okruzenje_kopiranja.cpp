@@ -1,18 +1,13 @@
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 #include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
 #include "platform/date_time.h"
-#include "support/fixture_connection.h"
-#include "support/temp_folder.h"
 
 namespace kopiranje_test {
 
 OkruzenjeKopiranja::OkruzenjeKopiranja(const std::string& logNivo)
-    : SinhroOkruzenje(logNivo),
-      vezaCentralna_(std::make_unique<db::Connection>(test_support::ConnectionParamsFor(Centralna()))) {
-    servis.Start();
-    PostaviUdaljeno("127.0.0.1", std::to_string(servis.Port()));
+    : SinhroOkruzenje(logNivo, true), vezaCentralna_(test_support::Shop::Connect(shop.Central())) {
     for (const char* tabela : {"INVOICE", "JQ_OBRACUN", "MP_FISK_Z"}) Izvrsi(VezaLokalna(), std::string("DELETE FROM ") + tabela);
     NapraviModule();
     dmKopi = std::make_unique<TdmKopi>(VlasnikModula::Aplikacija);
@@ -21,7 +16,6 @@ OkruzenjeKopiranja::OkruzenjeKopiranja(const std::string& logNivo)
 OkruzenjeKopiranja::~OkruzenjeKopiranja() {
     dmKopi.reset();
     UkloniModule();
-    servis.Stop();
     vezaCentralna_->Close();
 }
 
@@ -73,29 +67,21 @@ std::string OkruzenjeKopiranja::Poslato(int idz, bool obrisan) {
 }
 
 void OkruzenjeKopiranja::CentralnaDostupna(bool dostupna) {
-    PostaviDbx("bat_2006", dostupna ? DatabaseZa(Centralna()) : "localhost/1:" + Centralna().Path());
+    shop.SetDbx("bat_2006", dostupna ? test_support::Shop::Reachable(shop.Central())
+                                     : test_support::Shop::Unreachable(shop.Central()));
 }
 
-void OkruzenjeKopiranja::DebugJson() const { test_support::WriteFile(Folder() + "/debug.txtjson", ""); }
+void OkruzenjeKopiranja::DebugJson() const { shop.Write("debug.txtjson", ""); }
 
 std::vector<std::string> OkruzenjeKopiranja::LinijeOd(std::size_t oznaka) const {
-    const std::vector<std::string> linije = LinijeLoga();
-    std::vector<std::string> linijeOd;
-    for (std::size_t i = oznaka; i < linije.size(); ++i) {
-        // date - time - level - text
-        std::size_t pocetak = 0;
-        for (int crta = 0; crta < 2 && pocetak != std::string::npos; ++crta) {
-            pocetak = linije[i].find(" - ", pocetak);
-            if (pocetak != std::string::npos) pocetak += 3;
-        }
-        linijeOd.push_back(pocetak == std::string::npos ? linije[i] : linije[i].substr(pocetak));
-    }
-    return linijeOd;
+    std::vector<std::string> linije;
+    for (const test_support::LogEntry& unos : shop.Log().Entries(oznaka)) linije.push_back(unos.level + " - " + unos.text);
+    return linije;
 }
 
 std::vector<std::string> OkruzenjeKopiranja::Zahtevi(const std::string& putanja) const {
     std::vector<std::string> tela;
-    for (const auto& zahtev : servis.Requests())
+    for (const auto& zahtev : shop.Service().Requests())
         if (zahtev.path == putanja) tela.push_back(zahtev.body);
     return tela;
 }

@@ -1,17 +1,14 @@
 #pragma once
-// A shop for the uploads: the replication's shop (local, central and replication
-// fixture databases, confQV.json, dbxconnections.ini, the log in a folder of its own)
-// with the fake central service named in confQV.json, the global Konekcije and dmKopi
-// over the databases, and the test's own attachment to the central database. The shop
-// is warehouse 12, database id 12. The fixture's own receipts are removed, so each
-// test stages the receipts it needs.
+// A shop for the uploads: the replication's shop with its fake central service (named
+// in confQV.json), the global modules and dmKopi over the databases, and the test's own
+// attachment to the central database. The shop is warehouse 12, database id 12. The
+// fixture's own receipts are removed, so each test stages the receipts it needs.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
-#include "fakes/central_service.h"
-#include "datamodules/provera_baze/sinhro_okruzenje.h"
+#include "support/datamodules/sinhro_okruzenje.h"
 
 namespace kopiranje_test {
 
@@ -46,13 +43,11 @@ public:
     void CentralnaDostupna(bool dostupna);
     void DebugJson() const;  // debug.txtjson beside debug.txt
 
-    // The central log's lines since oznaka (a count of lines) as "<level> - <text>".
+    // The central log's entries since the mark as "<level> - <text>".
     std::vector<std::string> LinijeOd(std::size_t oznaka) const;
-    std::size_t Oznaka() const { return LinijeLoga().size(); }
+    std::size_t Oznaka() const { return shop.Log().Mark(); }
     // The bodies the fake received on a path, in order.
     std::vector<std::string> Zahtevi(const std::string& putanja) const;
-
-    fakes::CentralService servis;
 
 private:
     std::unique_ptr<db::Connection> vezaCentralna_;
