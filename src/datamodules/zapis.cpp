@@ -1,6 +1,7 @@
 #include "datamodules/zapis.h"
 
 #include "platform/caught_error.h"
+#include "services/procesne_vrednosti.h"
 #include "services/putanje.h"
 
 void ZapisiUhvacenu(const std::string& prefiks, const std::string& bezPoruke) {

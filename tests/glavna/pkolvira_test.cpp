@@ -175,9 +175,9 @@ UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ IN (1, 2);
 )";
 
 // The batch GUIDs of the day's inserts the service received, in order.
-std::vector<std::string> PoslatiPaketi(const Prodavnica& prodavnica) {
+std::vector<std::string> PoslatiPaketi(const test_support::Shop& prodavnica) {
     std::vector<std::string> guidovi;
-    for (const auto& zahtev : prodavnica.servis.Requests()) {
+    for (const auto& zahtev : prodavnica.Service().Requests()) {
         if (zahtev.path != "/sinhro/insert") continue;
         const auto telo = zahtev.Json();
         if (!telo || telo->members.empty()) continue;
@@ -191,50 +191,52 @@ std::vector<std::string> PoslatiPaketi(const Prodavnica& prodavnica) {
 // Operation 2 of the loop: the day goes to the service in one pass and is confirmed in
 // a later one, the service reporting the same takings.
 TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
-    Prodavnica prodavnica({"0", "1"});
-    prodavnica.DozvoliSinhro();
-    prodavnica.PostaviPrekidace(0, false, true, false);
-    prodavnica.lokalna.RunSql(kDanSaRacunom);
-    prodavnica.servis.OnRequest([&](const fakes::RecordedRequest& zahtev) {
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.AllowReplication();
+    prodavnica.SetSwitches(0, false, true, false);
+    prodavnica.Local().RunSql(kDanSaRacunom);
+    prodavnica.Service().OnRequest([&](const fakes::RecordedRequest& zahtev) {
         if (zahtev.path != "/sinhro/insert") return;
         const auto telo = zahtev.Json();
         if (!telo || telo->members.empty()) return;
         const std::string& grupa = telo->members.front().first;
         const std::string guid = grupa.substr(0, grupa.find('~'));
-        prodavnica.servis.State().SetVerdict(guid, "\"\"");
-        prodavnica.servis.State().SetTotal(guid, "15.00");
+        prodavnica.Service().State().SetVerdict(guid, "\"\"");
+        prodavnica.Service().State().SetTotal(guid, "15.00");
     });
 
     Program program(prodavnica, {"--headless"});
 
     const auto potvrdjeno = [&] {
-        return prodavnica.lokalna.QueryColumn("SELECT GRESKA FROM FISKALNA_DNEVNIK_SLANJA") ==
+        return prodavnica.Local().QueryColumn("SELECT GRESKA FROM FISKALNA_DNEVNIK_SLANJA") ==
                    std::vector<std::string>{"0"} &&
-               prodavnica.lokalna.QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301") ==
+               prodavnica.Local().QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301") ==
                    std::vector<std::string>{"D"} &&
-               prodavnica.ImaLiniju("Ukupno neposlato dana: 0");  // the pass that confirmed it found no day left
+               prodavnica.Log().HasEnding("Ukupno neposlato dana: 0");  // the pass that confirmed it found no day left
     };
     EXPECT_TRUE(Sacekaj(potvrdjeno, std::chrono::seconds(120)));
     const platform::RunResult kraj = program.Zaustavi();
-    prodavnica.servis.OnRequest(nullptr);
+    prodavnica.Service().OnRequest(nullptr);
 
     EXPECT_EQ(kraj.exitCode, 0);
     EXPECT_EQ(PoslatiPaketi(prodavnica).size(), 1u) << "the day went once";
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT DISTINCT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG = 301"),
+    EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT DISTINCT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG = 301"),
               std::vector<std::string>{"D"});
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT SERVER_IZNOS FROM FISKALNA_DNEVNIK_SLANJA"),
+    EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT SERVER_IZNOS FROM FISKALNA_DNEVNIK_SLANJA"),
               std::vector<std::string>{"15.0000"});
-    EXPECT_TRUE(prodavnica.ImaLiniju("Ukupno neposlato dana: 1"));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Ukupno neposlato dana: 1"));
 }
 
 // An insert the service refuses marks nothing sent: the next pass sends the day again
 // under a new batch.
 TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
-    Prodavnica prodavnica({"0", "1"});
-    prodavnica.DozvoliSinhro();
-    prodavnica.PostaviPrekidace(0, false, true, false);
-    prodavnica.lokalna.RunSql(kDanSaRacunom);
-    prodavnica.servis.SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.AllowReplication();
+    prodavnica.SetSwitches(0, false, true, false);
+    prodavnica.Local().RunSql(kDanSaRacunom);
+    prodavnica.Service().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
 
     Program program(prodavnica, {"--headless"});
 
@@ -245,9 +247,9 @@ TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
     const auto paketi = PoslatiPaketi(prodavnica);
     ASSERT_GE(paketi.size(), 2u);
     EXPECT_NE(paketi[0], paketi[1]) << "each pass sends the day as a new batch";
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301"),
+    EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301"),
               std::vector<std::string>{"P"});
-    EXPECT_EQ(prodavnica.lokalna.QueryColumn(
+    EXPECT_EQ(prodavnica.Local().QueryColumn(
                   "SELECT COUNT(*) FROM JQ_OBRACUN WHERE IDZG = 301 AND POSLATOUKNJIGOVODSTVO = 'D'"),
               std::vector<std::string>{"0"});
 }

@@ -87,7 +87,7 @@ TEST_F(DajInfoRacunaraTest, SettingsFolderIsOwnerWritableOnlyEvenUnderAnOpenUmas
     umask(stara);
     ASSERT_TRUE(rezultat->DajUspeh()) << rezultat->DajPoruku();
     struct stat st {};
-    ASSERT_EQ(stat(instalacija_.Bazni().File("podesavanje").c_str(), &st), 0);
+    ASSERT_EQ(stat((shop_.Base() + "/podesavanje").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 

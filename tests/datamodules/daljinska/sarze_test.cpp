@@ -5,7 +5,7 @@
 
 #include "datamodules/daljinska/daljinska.h"
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 #include "datamodules/prazan_skup.h"
 
 namespace test_moduli {
@@ -30,7 +30,7 @@ std::vector<std::string> Redovi(db::DataSet& sarze, int od) {
 }
 
 TEST_F(SarzeTest, AMovementTakesTheBatchesInTheirOrderUntilItIsCovered) {
-    O().Lokalna().RunSql(R"(
+    O().Local().RunSql(R"(
         INSERT INTO TLOKACIJA_SARZA (ID, KOL, DATUM, SIFRA_ROBE, SIFRA_MAGACINA, BROJ_SERIJE, ROK_VAZENJA)
           VALUES (21, 4, '2025-01-02', 201, 12, 'B', '2025-05-01');
         INSERT INTO TLOKACIJA_SARZA (ID, KOL, DATUM, SIFRA_ROBE, SIFRA_MAGACINA, BROJ_SERIJE, ROK_VAZENJA)

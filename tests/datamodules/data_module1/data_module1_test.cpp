@@ -83,21 +83,21 @@ TEST_F(DataModule1Test, OldSynchronisationNeedsTwoDifferentDatabases) {
 }
 
 TEST_F(DataModule1Test, OldSynchronisationSeesOneDatabaseUnderAnotherName) {
-    const std::string veza = okolina_.Lokalna().Folder() + "/drugo-ime.fdb";
-    std::filesystem::create_symlink(okolina_.Lokalna().Path(), veza);
+    const std::string veza = shop_.Local().Folder() + "/drugo-ime.fdb";
+    std::filesystem::create_symlink(shop_.Local().Path(), veza);
     const std::string nazivi[] = {
-        "127.0.0.1/3050:" + okolina_.Lokalna().Path(),  // the address for the name
-        "localhost:" + okolina_.Lokalna().Path(),       // the default port left out
+        "127.0.0.1/3050:" + shop_.Local().Path(),  // the address for the name
+        "localhost:" + shop_.Local().Path(),       // the default port left out
         "localhost/3050:" + veza,                       // another name of the file, as an alias
     };
     for (const std::string& naziv : nazivi) {
         SCOPED_TRACE(naziv);
-        okolina_.PostaviDbx("bat_2006", naziv);
+        shop_.SetDbx("bat_2006", naziv);
         TDataModule1 modul(VlasnikModula::Kreator);
-        const std::size_t oznaka = okolina_.Oznaka();
+        const std::size_t oznaka = shop_.Log().Mark();
         EXPECT_EQ(modul.ProveraStareSinhronizacije(), 0);
         EXPECT_EQ(StaraSinhronizacija, 0);
-        const auto linije = Tekstovi(okolina_.LogOd(oznaka));
+        const auto linije = shop_.Log().Texts(oznaka);
         ASSERT_FALSE(linije.empty());
         EXPECT_EQ(linije[0], "Isti naziv i lokalne i udaljene baze pa ne moze da se radi stara sinhronizacija!!!");
         // Asking the servers leaves the central connection as it found it.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "datamodules/dnevni_pazar/dnevni_pazar.h"
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "platform/date_time.h"
 
 namespace test_moduli {
@@ -51,7 +51,7 @@ TEST_F(DnevnikSlanjaTest, OpeningWritesTheBatchRowAndClosingStampsItsEnd) {
                                                    "|-|sada"});
 
     Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 152;");
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     DM_dnevni_pazarAPI->ZatvoriDnevnikSlanja(id);
     DM_dnevni_pazarAPI->ZatvoriDnevnikSlanja(99);  // no such row: nothing written
     EXPECT_EQ(Kolona("SELECT GRESKA || ' ' || IIF(VREME_ZAVRSETKA >= VREME_POCETKA, 'zatvoren', 'otvoren') "
@@ -78,7 +78,7 @@ TEST_F(DnevnikSlanjaTest, ARowThatIsNotWrittenGivesNoKeyAndEveryFailureIsLogged)
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.naziv);
         if (!s.kvar.empty()) Lokalno(s.kvar);
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
         EXPECT_EQ(dnevnik.OtvoriDnevnikSlanja(12, PreDana(1), s.guid, ""), -1);
         const auto linije = LogOd(oznaka);
         ASSERT_EQ(linije.size(), 1u);
@@ -87,12 +87,12 @@ TEST_F(DnevnikSlanjaTest, ARowThatIsNotWrittenGivesNoKeyAndEveryFailureIsLogged)
             EXPECT_EQ(Vrednost("SELECT COUNT(*) FROM FISKALNA_DNEVNIK_SLANJA"), "0");
         }
     }
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     DM_dnevni_pazarAPI->ZatvoriDnevnikSlanja(1);
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].nivo, "Critical");
-    EXPECT_EQ(linije[0].tekst.rfind("TDM_dnevni_pazarAPI::ZatvoriDnevnikSlanja greska: ", 0), 0u) << linije[0].tekst;
+    EXPECT_EQ(linije[0].level, "Critical");
+    EXPECT_EQ(linije[0].text.rfind("TDM_dnevni_pazarAPI::ZatvoriDnevnikSlanja greska: ", 0), 0u) << linije[0].text;
 }
 
 }  // namespace

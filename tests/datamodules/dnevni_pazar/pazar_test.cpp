@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "datamodules/dnevni_pazar/dnevni_pazar.h"
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "platform/date_time.h"
 
 namespace test_moduli {
@@ -49,8 +49,11 @@ TEST_F(PazarTest, EveryOutcomeShowsOnlyInTheLog) {
         SCOPED_TRACE(s.naziv);
         O().DebugMarker(s.debug);
         if (s.servis == "500") Servis().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
-        if (s.servis == "x") O().PostaviServis("", "");
-        const std::size_t oznaka = O().Oznaka();
+        if (s.servis == "x") {
+            O().Config().RemoveSection("udaljeno");
+            O().WriteConfig();
+        }
+        const std::size_t oznaka = O().Log().Mark();
         const std::size_t pre = Servis().Requests().size();
         DM_dnevni_pazarAPI->PosaljiPazar(s.magacin, Juce());
         auto linije = LogOd(oznaka);

@@ -7,7 +7,7 @@
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/izvod/izvod.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 #include "platform/exception.h"
 
 namespace test_moduli {
@@ -15,7 +15,7 @@ namespace {
 
 using IzvodTest = ModuliTest;
 
-std::vector<std::string> Redovi(Okolina& o, const std::string& upit) { return o.Lokalna().QueryColumn(upit); }
+std::vector<std::string> Redovi(test_support::Shop& o, const std::string& upit) { return o.Local().QueryColumn(upit); }
 
 TEST_F(IzvodTest, DatabaseModeWritesTheDocumentTheStatementAndTwoDistributionsLinkedTogether) {
     const struct {
@@ -30,7 +30,7 @@ TEST_F(IzvodTest, DatabaseModeWritesTheDocumentTheStatementAndTwoDistributionsLi
     };
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.naziv);
-        O().Lokalna().RunSql("DELETE FROM TBLIZVODRASPOD; DELETE FROM TBLIZVODI; DELETE FROM TBLNOVCANO WHERE "
+        O().Local().RunSql("DELETE FROM TBLIZVODRASPOD; DELETE FROM TBLIZVODI; DELETE FROM TBLNOVCANO WHERE "
                              "IDNOVCANO > 1; UPDATE SYSTEM SET RACUNMP_KONTO = " +
                              std::to_string(s.racunMpKonto) + "; COMMIT;");
         DataModule1->cdsSystem.Close();
@@ -84,16 +84,16 @@ TEST_F(IzvodTest, BufferModeKeepsTheRowsAndAFailureReachesTheCaller) {
     db::DataSet bezMagacina(Konekcije->LC.Connection(), "bezMagacina");
     bezMagacina.SetSql("SELECT 1 AS IDNOVCANO, 15 AS BID FROM RDB$DATABASE");
     bezMagacina.Open();
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     {
         TdmIzvod izvod(VlasnikModula::Kreator);
         EXPECT_THROW(izvod.SnimiIzvodDaljinski(-1, &bezMagacina, Iznos::Celih(5), 500001), platform::DatabaseError);
     }
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].tekst.rfind(" void __fastcall TdmIzvod::SnimiIzvod(Currency iznos, int idnovcano) - greska", 0),
+    EXPECT_EQ(linije[0].text.rfind(" void __fastcall TdmIzvod::SnimiIzvod(Currency iznos, int idnovcano) - greska", 0),
               0u)
-        << linije[0].tekst;
+        << linije[0].text;
     DMDaljinska.reset();
 }
 

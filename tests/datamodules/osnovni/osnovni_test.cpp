@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "datamodules/moduli_test.h"
+#include "support/datamodules/moduli.h"
 #include "datamodules/osnovni/osnovni.h"
 #include "services/moduli_aplikacije.h"
 
@@ -26,16 +26,16 @@ TEST_F(OsnovniTest, CreationOpensTheVersionSwitchAndDefaultWarehouseOnly) {
 }
 
 TEST_F(OsnovniTest, AFailingDatasetIsLoggedAndTheCreationGoesOn) {
-    O().Lokalna().RunSql("DROP TABLE SYSTEM_MP; COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    O().Local().RunSql("DROP TABLE SYSTEM_MP; COMMIT;");
+    const std::size_t oznaka = O().Log().Mark();
     TDM_osnovni osnovni(VlasnikModula::Kreator);
     EXPECT_TRUE(osnovni.cdsVerzija.Active());
     EXPECT_FALSE(osnovni.cdsSystemMP.Active());
     EXPECT_FALSE(osnovni.cdsJqFiskal.Active());
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 1u);
-    EXPECT_EQ(linije[0].nivo, "Critical");
-    EXPECT_EQ(linije[0].tekst.rfind("TDM_osnovni::DataModuleCreate greska: ", 0), 0u) << linije[0].tekst;
+    EXPECT_EQ(linije[0].level, "Critical");
+    EXPECT_EQ(linije[0].text.rfind("TDM_osnovni::DataModuleCreate greska: ", 0), 0u) << linije[0].text;
 }
 
 TEST_F(OsnovniTest, EveryGuidIsNewAndABatchSumsItsReceiptLinesExactly) {

@@ -141,9 +141,9 @@ TEST_F(KomandeTest, KillFindsTheProgramOfAWindowsNameAndSaysWhenNothingEnded) {
         }
     } pospremanje{{kasa, drugi}};
     for (const std::string& ime : {kasa, drugi}) {
-        std::filesystem::copy_file("/bin/sleep", O().Koren() + "/" + ime);
+        std::filesystem::copy_file("/bin/sleep", O().Root() + "/" + ime);
         platform::ProgramRun spavanje;
-        spavanje.program = O().Koren() + "/" + ime;
+        spavanje.program = O().Root() + "/" + ime;
         spavanje.arguments = {"60"};
         ASSERT_TRUE(platform::StartDetached(spavanje).Started());
     }
@@ -153,11 +153,11 @@ TEST_F(KomandeTest, KillFindsTheProgramOfAWindowsNameAndSaysWhenNothingEnded) {
     Dodaj(2, "KILL", kSutra, "-1", "", "Pelorin.exe");
     Dodaj(3, "KILL", kSutra, "-1", "", drugi + ".EXE");
     Dodaj(4, "KILL", kSutra, "-1", "", nema);
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_EQ(Izvrsi(1), 3);
 
     EXPECT_TRUE(Sacekaj([&] { return platform::CountProcesses(kasa) == 0 && platform::CountProcesses(drugi) == 0; }));
-    EXPECT_EQ(Tekstovi(O().LogOd(oznaka)),
+    EXPECT_EQ(O().Log().Texts(oznaka),
               (std::vector<std::string>{"Sinhro_SinLog GASIM CMD: Pelorin.exe", "Sinhro_SinLog GASIM CMD: " + drugi + ".EXE",
                                         "Sinhro_SinLog NIJE UGASEN CMD: " + nema}));
     EXPECT_EQ(Pozicija(), "4");

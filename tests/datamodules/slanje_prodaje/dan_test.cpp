@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "fakes/state_file.h"
 #include "platform/date_time.h"
@@ -126,7 +126,7 @@ TEST_F(DanTest, AnArticleTheCentreLacksRefusesTheDayUnlessTheWarehouseTransfersI
     // Sold 2 of article 101 with 1 in stock: the centre has to add what is missing.
     Lokalno(std::string(kDanProdaje) + "UPDATE TLOKACIJA SET KOLICINA = 1 WHERE SIFRA_ROBE = 101;");
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
     const auto linije = LogOd(oznaka);
     ASSERT_GE(linije.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(DanTest, OnlyAnEmptyVerdictLetsACustomerPassAndARefusalSendsNothing) {
     for (const auto& s : slucajevi) {
         SCOPED_TRACE(s.naziv);
         if (s.odgovor) Servis().SetReply("/sinhro/proveriKomitenta", *s.odgovor);
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
         EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
         const auto linije = LogOd(oznaka);
         const auto linija = std::find(linije.begin(), linije.end(), s.linija);
@@ -180,7 +180,7 @@ TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarries
     Lokalno(kDanProdaje);
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     Servis().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
     const auto linije = LogOd(oznaka);
     EXPECT_EQ(std::count(linije.begin(), linije.end(),
@@ -197,7 +197,7 @@ TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarries
     Servis().ClearReply("/sinhro/insert");
     Lokalno("UPDATE MP_FISK_Z SET SIFRA_DOKUMENTA = 7032 WHERE IDZ = 303;"
             "UPDATE JQ_OBRACUN SET STOPA = -100 WHERE ID = 3031;");
-    const std::size_t prekid = O().Oznaka();
+    const std::size_t prekid = O().Log().Mark();
     EXPECT_FALSE(m.PosaljiPodatkeInterno(12, Dan()));
     const auto greske = LogOd(prekid);
     EXPECT_NE(std::find(greske.begin(), greske.end(), "Tdm_slanje_prodaje::PosaljiPodatke greska: Deljenje nulom"),

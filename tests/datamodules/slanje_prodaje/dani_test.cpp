@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 
 namespace test_moduli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "fakes/state_file.h"
 
@@ -64,7 +64,7 @@ TEST_F(LagerTest, TheDaysArticlesAreAskedForWithTheLinkedWarehouseAndTheirRowsWr
 
 TEST_F(LagerTest, AColumnTheTableLacksStopsTheRefreshAndTheRepairAddsItForTheNextDay) {
     Lokalno(kPrimljeno);
-    O().Sinhro().RunSql(
+    O().Replication().RunSql(
         "CREATE TABLE TLOKACIJA (SIFRA_MAGACINA INTEGER, SIFRA_ROBE INTEGER, GODINA INTEGER,"
         " KOLICINA NUMERIC(18,4), MIN_KOL NUMERIC(18,4)); COMMIT;");
     fakes::LoadState(Servis().State(), R"({"dohvati": [
@@ -72,7 +72,7 @@ TEST_F(LagerTest, AColumnTheTableLacksStopsTheRefreshAndTheRepairAddsItForTheNex
         {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 103, "GODINA": 2025, "KOLICINA": 3, "MIN_KOL": 1}]})");
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     const std::string adresa = Servis().BaseAddress();
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_FALSE(m.OsveziLager(12, Dan(), 2025, adresa));
     const auto linije = LogOd(oznaka);
     ASSERT_EQ(linije.size(), 3u);
@@ -94,14 +94,14 @@ TEST_F(LagerTest, AColumnTheTableLacksStopsTheRefreshAndTheRepairAddsItForTheNex
 TEST_F(LagerTest, NoArticleOrAFailedRequestOrABadReplyStopsTheRefresh) {
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     const std::string adresa = Servis().BaseAddress();
-    std::size_t oznaka = O().Oznaka();
+    std::size_t oznaka = O().Log().Mark();
     EXPECT_FALSE(m.OsveziLager(12, Dan(), 2025, adresa));
     EXPECT_EQ(LogOd(oznaka), std::vector<std::string>{"Nema ni jednog reda u tlokaciji za racune, zaustavljam slanje."});
     EXPECT_TRUE(Servis().Requests().empty());
 
     Lokalno(kPrimljeno);
     Servis().SetReply("/sinhro/dohvati", fakes::Reply::With(500, "{}"));
-    oznaka = O().Oznaka();
+    oznaka = O().Log().Mark();
     EXPECT_FALSE(m.OsveziLager(12, Dan(), 2025, adresa));
     EXPECT_EQ(LogOd(oznaka), std::vector<std::string>{"Neuspeh pri sinhronizaciji Tdm_slanje_prodajeAPI"});
 

@@ -1,7 +1,7 @@
 // The sales upload module's creation: the document codes, the payment types found by
 // name, the warehouse row and the registration of the global instance.
 #include "datamodules/data_module1/data_module1.h"
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "services/moduli_aplikacije.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 
 namespace test_moduli {
@@ -59,17 +59,17 @@ TEST_F(OznakeTest, MarkingTakesThePaidUnsentReceiptsOfTheDayButNotTheUnfiscalise
     Lokalno("CREATE EXCEPTION NE_MOZE 'zakljucano';"
             "SET TERM ^ ; CREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
             "EXCEPTION NE_MOZE; END^ SET TERM ; ^");
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     const std::string pre = m.GUID_SLANJA;
     EXPECT_EQ(m.AzurirajStatusPreSlanja(12, PreDana(5)), 0);
-    const auto linije = O().LogOd(oznaka);
+    const auto linije = O().Log().Entries(oznaka);
     ASSERT_EQ(linije.size(), 3u);  // the two debug lines of the marking, then the failure
-    EXPECT_EQ(linije[0].tekst, "Tdm_slanje_prodaje   NeSalje");
-    EXPECT_EQ(linije[1].tekst.rfind("Tdm_slanje_prodaje   PreSlanjaZaglavlje vreme: ", 0), 0u) << linije[1].tekst;
-    EXPECT_NE(linije[1].tekst.find("  - magacin: 12 - guid: " + m.GUID_SLANJA), std::string::npos) << linije[1].tekst;
-    EXPECT_EQ(linije[2].nivo, "Critical");
-    EXPECT_EQ(linije[2].tekst.rfind("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! ", 0), 0u)
-        << linije[2].tekst;
+    EXPECT_EQ(linije[0].text, "Tdm_slanje_prodaje   NeSalje");
+    EXPECT_EQ(linije[1].text.rfind("Tdm_slanje_prodaje   PreSlanjaZaglavlje vreme: ", 0), 0u) << linije[1].text;
+    EXPECT_NE(linije[1].text.find("  - magacin: 12 - guid: " + m.GUID_SLANJA), std::string::npos) << linije[1].text;
+    EXPECT_EQ(linije[2].level, "Critical");
+    EXPECT_EQ(linije[2].text.rfind("Tdm_slanje_prodaje   Ne mogu da azuriram status dokumenta !! ", 0), 0u)
+        << linije[2].text;
     EXPECT_NE(m.GUID_SLANJA, pre);
     EXPECT_EQ(Kolona("SELECT COUNT(*) FROM MP_FISK_Z WHERE GUID_SLANJA = '" + m.GUID_SLANJA + "'"),
               std::vector<std::string>{"0"});
@@ -101,7 +101,7 @@ TEST_F(OznakeTest, ASentDayMarksOnlyItsOwnBatchAndItsLinesTogether) {
             "SET TERM ^ ; CREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE AS BEGIN "
             "EXCEPTION NE_MOZE; END^ SET TERM ; ^");
     Konekcije->LC.Close();  // so that the local connection sees the new trigger
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_EQ(m.AzurirajStatusPosleSlanja(12, PreDana(4)), 0);
     EXPECT_EQ(Kolona("SELECT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE ID = 201"), std::vector<std::string>{"P"});
     const auto linije = LogOd(oznaka);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 
 namespace test_moduli {
@@ -47,7 +47,7 @@ protected:
         return Kolona("SELECT GUID_SLANJA || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 500 ORDER BY IDZ");
     }
     bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
-        const auto linije = Tekstovi(const_cast<PaketiTest*>(this)->O().LogOd(oznaka));
+        const auto linije = const_cast<PaketiTest*>(this)->O().Log().Texts(oznaka);
         return std::find(linije.begin(), linije.end(), tekst) != linije.end();
     }
 
@@ -98,8 +98,8 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
         }
     }
     Dodaj(paketi);
-    O().Centralna().RunSql(centralno + "COMMIT;");
-    const std::size_t oznaka = O().Oznaka();
+    O().Central().RunSql(centralno + "COMMIT;");
+    const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
@@ -150,10 +150,10 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
         SCOPED_TRACE(s.naziv);
         Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 152 WHERE GUID_SLANJA = 'PALO';");
         Servis().SetReply(s.putanja, fakes::Reply::With(500, "{}"));
-        const std::size_t oznaka = O().Oznaka();
+        const std::size_t oznaka = O().Log().Mark();
         EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
         EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"CEKA 2 -", "PALO 352 -"}));
-        const auto linije = Tekstovi(O().LogOd(oznaka));
+        const auto linije = O().Log().Texts(oznaka);
         EXPECT_TRUE(std::any_of(linije.begin(), linije.end(),
                                 [&](const std::string& l) { return l.rfind(s.linija, 0) == 0; }));
         Servis().ClearReply(s.putanja);
@@ -181,7 +181,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
            {"STARI", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.3"},
            {"SVEZ", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.2"},
            {"STARI-PARKIRAN", -1, "1", "CURRENT_DATE - 6", "CURRENT_TIMESTAMP - 1"}});
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
@@ -192,7 +192,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     auto obrisani = Servis().State().DeletedGuids();
     std::sort(obrisani.begin(), obrisani.end());
     EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
-    const auto linije = Tekstovi(O().LogOd(oznaka));
+    const auto linije = O().Log().Texts(oznaka);
     EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
                             [](const std::string& l) { return l.rfind("Datum ima previse pokusaja: ", 0) == 0; }),
               2);
@@ -218,11 +218,11 @@ TEST_F(PaketiTest, ARefusedDeleteStopsTheRunAndARowChangedMeanwhileIsNamed) {
         if (zahtev.path == "/sinhro/brisiPazar")
             Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 153 WHERE GUID_SLANJA = 'ODBIJEN';");
     });
-    const std::size_t oznaka = O().Oznaka();
+    const std::size_t oznaka = O().Log().Mark();
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
     Servis().OnRequest(nullptr);
     EXPECT_EQ(Dnevnik(), std::vector<std::string>{"ODBIJEN 153 -"});
-    const auto linije = Tekstovi(O().LogOd(oznaka));
+    const auto linije = O().Log().Texts(oznaka);
     EXPECT_TRUE(std::any_of(linije.begin(), linije.end(), [](const std::string& l) {
         return l.rfind("Tdm_slanje_prodaje cdsGreske: nije upisano stanje za GUID: ODBIJEN", 0) == 0;
     }));

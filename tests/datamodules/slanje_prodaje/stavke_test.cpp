@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/slanje_prodaje/prodaja.h"
+#include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "platform/exception.h"
 

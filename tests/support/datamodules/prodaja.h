@@ -1,16 +1,15 @@
 #pragma once
-// Tests of the uploads: a shop installation (Okolina) whose confQV.json names the fake
-// central service, a base folder with the installation's GUID, and the program's data
+// Tests of the uploads: a whole shop (its three databases, the fake central service that
+// confQV.json names, the installation's GUID in the base folder) and the program's data
 // modules made as its start-up makes them (the shop is warehouse 12, database id 12).
-// Receipts are staged in the local database through the test's own attachment.
+// Receipts are staged in the local database through isql.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "datamodules/okolina.h"
-#include "fakes/central_service.h"
+#include "support/shop.h"
 
 namespace test_moduli {
 
@@ -40,8 +39,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Okolina& O() { return *okolina_; }
-    fakes::CentralService& Servis() { return servis_; }
+    test_support::Shop& O() { return *shop_; }
+    fakes::CentralService& Servis() { return shop_->Service(); }
 
     void Lokalno(const std::string& sql) const;
     std::string Vrednost(const std::string& upit) const;
@@ -50,11 +49,10 @@ protected:
     std::string GuidInstalacije() const;
 
     // Texts of the log's lines from the mark on.
-    std::vector<std::string> LogOd(std::size_t oznaka) const { return Tekstovi(okolina_->LogOd(oznaka)); }
+    std::vector<std::string> LogOd(std::size_t oznaka) const { return shop_->Log().Texts(oznaka); }
 
 private:
-    std::unique_ptr<Okolina> okolina_;
-    fakes::CentralService servis_;
+    std::unique_ptr<test_support::Shop> shop_;
 };
 
 }  // namespace test_moduli
