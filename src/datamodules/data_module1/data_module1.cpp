@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "datamodules/data_module1/data_module1_sql.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
 #include "services/logging.h"
@@ -11,21 +12,6 @@
 #include "services/moduli_aplikacije.h"
 
 std::unique_ptr<TDataModule1> DataModule1;
-
-namespace {
-
-const char* const kFiskal = "select * from JQ_FISKAL";
-const char* const kSystem = "select * from SYSTEM";
-const char* const kSystemMP = "select * from SYSTEM_MP";
-const char* const kHost = "select * from TBLHOST";
-const char* const kRadnik =
-    "select first 1 R.* from TBLRADNICI R\r\n"
-    "where (R.SIFRA_RADNIKA = :SR or :SR = -1)";
-const char* const kVremeBaze =
-    "select\r\n"
-    "current_timestamp as vreme from rdb$database";
-
-}  // namespace
 
 TDataModule1::TDataModule1(VlasnikModula vlasnik)
     : SCL1("baza2006"),
@@ -38,13 +24,13 @@ TDataModule1::TDataModule1(VlasnikModula vlasnik)
       cdsR(SCL1.Connection(), "cdsR"),
       cdsVremeBaze(SCL1.Connection(), "cdsVremeBaze"),
       vlasnik_(vlasnik) {
-    cdsfis.SetSql(kFiskal);
-    cdsSystem.SetSql(kSystem);
-    cdsSystemMP.SetSql(kSystemMP);
-    cdsSYSTEM_MP.SetSql(kSystemMP);
-    cdsHost.SetSql(kHost);
-    cdsR.SetSql(kRadnik);
-    cdsVremeBaze.SetSql(kVremeBaze);
+    cdsfis.SetSql(data_module1_sql::kFiskal);
+    cdsSystem.SetSql(data_module1_sql::kSystem);
+    cdsSystemMP.SetSql(data_module1_sql::kSystemMP);
+    cdsSYSTEM_MP.SetSql(data_module1_sql::kSystemMP);
+    cdsHost.SetSql(data_module1_sql::kHost);
+    cdsR.SetSql(data_module1_sql::kRadnik);
+    cdsVremeBaze.SetSql(data_module1_sql::kVremeBaze);
 
     SCL1.Open();
     try {

@@ -1,13 +1,14 @@
 #include "datamodules/provera_baze/dm_provera_baze_sinhro_grupa.h"
 
+#include "datamodules/provera_baze/dm_provera_baze_sql.h"
 #include "platform/exception.h"
 
 ReplayGrupa::ReplayGrupa(db::Statement& iskaz)
     : iskaz_(iskaz),
       lokalna_(iskaz.GetConnection()),
-      tacka_(lokalna_, "SAVEPOINT SINHRO_ISKAZ"),
-      povratak_(lokalna_, "ROLLBACK TO SAVEPOINT SINHRO_ISKAZ"),
-      polozaj_(lokalna_, "update sin_tbl set id_read = :ID where tabela='SIN_LOG' ") {}
+      tacka_(lokalna_, provera_sql::kTackaIskaza),
+      povratak_(lokalna_, provera_sql::kPovratakIskaza),
+      polozaj_(lokalna_, provera_sql::kPolozajGrupe) {}
 
 ReplayGrupa::~ReplayGrupa() { Ponisti(); }
 

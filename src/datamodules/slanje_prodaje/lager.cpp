@@ -11,6 +11,7 @@
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
 #include "datamodules/zapis.h"
 #include "json/value.h"
 #include "platform/exception.h"
@@ -69,8 +70,7 @@ std::vector<IzmenaLagera> IzmeneIzOdgovora(const json::Object& odgovor) {
 
 // The columns of TLOKACIJA as the database lists them now.
 std::set<std::string> KoloneLagera(db::Connection& konekcija) {
-    db::Statement upit(konekcija,
-                       "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = :TABELA");
+    db::Statement upit(konekcija, slanje_prodaje_sql::kKoloneTabele);
     upit.ParamByName("TABELA").SetAsString("TLOKACIJA");
     std::set<std::string> kolone;
     for (upit.Open(); !upit.Eof(); upit.Next()) kolone.insert(upit.Field(0).AsString());

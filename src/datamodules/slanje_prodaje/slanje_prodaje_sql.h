@@ -149,4 +149,8 @@ inline constexpr const char* kPoslatoZaglavlje =
     "      O.POSLATOUKNJIGOVODSTVO = 'P' and\r\n"
     "      O.GUID_SLANJA = :GUID";
 
+// The columns a table has now (parameter TABELA).
+inline constexpr const char* kKoloneTabele =
+    "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = :TABELA";
+
 }  // namespace slanje_prodaje_sql
