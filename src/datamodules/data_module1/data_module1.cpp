@@ -4,12 +4,12 @@
 #include <exception>
 
 #include "datamodules/data_module1/data_module1_sql.h"
+#include "datamodules/skupovi_modula.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
 #include "services/logovanje_gresaka.h"
-#include "services/moduli_aplikacije.h"
 
 std::unique_ptr<TDataModule1> DataModule1;
 
@@ -24,14 +24,6 @@ TDataModule1::TDataModule1(VlasnikModula vlasnik)
       cdsR(SCL1.Connection(), "cdsR"),
       cdsVremeBaze(SCL1.Connection(), "cdsVremeBaze"),
       vlasnik_(vlasnik) {
-    cdsfis.SetSql(data_module1_sql::kFiskal);
-    cdsSystem.SetSql(data_module1_sql::kSystem);
-    cdsSystemMP.SetSql(data_module1_sql::kSystemMP);
-    cdsSYSTEM_MP.SetSql(data_module1_sql::kSystemMP);
-    cdsHost.SetSql(data_module1_sql::kHost);
-    cdsR.SetSql(data_module1_sql::kRadnik);
-    cdsVremeBaze.SetSql(data_module1_sql::kVremeBaze);
-
     SCL1.Open();
     try {
         // Connected when first used; its "Database" parameter is compared before that.
@@ -39,27 +31,22 @@ TDataModule1::TDataModule1(VlasnikModula vlasnik)
     } catch (const platform::Exception&) {
         // Without the entry the parameter stays empty, and connecting reports why.
     }
+    // Only once the local connection is open: a creation that ends there registers nothing.
+    PripremiSkupove(this, "DataModule1", vlasnik_, {&SCL1.Connection(), &SCSlanjeD.Connection()},
+                    {{cdsfis, data_module1_sql::kFiskal},
+                     {cdsSystem, data_module1_sql::kSystem},
+                     {cdsSystemMP, data_module1_sql::kSystemMP},
+                     {cdsSYSTEM_MP, data_module1_sql::kSystemMP},
+                     {cdsHost, data_module1_sql::kHost},
+                     {cdsR, data_module1_sql::kRadnik},
+                     {cdsVremeBaze, data_module1_sql::kVremeBaze}});
     DataModuleCreate();
-
-    if (vlasnik_ == VlasnikModula::Aplikacija) {
-        PostaviSlogRadnika(&cdsR);
-        RegistrujModul(this, "DataModule1",
-                       {{nullptr, &SCL1.Connection()},
-                        {nullptr, &SCSlanjeD.Connection()},
-                        {&cdsfis, nullptr},
-                        {&cdsSystem, nullptr},
-                        {&cdsSystemMP, nullptr},
-                        {&cdsSYSTEM_MP, nullptr},
-                        {&cdsHost, nullptr},
-                        {&cdsR, nullptr},
-                        {&cdsVremeBaze, nullptr}});
-    }
+    if (vlasnik_ == VlasnikModula::Aplikacija) PostaviSlogRadnika(&cdsR);
 }
 
 TDataModule1::~TDataModule1() {
-    if (vlasnik_ != VlasnikModula::Aplikacija) return;
-    OdjaviModul(this);
-    PostaviSlogRadnika(nullptr);
+    OdjaviSkupove(this, vlasnik_);
+    if (vlasnik_ == VlasnikModula::Aplikacija) PostaviSlogRadnika(nullptr);
 }
 
 // Like any creation handler, its errors are reported and the creation goes on.

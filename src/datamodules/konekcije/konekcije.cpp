@@ -4,7 +4,7 @@
 #include "datamodules/konekcije/konekcije_sql.h"
 #include "platform/exception.h"
 #include "services/logging.h"
-#include "services/moduli_aplikacije.h"
+#include "datamodules/skupovi_modula.h"
 
 std::unique_ptr<TKonekcije> Konekcije;
 
@@ -25,9 +25,6 @@ TKonekcije::TKonekcije(VlasnikModula vlasnik)
       sdsIzbrojAttachmente(LC.Connection(), konekcije_sql::kIzbrojAttachmente),
       sdsObrisiAttachment(LC.Connection(), konekcije_sql::kObrisiAttachment),
       vlasnik_(vlasnik) {
-    for (db::DataSet* proba : {&cdsVremeD, &cdsVremeL, &cdsVremeSinhro}) proba->SetSql(konekcije_sql::kVreme);
-    cdsTransaction.SetSql(konekcije_sql::kTransakcije);
-
     sqlSinhro.beforeConnect = [] { UpisiDebugLog("Konektujem sqlsinhro sqlSinhroBeforeConnect"); };
     sqlSinhro.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem sqlSinhro sqlSinhroBeforeDisconnect"); };
     SCL.beforeDisconnect = [] { UpisiDebugLog("Diskonektujem SCL"); };
@@ -44,19 +41,12 @@ TKonekcije::TKonekcije(VlasnikModula vlasnik)
     Helper = std::make_unique<THelper>();
     Pinger = std::make_unique<TPinger>();
 
-    if (vlasnik_ == VlasnikModula::Aplikacija) {
-        RegistrujModul(this, "Konekcije",
-                       {{nullptr, &sqlSinhro.Connection()},
-                        {nullptr, &SCL.Connection()},
-                        {nullptr, &LC.Connection()},
-                        {nullptr, &SC.Connection()},
-                        {&cdsVremeD, nullptr},
-                        {&cdsVremeL, nullptr},
-                        {&cdsVremeSinhro, nullptr},
-                        {&cdsTransaction, nullptr}});
-    }
+    PripremiSkupove(this, "Konekcije", vlasnik_,
+                    {&sqlSinhro.Connection(), &SCL.Connection(), &LC.Connection(), &SC.Connection()},
+                    {{cdsVremeD, konekcije_sql::kVreme},
+                     {cdsVremeL, konekcije_sql::kVreme},
+                     {cdsVremeSinhro, konekcije_sql::kVreme},
+                     {cdsTransaction, konekcije_sql::kTransakcije}});
 }
 
-TKonekcije::~TKonekcije() {
-    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
-}
+TKonekcije::~TKonekcije() { OdjaviSkupove(this, vlasnik_); }

@@ -3,7 +3,7 @@
 
 #include "datamodules/kopi/kopi_sql.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "services/moduli_aplikacije.h"
+#include "datamodules/skupovi_modula.h"
 
 std::unique_ptr<TdmKopi> dmKopi;
 
@@ -27,36 +27,20 @@ TdmKopi::TdmKopi(VlasnikModula vlasnik)
       sqlBrojNeprenetihObrisano(Veze().LC.Connection(), "sqlBrojNeprenetihObrisano"),
       sqlSetInfoPrenos(Veze().SC.Connection(), kopi_sql::kSetInfoPrenos),
       vlasnik_(vlasnik) {
-    cdsZL.SetSql(kopi_sql::kZL);
-    cdsZLObrisano.SetSql(kopi_sql::kZLObrisano);
-    cdsZLFull.SetSql(kopi_sql::kZLFull);
-    cdsZLFullObrisano.SetSql(kopi_sql::kZLFullObrisano);
-    cdsIL.SetSql(kopi_sql::kIL);
-    cdsSL.SetSql(kopi_sql::kSL);
-    cdsSLObrisano.SetSql(kopi_sql::kSLObrisano);
-    cdsPotvrde.SetSql(kopi_sql::kPotvrde);
-    cdsPotvrdeObrisano.SetSql(kopi_sql::kPotvrdeObrisano);
-    sqlBrojNeprenetih.SetSql(kopi_sql::kBrojNeprenetih);
-    sqlBrojNeprenetihObrisano.SetSql(kopi_sql::kBrojNeprenetihObrisano);
-
-    if (vlasnik_ == VlasnikModula::Aplikacija) {
-        RegistrujModul(this, "dmKopi",
-                       {{&cdsZL, nullptr},
-                        {&cdsZLObrisano, nullptr},
-                        {&cdsZLFull, nullptr},
-                        {&cdsZLFullObrisano, nullptr},
-                        {&cdsIL, nullptr},
-                        {&cdsSL, nullptr},
-                        {&cdsSLObrisano, nullptr},
-                        {&cdsPotvrde, nullptr},
-                        {&cdsPotvrdeObrisano, nullptr},
-                        {&sqlBrojNeprenetih, nullptr},
-                        {&sqlBrojNeprenetihObrisano, nullptr}});
-    }
+    PripremiSkupove(this, "dmKopi", vlasnik_, {},
+                    {{cdsZL, kopi_sql::kZL},
+                     {cdsZLObrisano, kopi_sql::kZLObrisano},
+                     {cdsZLFull, kopi_sql::kZLFull},
+                     {cdsZLFullObrisano, kopi_sql::kZLFullObrisano},
+                     {cdsIL, kopi_sql::kIL},
+                     {cdsSL, kopi_sql::kSL},
+                     {cdsSLObrisano, kopi_sql::kSLObrisano},
+                     {cdsPotvrde, kopi_sql::kPotvrde},
+                     {cdsPotvrdeObrisano, kopi_sql::kPotvrdeObrisano},
+                     {sqlBrojNeprenetih, kopi_sql::kBrojNeprenetih},
+                     {sqlBrojNeprenetihObrisano, kopi_sql::kBrojNeprenetihObrisano}});
 }
 
-TdmKopi::~TdmKopi() {
-    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
-}
+TdmKopi::~TdmKopi() { OdjaviSkupove(this, vlasnik_); }
 
 std::unique_lock<std::recursive_mutex> TdmKopi::Zakljucaj() { return std::unique_lock(brava_); }

@@ -5,7 +5,7 @@
 #include "datamodules/provera_baze/dm_provera_baze_sql.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "platform/exception.h"
-#include "services/moduli_aplikacije.h"
+#include "datamodules/skupovi_modula.h"
 
 std::unique_ptr<TDM_PROVERA_BAZE> DM_PROVERA_BAZE;
 
@@ -37,35 +37,25 @@ TDM_PROVERA_BAZE::TDM_PROVERA_BAZE(VlasnikModula vlasnik)
       vlasnik_(vlasnik) {
     fdSinMagD.SetTableName("SIN_MAG");
     fdSinMagD.SetKeyFields({"SIFRA_MAGACINA", "IDBAZE"});
-    cdsVerzija.SetSql(provera_sql::kVerzija);
-    cdsProveraPoljaL.SetSql(provera_sql::kProveraPolja);
-    cdsSniLogGreska.SetSql(provera_sql::kSniLogGreska);
     cdsSniLogGreska.SetKeyFields({"ID"});
-    cdsRazuniZaSlanje.SetSql(provera_sql::kRazuniZaSlanje);
-    cdsProveraPoljaD.SetSql(provera_sql::kProveraPolja);
-    cdsSinCMD.SetSql(provera_sql::kSinCMD);
-    cdsMaxIDD.SetSql(provera_sql::kMaxIDD);
-    cdsTotalMaxIDD.SetSql(provera_sql::kTotalMaxIDD);
 
     Pinger = std::make_unique<TPinger>();
     Logger = std::make_unique<TLogger>();
     Helper = std::make_unique<THelper>();
 
-    if (vlasnik_ == VlasnikModula::Aplikacija) {
-        RegistrujModul(this, "DM_PROVERA_BAZE",
-                       {{&cdsVerzija, nullptr},
-                        {&cdsProveraPoljaL, nullptr},
-                        {&cdsSniLogGreska, nullptr},
-                        {&cdsRazuniZaSlanje, nullptr},
-                        {&cdsProveraPoljaD, nullptr},
-                        {&cdsSinCMD, nullptr},
-                        {&cdsMaxIDD, nullptr},
-                        {&cdsTotalMaxIDD, nullptr}});
-    }
+    PripremiSkupove(this, "DM_PROVERA_BAZE", vlasnik_, {},
+                    {{cdsVerzija, provera_sql::kVerzija},
+                     {cdsProveraPoljaL, provera_sql::kProveraPolja},
+                     {cdsSniLogGreska, provera_sql::kSniLogGreska},
+                     {cdsRazuniZaSlanje, provera_sql::kRazuniZaSlanje},
+                     {cdsProveraPoljaD, provera_sql::kProveraPolja},
+                     {cdsSinCMD, provera_sql::kSinCMD},
+                     {cdsMaxIDD, provera_sql::kMaxIDD},
+                     {cdsTotalMaxIDD, provera_sql::kTotalMaxIDD}});
 }
 
 TDM_PROVERA_BAZE::~TDM_PROVERA_BAZE() {
-    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
+    OdjaviSkupove(this, vlasnik_);
     Pinger.reset();
     Logger.reset();
     Helper.reset();

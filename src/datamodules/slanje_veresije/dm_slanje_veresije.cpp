@@ -2,9 +2,9 @@
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/skupovi_modula.h"
 #include "datamodules/slanje_veresije/slanje_veresije_sql.h"
 #include "services/logovanje_gresaka.h"
-#include "services/moduli_aplikacije.h"
 
 std::unique_ptr<TDMslanjeVeresije> DMslanjeVeresije;
 
@@ -25,17 +25,14 @@ TDMslanjeVeresije::TDMslanjeVeresije(VlasnikModula vlasnik)
         skup->SetKeyFields({"ID"});
         skup->SetUpdateMode(db::UpdateMode::KeyOnly);
     }
-    cdsVeresijaL.SetSql(slanje_veresije_sql::kVeresijaL);
-    cdsVeresijaD.SetSql(slanje_veresije_sql::kVeresijaD);
     // A local mark that the database refuses stays as it was; the row is dumped.
     cdsVeresijaL.onReconcileError = [](db::DataSet& skup, const platform::DatabaseError& greska, db::UpdateKind vrsta) {
         LogujGreskuDataSeta(skup, greska, vrsta, "StartVeresija: oznaka slanja veresije nije upisana");
     };
 
-    if (vlasnik_ == VlasnikModula::Aplikacija)
-        RegistrujModul(this, "DMslanjeVeresije", {{&cdsVeresijaL, nullptr}, {&cdsVeresijaD, nullptr}});
+    PripremiSkupove(this, "DMslanjeVeresije", vlasnik_, {},
+                    {{cdsVeresijaL, slanje_veresije_sql::kVeresijaL.c_str()},
+                     {cdsVeresijaD, slanje_veresije_sql::kVeresijaD.c_str()}});
 }
 
-TDMslanjeVeresije::~TDMslanjeVeresije() {
-    if (vlasnik_ == VlasnikModula::Aplikacija) OdjaviModul(this);
-}
+TDMslanjeVeresije::~TDMslanjeVeresije() { OdjaviSkupove(this, vlasnik_); }
