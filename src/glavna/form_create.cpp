@@ -1,8 +1,6 @@
 // The start-up checks, in the order in which the shop's program has always made them.
 #include <memory>
 
-#include "db/connection.h"
-#include "db/dataset.h"
 #include "glavna/glavna_forma.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "platform/exception.h"
@@ -21,9 +19,6 @@ std::string ImeFajla(const std::string& putanja) {
     const auto kosa = putanja.find_last_of('/');
     return kosa == std::string::npos ? putanja : putanja.substr(kosa + 1);
 }
-
-// Whether the first row's field holds the integer 1; no row reads as 0.
-bool Jedan(db::DataSet& upit, const char* polje) { return !upit.IsEmpty() && upit.FieldByName(polje).AsInteger() == 1; }
 
 }  // namespace
 
@@ -113,21 +108,11 @@ void TGlavnaForma::FormCreate() {
     UiUpdejt();
 
     try {
-        THelper helper;
-        const auto konekcija = Preuzmi(helper.DajKonekciju(false));
-        db::DataSet upit(*konekcija);
-        upit.SetSql("SELECT RABBIT FROM TBLHOST");
-        upit.Open();
-        const bool zec = Jedan(upit, "RABBIT");
-        upit.Close();
-        upit.SetSql("select f.psl_pojedinacni, f.psl_pazar, f.psl_veresija from jq_fiskal f");
-        upit.Open();
-        pslPojedinacni_ = Jedan(upit, "psl_pojedinacni");
-        pslPazar_ = Jedan(upit, "psl_pazar");
-        pslVeresija_ = Jedan(upit, "psl_veresija");
-        upit.Close();
-        konekcija->Close();
-        if (zec && !moduli_.ZecPokrenut()) {
+        const PrekidaciPoslova prekidaci = moduli_.CitajPrekidace();
+        pslPojedinacni_ = prekidaci.pojedinacni;
+        pslPazar_ = prekidaci.pazar;
+        pslVeresija_ = prekidaci.veresija;
+        if (prekidaci.zec && !moduli_.ZecPokrenut()) {
             PostaviLjusku(this);  // before the start, so that no request finds it missing
             if (!Pokreni([this] { moduli_.PokreniDrelmo(); })) Loguj("Zec nije pokrenut: program se gasi", Critical);
         }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "datamodules/data_module1/prekidaci_poslova.h"
 #include "platform/date_time.h"
 
 class ProgressBar;
@@ -31,6 +32,8 @@ public:
 
     // Start-up: opens the settings datasets and reads the shop's values. Errors leave.
     virtual PodesavanjaProdavnice CitajPodesavanja() = 0;
+    // Start-up, later: the job switches. Errors leave.
+    virtual PrekidaciPoslova CitajPrekidace() = 0;
 
     // One replication pass of the replication module; false when it stopped early.
     virtual bool NovaSinhro(ProgressBar* cxPB) = 0;

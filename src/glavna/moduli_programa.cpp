@@ -1,21 +1,17 @@
 #include "glavna/moduli_programa.h"
 
-#include <memory>
-
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
-#include "db/connection.h"
 #include "db/dataset.h"
 #include "glavna/odrzavanje_zeca.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "services/helper.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/procesne_vrednosti.h"
 #include "sinhro/kopiranje_novcano.h"
 
 namespace {
@@ -122,17 +118,9 @@ std::optional<std::pair<int, platform::DateTime>> ModuliPrograma::BrojNeprenetih
     return std::make_pair(broj, dmKopi->DatumNajstarijeg.load());
 }
 
-int ModuliPrograma::BrojProblematicnihRacuna() {
-    THelper helper;
-    const auto konekcija = Preuzmi(helper.DajKonekciju(false));
-    db::DataSet upit(*konekcija);
-    upit.SetSql(
-        "select COUNT(*) as broj from mp_fisk_z z join tbldokumenti d on z.sifra_dokumenta = d.sifra_dokumenta "
-        "where z.placeno = 'Y' and d.fiskalni = 1 and z.invoicenumber is null and z.datumdpo > current_date - 45 "
-        "and Z.DATUMPRAVLJENJA <= DATEADD(-2 HOUR TO CURRENT_TIMESTAMP)");
-    upit.Open();
-    return upit.FieldByName("broj").AsInteger();
-}
+PrekidaciPoslova ModuliPrograma::CitajPrekidace() { return TDataModule1::CitajPrekidace(); }
+
+int ModuliPrograma::BrojProblematicnihRacuna() { return TDataModule1::BrojProblematicnihRacuna(); }
 
 void ModuliPrograma::CitajStatistikuBaze(int& razlika, int& velicina, int& attachmenti) {
     DM_PROVERA_BAZE->CitajStatistikuBaze(razlika, velicina, attachmenti);

@@ -7,6 +7,7 @@
 class ModuliPrograma final : public ModuliForme {
 public:
     PodesavanjaProdavnice CitajPodesavanja() override;
+    PrekidaciPoslova CitajPrekidace() override;
 
     bool NovaSinhro(ProgressBar* cxPB) override;
     bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) override;

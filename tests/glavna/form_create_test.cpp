@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/exception.h"
 #include "platform/process_start.h"
 #include "services/globalne_vrednosti.h"
 #include "support/glavna/shell_test.h"
@@ -136,17 +137,14 @@ TEST_F(FormCreateTest, SameCentralDatabaseInOtherLetterCaseSwitchesSynchronisati
     EXPECT_EQ(moduli.Broj("CitajPodesavanja"), 1);
 }
 
-TEST_F(FormCreateTest, MissingSwitchColumnsLeaveTheSendFlagsOff) {
+TEST_F(FormCreateTest, UnreadableSwitchesLeaveTheSendFlagsOffAndTheBrokerStopped) {
     prodavnica.AllowReplication();
-    // An older point-of-sale database without the broker switch and the send flags.
-    prodavnica.Local().RunSql(
-        "ALTER TABLE TBLHOST DROP RABBIT; ALTER TABLE JQ_FISKAL DROP PSL_POJEDINACNI;"
-        "ALTER TABLE JQ_FISKAL DROP PSL_PAZAR; ALTER TABLE JQ_FISKAL DROP PSL_VERESIJA;");
+    moduli.prekidaci = []() -> PrekidaciPoslova { throw platform::DatabaseError("Column unknown RABBIT"); };
     Pokreni();
 
     const auto linije = prodavnica.Log().Lines();
     EXPECT_TRUE(std::any_of(linije.begin(), linije.end(),
-                            [](const std::string& l) { return l.find("Zec nije prosao: ") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("Zec nije prosao: Column unknown RABBIT") != std::string::npos; }));
     EXPECT_FALSE(forma->PslPojedinacni() || forma->PslPazar() || forma->PslVeresija());
     EXPECT_EQ(moduli.Broj("PokreniDrelmo"), 0);
 }

@@ -9,7 +9,8 @@ namespace {
 
 class KoraciTest : public ShellTest {
 protected:
-    KoraciTest() { Napravi(); }
+    // The steps reach the modules only through the recording seam: no database.
+    KoraciTest() : ShellTest({.databases = test_support::ShopDatabases::None}) { Napravi(); }
 
     // The lines written since the mark, each holding its expected text.
     void ProveriNoveLinije(std::size_t oznaka, const std::vector<std::string>& ocekivane) {

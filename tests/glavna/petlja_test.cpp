@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
-    prodavnica.SetSwitches(1, true, true, true);
+    moduli.prekidaci = [] { return PrekidaciPoslova{.zec = true, .pojedinacni = true, .pazar = true, .veresija = true}; };
     moduli.podesavanja.sifraMagacina = 12;
     moduli.podesavanja.idBaze = 0;
     moduli.podesavanja.godina = 2025;
@@ -85,7 +85,7 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
 }
 
 TEST_F(PetljaTest, FailingTaxNumberCheckKeepsTheLoopOnReplicationAlone) {
-    prodavnica.SetSwitches(0, true, true, true);
+    moduli.prekidaci = [] { return PrekidaciPoslova{.pojedinacni = true, .pazar = true, .veresija = true}; };
     prodavnica.SetLoopTiming("0", "1");
     prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Body(R"({"result":"999"})"));
     Pocni(-1, milliseconds(1000));

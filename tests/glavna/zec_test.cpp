@@ -62,7 +62,7 @@ protected:
         std::ofstream(prodavnica.Base() + "/podesavanje/settings.ini") << "[Generalno]\nGUID=" << guid << "\n";
         prodavnica.Local().RunSql("INSERT INTO TBLRACUNARI (GUID, NAZIV_RACUNARA, SINHRO_DOZVOLJEN) VALUES ('" + guid +
                                   "', 'KASA', 1);");
-        prodavnica.SetSwitches(1, false, false, false);
+        moduli.prekidaci = [] { return PrekidaciPoslova{.zec = true}; };
         moduli.praviZec = true;
         moduli.brojAttachmenta = 7;
         Napravi();

@@ -9,6 +9,7 @@
 // sets GODINA (an error there is logged and the creation goes on).
 #include <memory>
 
+#include "datamodules/data_module1/prekidaci_poslova.h"
 #include "datamodules/ini_connection.h"
 #include "datamodules/vlasnik_modula.h"
 #include "db/dataset.h"
@@ -42,6 +43,13 @@ public:
     // The fiscal settings' default warehouse (def_mp_mg) while StaraSinhronizacija is 1
     // and the field is not NULL; otherwise -1 and one line into the log.
     int DefaultniMagacin();
+
+    // Read through a new direct connection to the local database (THelper's
+    // DajKonekciju), which goes when they return. Throw.
+    static PrekidaciPoslova CitajPrekidace();
+    // Paid fiscal receipts of the last 45 days without an invoice number, made at least
+    // two hours ago.
+    static int BrojProblematicnihRacuna();
 
 private:
     void DataModuleCreate();

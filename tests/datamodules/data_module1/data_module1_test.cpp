@@ -144,5 +144,58 @@ TEST_F(DataModule1Test, WorkerRecordAndDatabaseTime) {
     EXPECT_LT(std::abs(razlika), 1.0 / 24 / 60);
 }
 
+TEST_F(DataModule1Test, JobSwitchesAreOnOnlyForOneAndNoRowReadsAsOff) {
+    struct Slucaj {
+        const char* sql;  // run on the fixture's one row of each table
+        PrekidaciPoslova ocekivano;
+    };
+    const Slucaj slucajevi[] = {
+        {"UPDATE TBLHOST SET RABBIT = 1; UPDATE JQ_FISKAL SET PSL_POJEDINACNI = 1, PSL_PAZAR = 0, PSL_VERESIJA = 1;",
+         {.zec = true, .pojedinacni = true, .pazar = false, .veresija = true}},
+        {"UPDATE TBLHOST SET RABBIT = 2; UPDATE JQ_FISKAL SET PSL_POJEDINACNI = 2, PSL_PAZAR = 1, PSL_VERESIJA = NULL;",
+         {.zec = false, .pojedinacni = false, .pazar = true, .veresija = false}},
+        {"DELETE FROM TBLHOST; DELETE FROM JQ_FISKAL;", {}},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.sql);
+        shop_.Local().RunSql(slucaj.sql);
+        const PrekidaciPoslova procitano = TDataModule1::CitajPrekidace();
+        EXPECT_EQ(procitano.zec, slucaj.ocekivano.zec);
+        EXPECT_EQ(procitano.pojedinacni, slucaj.ocekivano.pojedinacni);
+        EXPECT_EQ(procitano.pazar, slucaj.ocekivano.pazar);
+        EXPECT_EQ(procitano.veresija, slucaj.ocekivano.veresija);
+    }
+    // An older point-of-sale database without the broker switch.
+    shop_.Local().RunSql("ALTER TABLE TBLHOST DROP RABBIT;");
+    EXPECT_THROW(TDataModule1::CitajPrekidace(), platform::DatabaseError);
+}
+
+TEST_F(DataModule1Test, ProblemReceiptsArePaidFiscalOnesOfTheLast45DaysWithoutInvoiceNumberAtLeastTwoHoursOld) {
+    struct Racun {
+        int idz;
+        const char* placeno;
+        int dokument;        // 7010 fiscal, 7011 not
+        const char* broj;    // the invoice number as an SQL literal
+        int dana, sati;      // made this many days and hours ago
+    };
+    const Racun racuni[] = {
+        {1, "Y", 7010, "NULL", 1, 3},    // counted
+        {2, "Y", 7010, "NULL", 44, 3},   // counted: the oldest day that counts
+        {3, "N", 7010, "NULL", 1, 3},    // unpaid
+        {4, "Y", 7011, "NULL", 1, 3},    // not fiscal
+        {5, "Y", 7010, "'X-5'", 1, 3},   // has its number
+        {6, "Y", 7010, "NULL", 45, 3},   // too old
+        {7, "Y", 7010, "NULL", 0, 1},    // too recent
+    };
+    std::string sql = "DELETE FROM JQ_OBRACUN; DELETE FROM INVOICE; DELETE FROM MP_FISK_Z;\n";
+    for (const Racun& r : racuni)
+        sql += "INSERT INTO MP_FISK_Z (IDZ, PLACENO, SIFRA_DOKUMENTA, INVOICENUMBER, DATUMDPO, DATUMPRAVLJENJA) VALUES (" +
+               std::to_string(r.idz) + ", '" + r.placeno + "', " + std::to_string(r.dokument) + ", " + r.broj +
+               ", CURRENT_DATE - " + std::to_string(r.dana) + ", DATEADD(-" + std::to_string(r.sati) +
+               " HOUR TO CURRENT_TIMESTAMP));\n";
+    shop_.Local().RunSql(sql);
+    EXPECT_EQ(TDataModule1::BrojProblematicnihRacuna(), 2);
+}
+
 }  // namespace
 }  // namespace test_moduli

@@ -64,6 +64,11 @@ PodesavanjaProdavnice ModuliZapis::CitajPodesavanja() {
     return podesavanja;
 }
 
+PrekidaciPoslova ModuliZapis::CitajPrekidace() {
+    Zapisi("CitajPrekidace");
+    return prekidaci();
+}
+
 bool ModuliZapis::NovaSinhro(ProgressBar* cxPB) {
     if (cxPB != nullptr) {
         platform::MainThread::Current().Synchronize([cxPB] {

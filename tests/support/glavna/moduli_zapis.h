@@ -20,6 +20,8 @@ public:
     using Vreme = std::chrono::steady_clock::time_point;
 
     PodesavanjaProdavnice podesavanja;
+    // What reading the job switches gives, after it is recorded: the switches or an error.
+    std::function<PrekidaciPoslova()> prekidaci = [] { return PrekidaciPoslova{}; };
     std::map<std::string, std::string> stanje{{"za_prebacivanje", "3"}, {"id_baze", "12"}, {"id_max", "40"}, {"MaxSinhro", "43"}};
     int brojAttachmenta = 5;
     // What a run of the receipt copy does after it is recorded: returns its result or throws.
@@ -41,6 +43,7 @@ public:
     int NajviseIstovremeno() const { return najvise_; }
 
     PodesavanjaProdavnice CitajPodesavanja() override;
+    PrekidaciPoslova CitajPrekidace() override;
     bool NovaSinhro(ProgressBar* cxPB) override;
     // Recorded as "NovcanoStart" (regular receipts) and "NovcanoStart obrisani".
     bool KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani) override;
