@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "db/connect_timeout.h"
 #include "db/fb/connection_access.h"
 #include "db/statement.h"
 #include "platform/exception.h"
@@ -47,6 +48,7 @@ struct Connection::Impl {
         dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
         dpb->insertString(status.get(), isc_dpb_process_name, ExecutablePath().c_str());
         dpb->insertInt(status.get(), isc_dpb_process_id, static_cast<int>(getpid()));
+        dpb->insertInt(status.get(), isc_dpb_connect_timeout, static_cast<int>(ConnectTimeout().count()));
         status.Check();
         const unsigned length = dpb->getBufferLength(status.get());
         const unsigned char* buffer = dpb->getBuffer(status.get());

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 
 #include "db/connection.h"
 #include "support/fixture_connection.h"
 #include "db/statement.h"
 #include "platform/exception.h"
+#include "support/env_setting.h"
 #include "support/fixture_db.h"
+#include "support/silent_listener.h"
 
 namespace {
 
@@ -165,6 +168,25 @@ TEST(Connection, ErrorsCarryTheServersTextButNeverThePassword) {
         EXPECT_NE(error.Message().find("missing.fdb"), std::string::npos) << error.Message();
         EXPECT_EQ(error.Message().find(params.password), std::string::npos);
     }
+}
+
+// A server that takes the connection and never answers costs the attachment the connect
+// time-out, not the client's own three minutes.
+TEST(Connection, AServerThatNeverAnswersIsGivenUpAfterTheConnectTimeout) {
+    test_support::SilentListener silent;
+    const test_support::EnvSetting timeout("KOLVIRA_CONNECT_TIMEOUT", "2");
+    db::ConnectionParams params;
+    params.server = "127.0.0.1/" + std::to_string(silent.Port());
+    params.database = "/tmp/never-answered.fdb";
+    params.user = "SYSDBA";
+    params.password = "irrelevant";
+    db::Connection connection(params);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(connection.Open(), platform::DatabaseError);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_FALSE(connection.Connected());
 }
 
 }  // namespace
