@@ -6,9 +6,11 @@
 #include "services/logging_level.h"
 #include "services/pokreni_aplikaciju.h"
 
+// The loop's switch changes under the same lock, so a link that ends just after the
+// loop was switched off leaves no heartbeat behind for a later switch-on to judge by.
 void TGlavnaForma::ZabeleziOtkucaj() {
     const std::lock_guard<std::mutex> lock(loopMutex_);
-    heartbeat_ = Sada();
+    if (autoRunning_ && !zatvaranje_) heartbeat_ = Sada();
 }
 
 void TGlavnaForma::StartTimers() {

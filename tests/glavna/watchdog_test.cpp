@@ -72,6 +72,31 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
     EXPECT_EQ(moduli.NajviseIstovremeno(), 1);
 }
 
+// A link that ends just after the loop was switched off stores no heartbeat, so the
+// chain of a later switch-on is judged from its own beginning.
+TEST_F(WatchdogTest, AHeartbeatAfterTheSwitchOffIsNotKeptForTheNextChain) {
+    prodavnica.PisiKonfig({"0", "1"});
+    moduli.Zadrzi();
+    Pocni(0, milliseconds(1000));
+    Vozi([&] {
+        NaGlavnoj([&] {
+            forma->FormCreate();
+            forma->ZabeleziOtkucaj();
+        });
+        Pomeri(3 * kSat);
+        // The new chain's first link stops in its status refresh, before a heartbeat
+        // of its own.
+        const int stanja = moduli.Broj("Stanje");
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("Stanje") == stanja + 1; }));
+        Pomeri(60000);
+        NaGlavnoj([&] { forma->ProveraVreme(); });
+        EXPECT_EQ(prodavnica.BrojLinija("wd -- sve ok"), 1);
+        EXPECT_EQ(forma->WatchdogCount(), 0);
+        moduli.Pusti();
+    });
+}
+
 TEST_F(WatchdogTest, ALinkWaitingOutALongPauseIsHealthy) {
     prodavnica.SetLoopTiming("600", "1");
     Pocni(-1, milliseconds(60000));
