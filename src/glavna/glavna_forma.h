@@ -98,8 +98,11 @@ public:
     // new work, and closes once the running step has finished. A second request closes
     // at once.
     void ZatvoriNaZahtev();
-    // After the event loop: waits until every task of the shell has ended.
-    void ZavrsiZadatke();
+    // After the event loop: waits until every task of the shell has ended. After a second
+    // request to end it waits only briefly and says whether they have; a step still
+    // running then is left to end with the process (the server rolls its transaction
+    // back, and the replay's positions make a repeat safe).
+    bool ZavrsiZadatke();
 
     // State as other threads and the tests read it.
     StanjeForme Snimak() const;
@@ -144,6 +147,8 @@ private:
     void PostaviDugmeSinhro();
     void ZavrsiZatvaranje();
     void ProveriZahtevZaKraj();
+    // Waits for every task, or at most a moment when kratko; whether they have ended.
+    bool CekajZadatke(bool kratko);
     // Runs fn on a pool task that ZavrsiZadatke waits for; false when the pool refused.
     bool Pokreni(std::function<void()> fn);
 
@@ -190,5 +195,7 @@ private:
 
     std::atomic<bool> zatvaranje_{false};   // an accepted close or a request to end: no new work
     std::atomic<bool> zahtevZaKraj_{false};
+    std::atomic<bool> gasiOdmah_{false};   // a second request to end came
+    std::atomic<bool> zatvorena_{false};   // the closing has run
     platform::MainThread::TimerId watchdogTimer_ = 0, zecTimer_ = 0, krajTimer_ = 0;
 };

@@ -1,7 +1,10 @@
 #include "glavna/izvrsi_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <functional>
+#include <mutex>
 
 #include "datamodules/daljinska/daljinska.h"
 #include "datamodules/data_module1/data_module1.h"
@@ -67,20 +70,47 @@ bool Prijavljeno(const OblikPrograma& oblik, const std::function<void()>& fn) {
     return false;
 }
 
+// Where the requests to end go: noted while the data modules are made (an attachment
+// may wait out its connect time-out meanwhile), handed to the form once it exists.
+class ZahteviZaKraj {
+public:
+    void Primi() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (cilj_) cilj_();
+        else stigao_ = true;
+    }
+    // An empty cilj takes the form's place back before the form goes.
+    void Usmeri(std::function<void()> cilj) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        cilj_ = std::move(cilj);
+    }
+    bool Stigao() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stigao_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void()> cilj_;
+    bool stigao_ = false;
+};
+
 }  // namespace
 
 int IzvrsiProgram(const OblikPrograma& oblik) {
     int izlaz = 0;
+    ZahteviZaKraj zahtevi;
+    const SlusalacSignalaZaKraj signali([&zahtevi] { zahtevi.Primi(); });
     {
         platform::TaskPool pool;
         if (!Prijavljeno(oblik, NapraviModule)) izlaz = 1;
-        if (izlaz == 0) {
+        // A request to end that came meanwhile is answered by not starting at all.
+        if (izlaz == 0 && !zahtevi.Stigao()) {
             ModuliPrograma moduli;
             TGlavnaForma forma(moduli, oblik.prozor, pool);
             oblik.povezi(forma);
             platform::MainThread& glavna = oblik.glavna;
-            const SlusalacSignalaZaKraj signali(
-                [&glavna, &forma] { glavna.Queue([&forma] { forma.ZatvoriNaZahtev(); }); });
+            zahtevi.Usmeri([&glavna, &forma] { glavna.Queue([&forma] { forma.ZatvoriNaZahtev(); }); });
             // An error that escapes the start-up ends it there; the window still runs.
             Prijavljeno(oblik, [&forma] { forma.FormCreate(); });
             if (!forma.Zatvorena()) oblik.pokazi();
@@ -90,7 +120,12 @@ int IzvrsiProgram(const OblikPrograma& oblik) {
                 glavna.Run();
             }
             glavna.Quit();
-            forma.ZavrsiZadatke();
+            zahtevi.Usmeri(nullptr);
+            if (!forma.ZavrsiZadatke()) {
+                // A second request to end: the step still running ends with the process.
+                UpisiLog(LogFajl(), "Posao nije zavrsen, izlazim bez cekanja.", 2, "", Info);
+                std::_Exit(0);
+            }
             if (forma.MustClose()) izlaz = 3;
         }
         pool.Shutdown();

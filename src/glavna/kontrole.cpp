@@ -22,9 +22,15 @@ bool TGlavnaForma::Pokreni(std::function<void()> fn) {
     return prihvacen;
 }
 
-void TGlavnaForma::ZavrsiZadatke() {
+bool TGlavnaForma::ZavrsiZadatke() { return CekajZadatke(gasiOdmah_); }
+
+bool TGlavnaForma::CekajZadatke(bool kratko) {
+    constexpr std::chrono::seconds kKratkoCekanje(2);
     std::unique_lock<std::mutex> lock(zadaciMutex_);
-    zadaciGotovi_.wait(lock, [this] { return zadaci_ == 0; });
+    const auto gotovi = [this] { return zadaci_ == 0; };
+    if (kratko) return zadaciGotovi_.wait_for(lock, kKratkoCekanje, gotovi);
+    zadaciGotovi_.wait(lock, gotovi);
+    return true;
 }
 
 void TGlavnaForma::RucnoPokretanje(int operacija) {
@@ -119,6 +125,9 @@ bool TGlavnaForma::FormClose() {
 // Takes no more work and ends the event loop; the program entry then waits for the
 // tasks and releases the log worker last.
 void TGlavnaForma::ZavrsiZatvaranje() {
+    // A refused start closes from the start-up and again at the first show, and a second
+    // request to end may come after the close: the closing runs once.
+    if (zatvorena_.exchange(true)) return;
     zatvaranje_ = true;
     Probudi();
     auto& glavna = platform::MainThread::Current();
@@ -137,6 +146,7 @@ void TGlavnaForma::ZavrsiZatvaranje() {
 void TGlavnaForma::ZatvoriNaZahtev() {
     if (zahtevZaKraj_.exchange(true)) {
         Loguj("Drugi zahtev za gasenje, gasim odmah.", Info);
+        gasiOdmah_ = true;
         ZavrsiZatvaranje();
         return;
     }

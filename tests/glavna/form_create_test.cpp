@@ -52,6 +52,11 @@ TEST_F(FormCreateTest, ComputerNotAllowedIsRegisteredThenRefused) {
     Pokreni();
 
     OcekujOdbijanje();
+    // The program shows the refused form once more, which closes it again: the closing
+    // has run already.
+    forma->FormShow();
+    EXPECT_EQ(prodavnica.BrojLinija("Gasim aplikaciju pkolvira."), 1);
+    EXPECT_EQ(prozor.zavrseno, 1);
     EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Sinhronizacija nije omogucena na ovom racunaru!"});
     EXPECT_TRUE(prodavnica.Log().HasEnding("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem"));
     EXPECT_EQ(prodavnica.Local().QueryColumn(

@@ -14,6 +14,14 @@ protected:
         podesavanja.minut = std::chrono::minutes(1);
         Napravi(podesavanja);
     }
+
+    // From the script: the start-up, then the loop switched on until its first
+    // replication step, which the held modules keep running.
+    void DoZadrzanogKoraka() {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+    }
 };
 
 TEST_F(ZatvaranjeTest, RefusedCloseIsForgottenAndTheNextCloseEndsTheProgram) {
@@ -79,9 +87,7 @@ TEST_F(ZatvaranjeTest, RequestToEndStopsTheLoopAndClosesOnceTheStepHasEnded) {
     prodavnica.SetLoopTiming("0", "1");
     moduli.Zadrzi();
     Vozi([&] {
-        NaGlavnoj([&] { forma->FormCreate(); });
-        NaGlavnoj([&] { forma->bxSinhroClick(); });
-        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+        DoZadrzanogKoraka();
         NaGlavnoj([&] { forma->ZatvoriNaZahtev(); });
         EXPECT_FALSE(forma->AutoRunning());
         std::this_thread::sleep_for(milliseconds(300));
@@ -91,6 +97,26 @@ TEST_F(ZatvaranjeTest, RequestToEndStopsTheLoopAndClosesOnceTheStepHasEnded) {
         EXPECT_FALSE(forma->LanacZiv());
     });
     EXPECT_EQ(moduli.Broj("NovaSinhro"), 1);
+}
+
+TEST_F(ZatvaranjeTest, SecondRequestToEndClosesAtOnceAndWaitsForTheStepOnlyBriefly) {
+    prodavnica.PisiKonfig({"0", "1"});
+    moduli.Zadrzi();
+    Vozi([&] {
+        DoZadrzanogKoraka();
+        NaGlavnoj([&] { forma->ZatvoriNaZahtev(); });
+        EXPECT_EQ(prozor.zavrseno, 0);
+        NaGlavnoj([&] { forma->ZatvoriNaZahtev(); });
+        EXPECT_EQ(prozor.zavrseno, 1);
+        // The held step never ends by itself: the wait gives up.
+        EXPECT_FALSE(forma->ZavrsiZadatke());
+        NaGlavnoj([&] { forma->ZatvoriNaZahtev(); });
+        EXPECT_EQ(prozor.zavrseno, 1);
+        moduli.Pusti();
+        EXPECT_TRUE(Sacekaj([&] { return forma->ZavrsiZadatke(); }));
+    });
+    EXPECT_EQ(prodavnica.BrojLinija("Drugi zahtev za gasenje, gasim odmah."), 2);
+    EXPECT_EQ(prodavnica.BrojLinija("Gasim aplikaciju pkolvira."), 1);
 }
 
 }  // namespace
