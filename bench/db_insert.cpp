@@ -1,6 +1,8 @@
 // Statements per second of auto-committed single-row INSERTs: db::Statement against
 // isql-fb running the same statements, each followed by COMMIT, on the same server.
-// Both runs include attaching to the database. The last line is the ratio ours/isql.
+// The limit is a minimal program over the Firebird client's own interface doing the same
+// (fb_insert.h). Every run includes attaching to the database. The last lines are the
+// ratios ours/limit and ours/isql.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +10,11 @@
 
 #include "db/connection.h"
 #include "db/statement.h"
+#include "fb_insert.h"
 #include "platform/exception.h"
 #include "support/fixture_connection.h"
 #include "support/fixture_db.h"
+#include "support/services.h"
 
 namespace {
 
@@ -59,16 +63,22 @@ int main() {
         database.RunSql("CREATE TABLE MERENJE (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(40), IZNOS NUMERIC(18,2));");
         const double isql = RunIsql(database, 1, rows);
         const double ours = RunOurs(database, rows + 1, rows);
+        const auto& facts = test_support::Services();
+        const double limit =
+            FirebirdInsertSeconds(database.ConnectionString(), facts.fbUser, facts.fbPassword, 2 * rows + 1, rows);
         const auto stored = database.QueryColumn("SELECT COUNT(*) FROM MERENJE");
-        if (stored.empty() || stored[0] != std::to_string(2 * rows)) {
-            std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 2 * rows, stored.empty() ? "none" : stored[0].c_str());
+        if (stored.empty() || stored[0] != std::to_string(3 * rows)) {
+            std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 3 * rows, stored.empty() ? "none" : stored[0].c_str());
             return 1;
         }
         const double isqlRate = rows / isql;
+        const double limitRate = rows / limit;
         const double ourRate = rows / ours;
         std::printf("rows per run: %d\n", rows);
         std::printf("isql-fb: %.0f statements/s\n", isqlRate);
+        std::printf("Firebird interface, minimal: %.0f statements/s\n", limitRate);
         std::printf("db::Statement: %.0f statements/s\n", ourRate);
+        std::printf("db-insert-limit ratio: %.2f\n", ourRate / limitRate);
         std::printf("db-insert ratio: %.2f\n", ourRate / isqlRate);
         return 0;
     } catch (const platform::Exception& error) {

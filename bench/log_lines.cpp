@@ -1,7 +1,9 @@
 // Log lines per second written by 8 threads through the log handles into one daily
-// file, against plain appends of the same lines through one open file, in the same run.
-// Prints "log-lines ratio: R" (handle rate / plain rate) as its last line and fails when
-// a line of the daily file is not whole.
+// file, against plain appends of the same lines through one open file, and against
+// spdlog's multi-threaded file sink flushing every line (the logger a C++ developer
+// would pick), in the same run. Prints "log-lines-spdlog ratio: R" and, last,
+// "log-lines ratio: R" (handle rate / plain rate); fails when a line of either log file
+// is not whole.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
 
 #include "platform/date_time.h"
 #include "services/log_worker.h"
@@ -48,6 +53,24 @@ double KrozLogger(const std::vector<std::vector<std::string>>& tekstovi) {
         niti.emplace_back([&svojiTekstovi] {
             const TLogger logger;
             for (const auto& tekst : svojiTekstovi) logger.Zapisi(tekst, Critical, "bench");
+        });
+    }
+    for (auto& nit : niti) nit.join();
+    return kNiti * kLinijaPoNiti / Sekunde(std::chrono::steady_clock::now() - pocetak);
+}
+
+// The same texts through spdlog: one logger over its multi-threaded file sink, the
+// line laid out as ours, and flushed after every line as ours are written.
+double KrozSpdlog(const std::vector<std::vector<std::string>>& tekstovi, const std::string& putanja) {
+    auto logger = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::basic_file_sink_mt>(putanja));
+    logger->set_pattern("%d.%m.%Y - %H:%M:%S - Critical - %v");
+    logger->flush_on(spdlog::level::trace);
+    logger->log(spdlog::level::critical, spdlog::string_view_t("pocetak"));
+    const auto pocetak = std::chrono::steady_clock::now();
+    std::vector<std::thread> niti;
+    for (const auto& svojiTekstovi : tekstovi) {
+        niti.emplace_back([&svojiTekstovi, &logger] {
+            for (const auto& tekst : svojiTekstovi) logger->log(spdlog::level::critical, spdlog::string_view_t(tekst));
         });
     }
     for (auto& nit : niti) nit.join();
@@ -110,14 +133,18 @@ int main() {
     const double obicno = ObicnoDodavanje(tekstovi, folder + "/obicno.txt");
     const std::string dnevni =
         folder + "/bench " + platform::FormatDateTime("dd-mm-yyyy", platform::DateTime::Now()) + ".log";
+    const double spdlog = KrozSpdlog(tekstovi, folder + "/spdlog.log");
     const bool cele = SveLinijeCele(dnevni);
+    const bool spdlogCele = SveLinijeCele(folder + "/spdlog.log");
     TLogWorker::UnistiInstancu();
     std::filesystem::remove_all(folder);
 
     std::printf("log handles, %d threads: %.0f lines/s\n", kNiti, logger);
+    std::printf("spdlog, multi-threaded file sink, %d threads: %.0f lines/s\n", kNiti, spdlog);
     std::printf("plain appends, one open file: %.0f lines/s\n", obicno);
-    std::printf("every line whole: %s\n", cele ? "yes" : "NO");
-    if (!cele || obicno <= 0) return 1;
+    std::printf("every line whole: %s (spdlog: %s)\n", cele ? "yes" : "NO", spdlogCele ? "yes" : "NO");
+    if (!cele || !spdlogCele || obicno <= 0 || spdlog <= 0) return 1;
+    std::printf("log-lines-spdlog ratio: %.3f\n", logger / spdlog);
     std::printf("log-lines ratio: %.3f\n", logger / obicno);
     return 0;
 }

@@ -2,8 +2,9 @@
 // (INSERT, UPDATE and DELETE of receipt lines) in the server's log, replayed into the
 // shop's database by the real replication run, batch after batch, each statement
 // committed together with its read position. The reference is isql-fb running the same
-// statements, each followed by COMMIT, on the same server. Also the replay's peak
-// memory. The last line is the ratio replay/isql.
+// statements, each followed by COMMIT, on the same server; the limit is isql-fb running
+// them all in one transaction. Also the replay's peak memory. The last lines are the
+// ratios replay/limit and replay/isql.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -63,9 +64,12 @@ std::vector<std::string> Iskazi(int broj) {
     return iskazi;
 }
 
-double Isql(const std::vector<std::string>& iskazi, const test_support::FixtureDatabase& baza) {
+// jedanCommit: every statement in one transaction, which is what the server can do at
+// best; otherwise each statement is committed on its own, as the replay commits them.
+double Isql(const std::vector<std::string>& iskazi, const test_support::FixtureDatabase& baza, bool jedanCommit) {
     std::string skripta;
-    for (const std::string& iskaz : iskazi) skripta += iskaz + ";\nCOMMIT;\n";
+    for (const std::string& iskaz : iskazi) skripta += iskaz + (jedanCommit ? ";\n" : ";\nCOMMIT;\n");
+    if (jedanCommit) skripta += "COMMIT;\n";
     const auto pocetak = Clock::now();
     baza.RunSql(skripta);
     return Sekunde(pocetak);
@@ -95,25 +99,33 @@ int main() {
         o.DodajULog(log);
         test_support::FixtureDatabase referenca;
         referenca.RunSql(std::string(kTabela) + ";");
+        test_support::FixtureDatabase granica;
+        granica.RunSql(std::string(kTabela) + ";");
 
-        const double isql = Isql(iskazi, referenca);
+        const double isql = Isql(iskazi, referenca, false);
+        const double isqlJednaTransakcija = Isql(iskazi, granica, true);
         const double replay = Replay(o, broj + 1);
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
 
         const std::string nasZbir = o.Vrednost(o.VezaLokalna(), kZbir);
-        const auto njihovZbir = referenca.QueryColumn(kZbir);
-        if (njihovZbir.empty() || njihovZbir[0] != nasZbir) {
-            std::fprintf(stderr, "replay: the databases differ: %s against %s\n", nasZbir.c_str(),
-                         njihovZbir.empty() ? "nothing" : njihovZbir[0].c_str());
-            return 1;
+        for (const auto* baza : {&referenca, &granica}) {
+            const auto njihovZbir = baza->QueryColumn(kZbir);
+            if (njihovZbir.empty() || njihovZbir[0] != nasZbir) {
+                std::fprintf(stderr, "replay: the databases differ: %s against %s\n", nasZbir.c_str(),
+                             njihovZbir.empty() ? "nothing" : njihovZbir[0].c_str());
+                return 1;
+            }
         }
         const double isqlBrzina = broj / isql;
+        const double granicaBrzina = broj / isqlJednaTransakcija;
         const double replayBrzina = broj / replay;
         std::printf("statements: %d (receipt lines: %s)\n", broj, nasZbir.c_str());
-        std::printf("isql-fb: %.0f statements/s\n", isqlBrzina);
+        std::printf("isql-fb, each committed: %.0f statements/s\n", isqlBrzina);
+        std::printf("isql-fb, one transaction: %.0f statements/s\n", granicaBrzina);
         std::printf("replay: %.0f statements/s\n", replayBrzina);
         std::printf("replay peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
+        std::printf("replay-limit ratio: %.2f\n", replayBrzina / granicaBrzina);
         std::printf("replay ratio: %.2f\n", replayBrzina / isqlBrzina);
         return 0;
     } catch (const platform::Exception& e) {
