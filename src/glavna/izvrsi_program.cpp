@@ -123,7 +123,7 @@ int IzvrsiProgram(const OblikPrograma& oblik) {
             zahtevi.Usmeri(nullptr);
             if (!forma.ZavrsiZadatke()) {
                 // A second request to end: the step still running ends with the process.
-                UpisiLog(LogFajl(), "Posao nije zavrsen, izlazim bez cekanja.", 2, "", Info);
+                Loguj("Posao nije zavrsen, izlazim bez cekanja.", Info);
                 std::_Exit(0);
             }
             if (forma.MustClose()) izlaz = 3;

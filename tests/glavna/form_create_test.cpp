@@ -55,7 +55,7 @@ TEST_F(FormCreateTest, ComputerNotAllowedIsRegisteredThenRefused) {
     // The program shows the refused form once more, which closes it again: the closing
     // has run already.
     forma->FormShow();
-    EXPECT_EQ(prodavnica.BrojLinija("Gasim aplikaciju pkolvira."), 1);
+    EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
     EXPECT_EQ(prozor.zavrseno, 1);
     EXPECT_EQ(prozor.Poruke(), std::vector<std::string>{"Sinhronizacija nije omogucena na ovom racunaru!"});
     EXPECT_TRUE(prodavnica.Log().HasEnding("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem"));

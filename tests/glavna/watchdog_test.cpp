@@ -75,7 +75,7 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
 // A link that ends just after the loop was switched off stores no heartbeat, so the
 // chain of a later switch-on is judged from its own beginning.
 TEST_F(WatchdogTest, AHeartbeatAfterTheSwitchOffIsNotKeptForTheNextChain) {
-    prodavnica.PisiKonfig({"0", "1"});
+    prodavnica.SetLoopTiming("0", "1");
     moduli.Zadrzi();
     Pocni(0, milliseconds(1000));
     Vozi([&] {
@@ -91,7 +91,7 @@ TEST_F(WatchdogTest, AHeartbeatAfterTheSwitchOffIsNotKeptForTheNextChain) {
         ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("Stanje") == stanja + 1; }));
         Pomeri(60000);
         NaGlavnoj([&] { forma->ProveraVreme(); });
-        EXPECT_EQ(prodavnica.BrojLinija("wd -- sve ok"), 1);
+        EXPECT_EQ(prodavnica.Log().CountEnding("wd -- sve ok"), 1);
         EXPECT_EQ(forma->WatchdogCount(), 0);
         moduli.Pusti();
     });

@@ -100,7 +100,7 @@ TEST_F(ZatvaranjeTest, RequestToEndStopsTheLoopAndClosesOnceTheStepHasEnded) {
 }
 
 TEST_F(ZatvaranjeTest, SecondRequestToEndClosesAtOnceAndWaitsForTheStepOnlyBriefly) {
-    prodavnica.PisiKonfig({"0", "1"});
+    prodavnica.SetLoopTiming("0", "1");
     moduli.Zadrzi();
     Vozi([&] {
         DoZadrzanogKoraka();
@@ -115,8 +115,8 @@ TEST_F(ZatvaranjeTest, SecondRequestToEndClosesAtOnceAndWaitsForTheStepOnlyBrief
         moduli.Pusti();
         EXPECT_TRUE(Sacekaj([&] { return forma->ZavrsiZadatke(); }));
     });
-    EXPECT_EQ(prodavnica.BrojLinija("Drugi zahtev za gasenje, gasim odmah."), 2);
-    EXPECT_EQ(prodavnica.BrojLinija("Gasim aplikaciju pkolvira."), 1);
+    EXPECT_EQ(prodavnica.Log().CountEnding("Drugi zahtev za gasenje, gasim odmah."), 2);
+    EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
 }
 
 }  // namespace
