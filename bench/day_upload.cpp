@@ -26,7 +26,7 @@
 #include "db/statement.h"
 #include "platform/exception.h"
 #include "platform/places.h"
-#include "sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void Napuni(OkruzenjeKopiranja& okruzenje, int broj) {
 class ModuliSlanja {
 public:
     explicit ModuliSlanja(const OkruzenjeKopiranja& okruzenje) {
-        const std::string bazni = okruzenje.Folder() + "/bazni";
+        const std::string bazni = okruzenje.shop.Root() + "/bazni";
         std::filesystem::create_directories(bazni + "/podesavanje");
         std::ofstream(bazni + "/podesavanje/settings.ini") << "[Generalno]\nGUID={7A1C0E52-9B3D-4F6A-8E21-3C5D7F9B1A24}\n";
         std::ofstream(bazni + "/Pelorin");
@@ -153,16 +153,16 @@ int main() {
             return 1;
         }
 
-        const std::vector<fakes::RecordedRequest> zahtevi = okruzenje.servis.Requests();
+        const std::vector<fakes::RecordedRequest> zahtevi = okruzenje.shop.Service().Requests();
         std::size_t bajtova = 0;
         for (const auto& zahtev : zahtevi) bajtova += zahtev.body.size();
         const auto izbor = Clock::now();
-        okruzenje.Lokalna().RunSql(
+        okruzenje.shop.Local().RunSql(
             "SELECT * FROM MP_FISK_Z WHERE DATUMDPO = CURRENT_DATE - 1;"
             " SELECT I.* FROM INVOICE I JOIN MP_FISK_Z Z ON Z.IDZ = I.IDZ WHERE Z.DATUMDPO = CURRENT_DATE - 1;"
             " SELECT * FROM JQ_OBRACUN WHERE DATUM = CURRENT_DATE - 1;");
         const double isql = Sekunde(izbor);
-        const double post = Posalji(okruzenje.servis.BaseAddress(), zahtevi);
+        const double post = Posalji(okruzenje.shop.Service().BaseAddress(), zahtevi);
         const double pod = isql + post;
 
         std::printf("receipts: %d (%d items, 2 payments each), %zu requests, %zu bytes\n", broj, kStavki,
