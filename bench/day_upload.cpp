@@ -5,7 +5,6 @@
 // costs at the least: isql-fb selecting the same day's rows, and one client POSTing
 // every request body that the upload sent to the same paths over one kept-alive
 // connection. Also the upload's peak memory. The last line is floor/ours.
-#include <curl/curl.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,6 +23,7 @@
 #include "datamodules/osnovni/osnovni.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "db/statement.h"
+#include "floor_posts.h"
 #include "platform/exception.h"
 #include "platform/places.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
@@ -107,28 +107,6 @@ public:
     ModuliSlanja& operator=(const ModuliSlanja&) = delete;
 };
 
-size_t Odbaci(char*, size_t size, size_t count, void*) { return size * count; }
-
-// The recorded requests, POSTed one after the other over one connection.
-double Posalji(const std::string& adresa, const std::vector<fakes::RecordedRequest>& zahtevi) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> klijent(curl_easy_init(), &curl_easy_cleanup);
-    curl_slist* zaglavlja = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
-    zaglavlja = curl_slist_append(zaglavlja, "Expect:");
-    curl_easy_setopt(klijent.get(), CURLOPT_HTTPHEADER, zaglavlja);
-    curl_easy_setopt(klijent.get(), CURLOPT_WRITEFUNCTION, &Odbaci);
-    const auto pocetak = Clock::now();
-    for (const fakes::RecordedRequest& zahtev : zahtevi) {
-        curl_easy_setopt(klijent.get(), CURLOPT_URL, (adresa + zahtev.path).c_str());
-        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDS, zahtev.body.data());
-        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(zahtev.body.size()));
-        if (curl_easy_perform(klijent.get()) != CURLE_OK) throw std::runtime_error("a POST of the floor failed");
-    }
-    const double trajanje = Sekunde(pocetak);
-    curl_slist_free_all(zaglavlja);
-    return trajanje;
-}
-
 }  // namespace
 
 int main() {
@@ -162,7 +140,9 @@ int main() {
             " SELECT I.* FROM INVOICE I JOIN MP_FISK_Z Z ON Z.IDZ = I.IDZ WHERE Z.DATUMDPO = CURRENT_DATE - 1;"
             " SELECT * FROM JQ_OBRACUN WHERE DATUM = CURRENT_DATE - 1;");
         const double isql = Sekunde(izbor);
-        const double post = Posalji(okruzenje.shop.Service().BaseAddress(), zahtevi);
+        std::vector<bench::FloorRequest> snimljeni;
+        for (const fakes::RecordedRequest& zahtev : zahtevi) snimljeni.push_back({zahtev.path, zahtev.body});
+        const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), snimljeni);
         const double pod = isql + post;
 
         std::printf("receipts: %d (%d items, 2 payments each), %zu requests, %zu bytes\n", broj, kStavki,

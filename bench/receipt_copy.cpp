@@ -5,13 +5,11 @@
 // unconfirmed. The floor is what the same work costs at the least: isql-fb selecting
 // the same rows, and one client POSTing the bodies that the copy sent, over one
 // kept-alive connection. Also the copy's peak memory. The last line is floor/ours.
-#include <curl/curl.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
+#include "floor_posts.h"
 #include "platform/exception.h"
 #include "sinhro/kopiranje_novcano.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
@@ -84,28 +83,6 @@ void Napuni(db::Connection& veza, int broj) {
     stavka.ExecuteArray(stavke);
 }
 
-size_t Odbaci(char*, size_t size, size_t count, void*) { return size * count; }
-
-// The recorded bodies, POSTed one after the other over one connection.
-double Posalji(const std::string& adresa, const std::vector<std::string>& tela) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> klijent(curl_easy_init(), &curl_easy_cleanup);
-    curl_slist* zaglavlja = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
-    zaglavlja = curl_slist_append(zaglavlja, "Expect:");  // as the copy's own POST: no 100 Continue
-    curl_easy_setopt(klijent.get(), CURLOPT_URL, (adresa + "/sinhro/insert").c_str());
-    curl_easy_setopt(klijent.get(), CURLOPT_HTTPHEADER, zaglavlja);
-    curl_easy_setopt(klijent.get(), CURLOPT_WRITEFUNCTION, &Odbaci);
-    const auto pocetak = Clock::now();
-    for (const std::string& telo : tela) {
-        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDS, telo.data());
-        curl_easy_setopt(klijent.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(telo.size()));
-        if (curl_easy_perform(klijent.get()) != CURLE_OK) throw std::runtime_error("a POST of the floor failed");
-    }
-    const double trajanje = Sekunde(pocetak);
-    curl_slist_free_all(zaglavlja);
-    return trajanje;
-}
-
 }  // namespace
 
 int main() {
@@ -143,7 +120,9 @@ int main() {
         const auto izbor = Clock::now();
         okruzenje.shop.Local().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
         const double isql = Sekunde(izbor);
-        const double post = Posalji(okruzenje.shop.Service().BaseAddress(), tela);
+        std::vector<bench::FloorRequest> zahtevi;
+        for (const std::string& telo : tela) zahtevi.push_back({"/sinhro/insert", telo});
+        const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), zahtevi);
         const double pod = isql + post;
 
         std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());
