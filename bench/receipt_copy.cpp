@@ -109,11 +109,11 @@ int main() {
             return 1;
         }
 
-        // What the run must do besides its own work: open the private connections module
-        // that every run opens again (measured on a sample).
+        // What the run must do besides its own work: check again the connections module
+        // that the runs keep (measured on a sample).
         const int uzorak = 20;
         const auto modul = Clock::now();
-        for (int i = 0; i < uzorak; ++i) TKonekcije privatne(VlasnikModula::Kreator);
+        for (int i = 0; i < uzorak; ++i) dmKopi->konekcijeKopiranja->OtvoriPonovo();
         const double privatneKonekcije = Sekunde(modul) / uzorak * runova;
 
         const std::vector<std::string> tela = okruzenje.Zahtevi("/sinhro/insert");
@@ -127,7 +127,7 @@ int main() {
 
         std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());
         std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
-        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s open the runs' private connections)\n",
+        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s check the runs' kept connections)\n",
                     broj / nase, nase, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);

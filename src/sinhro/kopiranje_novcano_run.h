@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/progress_bar.h"
 #include "db/dataset.h"
 #include "json/value.h"
@@ -38,8 +37,8 @@ private:
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();
-    // Releases what the run holds: the request, the list of its receipts, the utility
-    // object and the private connections module.
+    // Releases what the run holds: the request, the list of its receipts and the
+    // utility object.
     void Oslobodi();
 
     // Parameters.
@@ -49,7 +48,6 @@ private:
     const bool obrisani;
 
     // Owned for the whole run.
-    std::unique_ptr<TKonekcije> privatneKonekcije;
     std::unique_ptr<THelper> helper;
     std::string adresa;  // "http://" + sinhroApi + ":" + sinhroApiPort
     // Owned by the sending phase.
