@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "support/env_setting.h"
 #include "platform/executable.h"
@@ -212,6 +214,35 @@ TEST(ProcessList, FindsThisProcessByItsExecutableName) {
     EXPECT_GE(platform::CountProcesses("platform_tests"), 1);
     const auto prefix = platform::FindProcesses("platform_test");  // a name matches whole, not by its start
     EXPECT_EQ(std::find(prefix.begin(), prefix.end(), ::getpid()), prefix.end());
+}
+
+// Children that end and are collected a moment later: their /proc files vanish while
+// the listing reads them, which must never make the listing fail.
+TEST(ProcessList, ProcessesEndingDuringTheListingAreNoError) {
+    std::atomic<bool> stop{false};
+    std::thread churn([&stop] {
+        while (!stop) {
+            std::vector<pid_t> children;
+            for (int i = 0; i < 20; ++i) {
+                const pid_t pid = ::fork();
+                if (pid == 0) ::_exit(0);
+                if (pid > 0) children.push_back(pid);
+            }
+            std::this_thread::sleep_for(200us);
+            for (const pid_t pid : children) ::waitpid(pid, nullptr, 0);
+        }
+    });
+    int failures = 0;
+    for (int i = 0; i < 150; ++i) {
+        try {
+            platform::CountProcesses("platform_tests");
+        } catch (const std::exception&) {
+            ++failures;
+        }
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
