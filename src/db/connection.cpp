@@ -19,6 +19,12 @@ namespace {
 // this program can never block each other for good.
 constexpr int kLockTimeoutSeconds = 30;
 
+// Every attachment goes through the server, a local path through the loopback one. The
+// embedded engine stays out of this process: it would open database files itself, and
+// its locks outlive a failed attachment, which makes every later attachment and the
+// connection's own lock meet in both orders.
+constexpr const char* kProviders = "Providers = Remote, Loopback";
+
 std::string ExecutablePath() {
     std::array<char, 4096> buffer{};
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -49,6 +55,7 @@ struct Connection::Impl {
         dpb->insertString(status.get(), isc_dpb_process_name, ExecutablePath().c_str());
         dpb->insertInt(status.get(), isc_dpb_process_id, static_cast<int>(getpid()));
         dpb->insertInt(status.get(), isc_dpb_connect_timeout, static_cast<int>(ConnectTimeout().count()));
+        dpb->insertString(status.get(), isc_dpb_config, kProviders);
         status.Check();
         const unsigned length = dpb->getBufferLength(status.get());
         const unsigned char* buffer = dpb->getBuffer(status.get());

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "db/connection.h"
 #include "support/fixture_connection.h"
@@ -187,6 +189,30 @@ TEST(Connection, AServerThatNeverAnswersIsGivenUpAfterTheConnectTimeout) {
     EXPECT_GE(waited, std::chrono::seconds(1));
     EXPECT_LT(waited, std::chrono::seconds(30));
     EXPECT_FALSE(connection.Connected());
+}
+
+// Every attachment goes through the server, a local path through the loopback one: the
+// embedded engine never comes into the process, not even to try a path that the server
+// refused. Its locks, held past a failed attachment, met the connection's own lock in
+// both orders.
+TEST(Connection, AttachmentsGoThroughTheServerAndNeverLoadTheEmbeddedEngine) {
+    FixtureDatabase database;
+    auto params = test_support::ConnectionParamsFor(database);
+    params.database = database.Folder() + "/missing.fdb";
+    db::Connection missing(params);
+    EXPECT_THROW(missing.Open(), platform::DatabaseError);
+
+    params = test_support::ConnectionParamsFor(database);
+    params.server.clear();
+    db::Connection local(params);
+    db::Statement protocol(local,
+                           "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    protocol.Open();
+    EXPECT_FALSE(protocol.Field(0).AsString().empty()) << "attached without the server";
+
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libEngine"), std::string::npos);
 }
 
 }  // namespace
