@@ -1,11 +1,14 @@
 #include "support/fixture_db.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <pwd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +70,77 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// The server process opens the files, so its user must be able to write the folder.
+void LetTheServerIn(const std::string& path, bool folder) {
+    if (const passwd* fb = getpwnam("firebird")) {
+        if (chown(path.c_str(), fb->pw_uid, fb->pw_gid) == 0) return;
+    }
+    chmod(path.c_str(), folder ? 0777 : 0666);
+}
+
+std::string ServerWritableFolder(std::string pattern) {
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    LetTheServerIn(pattern, true);
+    return pattern;
+}
+
+std::string ConnectionStringOf(const std::string& path) {
+    const auto& facts = Services();
+    return facts.fbHost + "/" + facts.fbPort + ":" + path;
+}
+
+void Build(const std::vector<std::string>& schemas, const std::string& connectionString) {
+    RunIsql("CREATE DATABASE '" + connectionString + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;", "");
+    for (const auto& schema : schemas) RunIsql(ReadFile(FixtureSqlFolder() + "/" + schema + ".sql"), connectionString);
+}
+
+// FNV-1a over the schemas' names and texts: a template is only used for the very scripts
+// it was built from.
+std::string TemplateKey(const std::vector<std::string>& schemas) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const auto& schema : schemas) {
+        for (const char c : schema + "\n" + ReadFile(FixtureSqlFolder() + "/" + schema + ".sql") + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// Building a database through the server takes seconds, copying a file milliseconds: each
+// set of schemas is built once into a template that later fixtures, also of other test
+// programs, copy. The first to need a template builds it under a lock; a file that is
+// only copied is never attached, so the server has no part in the copy. False when no
+// copy could be made (then the caller builds the database itself).
+bool CopyTemplate(const std::vector<std::string>& schemas, const std::string& target) {
+    const std::string store = "/tmp/kolvira-db-templates-" + std::to_string(getuid());
+    if (mkdir(store.c_str(), 0700) == 0) LetTheServerIn(store, true);
+    const std::string key = TemplateKey(schemas);
+    const std::string finished = store + "/" + key + ".fdb";
+    const int lock = open((store + "/" + key + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0) return false;
+    flock(lock, LOCK_EX);
+    std::error_code error;
+    if (!std::filesystem::exists(finished, error)) {
+        const std::string building = store + "/" + key + ".building.fdb";
+        std::filesystem::remove(building, error);
+        try {
+            Build(schemas, ConnectionStringOf(building));
+            std::filesystem::rename(building, finished, error);
+        } catch (...) {
+            std::filesystem::remove(building, error);
+            close(lock);
+            throw;
+        }
+    }
+    close(lock);
+    if (!std::filesystem::copy_file(finished, target, error)) return false;
+    LetTheServerIn(target, false);
+    return true;
+}
+
 }  // namespace
 
 std::string FixtureSqlFolder() {
@@ -77,35 +151,20 @@ std::string FixtureSqlFolder() {
 
 FixtureDatabase::FixtureDatabase(const std::vector<std::string>& schemas) {
     static std::atomic<int> counter{0};
-    char folder[] = "/tmp/kolvira-db-XXXXXX";
-    if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
-    folder_ = folder;
-    // The server process opens the file, so its user must be able to write the folder.
-    if (const passwd* fb = getpwnam("firebird")) {
-        if (chown(folder, fb->pw_uid, fb->pw_gid) != 0) chmod(folder, 0777);
-    } else {
-        chmod(folder, 0777);
-    }
+    folder_ = ServerWritableFolder("/tmp/kolvira-db-XXXXXX");
     fileName_ = "test" + std::to_string(counter++) + ".fdb";
-    RunIsql("CREATE DATABASE '" + ConnectionString() + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;",
-            "");
-    for (const auto& schema : schemas) RunSql(ReadFile(FixtureSqlFolder() + "/" + schema + ".sql"));
+    if (CopyTemplate(schemas, Path())) return;
+    Build(schemas, ConnectionString());
 }
 
 FixtureDatabase::~FixtureDatabase() {
-    try {
-        RunIsql("DROP DATABASE;", ConnectionString());
-    } catch (...) {
-        // A database still attached by a leaked connection cannot be dropped; the folder goes anyway.
-    }
+    // The server closes a database with its last attachment, so the file can simply go;
+    // one still attached by a leaked connection stays with the server until it detaches.
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::string FixtureDatabase::ConnectionString() const {
-    const auto& facts = Services();
-    return facts.fbHost + "/" + facts.fbPort + ":" + Path();
-}
+std::string FixtureDatabase::ConnectionString() const { return ConnectionStringOf(Path()); }
 
 void FixtureDatabase::RunSql(const std::string& script) const { RunIsql(script, ConnectionString()); }
 
