@@ -70,11 +70,27 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+struct ServerAccount {
+    bool known = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// Looked up once: getpwnam answers in a buffer that every thread shares, and fixtures
+// are made on several threads at a time.
+const ServerAccount& TheServerAccount() {
+    static const ServerAccount account = [] {
+        ServerAccount found;
+        if (const passwd* fb = getpwnam("firebird")) found = {true, fb->pw_uid, fb->pw_gid};
+        return found;
+    }();
+    return account;
+}
+
 // The server process opens the files, so its user must be able to write the folder.
 void LetTheServerIn(const std::string& path, bool folder) {
-    if (const passwd* fb = getpwnam("firebird")) {
-        if (chown(path.c_str(), fb->pw_uid, fb->pw_gid) == 0) return;
-    }
+    const ServerAccount& server = TheServerAccount();
+    if (server.known && chown(path.c_str(), server.uid, server.gid) == 0) return;
     chmod(path.c_str(), folder ? 0777 : 0666);
 }
 
