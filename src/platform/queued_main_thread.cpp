@@ -41,7 +41,11 @@ void QueuedMainThread::Synchronize(std::function<void()> fn) {
     --callers_;
     answered_.notify_all();
     if (request->cancelled) throw ShutdownError();
-    if (request->error) std::rethrow_exception(request->error);
+    // Taken out under the lock: the main thread kept no reference, so the error is freed
+    // here, after all that reads it, and never on the other thread.
+    const std::exception_ptr error = std::move(request->error);
+    lock.unlock();
+    if (error) std::rethrow_exception(error);
 }
 
 bool QueuedMainThread::Queue(std::function<void()> fn) {
@@ -90,7 +94,7 @@ void QueuedMainThread::Answer(Request& request) {
         error = std::current_exception();
     }
     const Lock lock(mutex_);
-    request.error = error;
+    request.error = std::move(error);
     request.done = true;
     answered_.notify_all();
 }
