@@ -1,9 +1,13 @@
 #include "glavna/qt_main_thread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -13,8 +17,53 @@
 #include "platform/last_resort.h"
 
 namespace platform {
+namespace {
 
-QtMainThread::QtMainThread() : context_(std::make_unique<QObject>()) {}
+// Qt's event queue hands an event from the posting thread to the loop's thread under a
+// lock of Qt's own, which the thread sanitizer cannot see (Qt is built without it).
+// These two tell it of that hand-over, so that it still sees every access of ours; they
+// are nothing in other builds.
+void HandingOver([[maybe_unused]] QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#endif
+}
+
+void TakenOver([[maybe_unused]] QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#endif
+}
+
+// One piece of work for the loop, made on any thread and run on the loop's.
+class Work final : public QEvent {
+public:
+    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 1);
+
+    explicit Work(std::function<void()> fn) : QEvent(kType), fn_(std::move(fn)) {}
+    // Qt deletes an event that never ran together with its receiver, on the loop's thread.
+    ~Work() override { TakenOver(this); }
+
+    void Run() { fn_(); }
+
+private:
+    std::function<void()> fn_;
+};
+
+// Lives on the loop's thread; runs the work posted to it.
+class Receiver final : public QObject {
+public:
+    bool event(QEvent* event) override {
+        TakenOver(event);
+        if (event->type() != Work::kType) return QObject::event(event);
+        static_cast<Work*>(event)->Run();
+        return true;
+    }
+};
+
+}  // namespace
+
+QtMainThread::QtMainThread() : context_(std::make_unique<Receiver>()) {}
 
 QtMainThread::~QtMainThread() {
     Close();
@@ -25,7 +74,9 @@ QtMainThread::~QtMainThread() {
 // Called with the lock held, so that the destructor never removes the context while
 // another thread posts to it.
 void QtMainThread::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(context_.get(), std::move(call), Qt::QueuedConnection);
+    auto* work = new Work(std::move(call));
+    HandingOver(work);
+    QCoreApplication::postEvent(context_.get(), work);
 }
 
 // One posted call per queued one keeps them in order among Qt's other events.

@@ -1,6 +1,6 @@
 #pragma once
 // The main thread of the windowed program: Qt's event loop. Each call or request from
-// another thread posts a queued call to an object that lives on this thread, which takes
+// another thread posts an event to an object that lives on this thread, which takes
 // the next one from the shared queue; a request the loop has not begun before the
 // shutdown is cancelled, so no caller hangs on a loop that is gone (a plain blocking
 // queued call would). Create it on the thread that made the QApplication, after the
@@ -36,7 +36,7 @@ private:
     void Post(std::function<void()> call);
     void CreateTimer(TimerId id, std::chrono::milliseconds interval, std::function<void()> fn);
 
-    std::unique_ptr<QObject> context_;   // lives on the main thread; queued calls go to it
+    std::unique_ptr<QObject> context_;   // lives on the main thread; the events go to it
     std::map<TimerId, QTimer*> timers_;  // nullptr until made on the main thread
     TimerId nextTimer_ = 1;
 };
