@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "support/temp_folder.h"
@@ -12,26 +13,45 @@
 namespace remote_test {
 namespace {
 
-// The parent of a process, from the field after the parenthesised name of its stat.
-pid_t Roditelj(pid_t pid) {
-    std::ifstream ulaz("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
-    const auto zagrada = stat.rfind(')');
-    if (zagrada == std::string::npos) return 0;
-    std::istringstream ostatak(stat.substr(zagrada + 2));
-    char stanje = 0;
-    pid_t roditelj = 0;
-    ostatak >> stanje >> roditelj;
-    return roditelj;
+// Every process's parent, in one pass over /proc: the field after the parenthesised
+// name of its stat.
+std::map<pid_t, pid_t> Roditelji() {
+    std::map<pid_t, pid_t> roditelji;
+    std::error_code greska;
+    for (std::filesystem::directory_iterator stavka("/proc", greska), kraj; !greska && stavka != kraj; stavka.increment(greska)) {
+        const std::string ime = stavka->path().filename().string();
+        if (ime.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream ulaz(stavka->path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+        const auto zagrada = stat.rfind(')');
+        if (zagrada == std::string::npos) continue;
+        std::istringstream ostatak(stat.substr(zagrada + 2));
+        char stanje = 0;
+        pid_t roditelj = 0;
+        ostatak >> stanje >> roditelj;
+        roditelji[std::stoi(ime)] = roditelj;
+    }
+    return roditelji;
 }
 
-// Only this test's own processes count: others on the machine run their own tests.
-bool JePotomak(pid_t pid) {
-    for (int dubina = 0; dubina < 32 && pid > 1; ++dubina) {
-        pid = Roditelj(pid);
-        if (pid == ::getpid()) return true;
+// Only this test's own processes count: others on the machine run their own tests. One
+// read per process keeps a pass short, so that a tool that runs for a moment is seen.
+std::vector<pid_t> Potomci() {
+    const std::map<pid_t, pid_t> roditelji = Roditelji();
+    std::vector<pid_t> potomci;
+    for (const auto& [pid, roditelj] : roditelji) {
+        pid_t predak = roditelj;
+        for (int dubina = 0; dubina < 32 && predak > 1; ++dubina) {
+            if (predak == ::getpid()) {
+                potomci.push_back(pid);
+                break;
+            }
+            const auto dalje = roditelji.find(predak);
+            if (dalje == roditelji.end()) break;
+            predak = dalje->second;
+        }
     }
-    return false;
+    return potomci;
 }
 
 }  // namespace
@@ -39,11 +59,8 @@ bool JePotomak(pid_t pid) {
 PosmatracKomandi::PosmatracKomandi(std::string tajna) : tajna_(std::move(tajna)) {
     nit_ = std::thread([this] {
         while (radi_) {
-            std::error_code greska;
-            for (std::filesystem::directory_iterator stavka("/proc", greska), kraj; !greska && stavka != kraj; stavka.increment(greska)) {
-                const std::string ime = stavka->path().filename().string();
-                if (ime.find_first_not_of("0123456789") != std::string::npos || !JePotomak(std::stoi(ime))) continue;
-                std::ifstream ulaz(stavka->path() / "cmdline", std::ios::binary);
+            for (const pid_t pid : Potomci()) {
+                std::ifstream ulaz("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
                 const std::string komanda((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
                 if (komanda.empty()) continue;
                 ++pregledano_;
