@@ -1,6 +1,7 @@
 // The body of the "/sinhro/insert" request: one group per receipt of the batch, under
 // the receipt's GUID.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "datamodules/kopi/dm_kopi.h"
@@ -10,6 +11,29 @@
 #include "sinhro/napredak_kopiranja.h"
 
 namespace {
+
+// One receipt's rows are read in one transaction of the local connection, which no
+// other thread's statement joins meanwhile: a transaction of its own for each query
+// would cost the server a commit each. It only reads, so its end keeps nothing.
+class CitanjeRacuna {
+public:
+    explicit CitanjeRacuna(db::Connection& lokalna) : lokalna_(lokalna), brava_(lokalna.Lock()) {
+        lokalna_.StartTransaction();
+    }
+    ~CitanjeRacuna() {
+        try {
+            lokalna_.Rollback();
+        } catch (...) {
+            // The transaction is let go all the same.
+        }
+    }
+    CitanjeRacuna(const CitanjeRacuna&) = delete;
+    CitanjeRacuna& operator=(const CitanjeRacuna&) = delete;
+
+private:
+    db::Connection& lokalna_;
+    std::unique_lock<std::recursive_mutex> brava_;
+};
 
 // The rows of a conversion; a failed one throws its message.
 json::Array Redovi(const TRezultat<json::Array*>& konverzija) {
@@ -41,6 +65,7 @@ bool KopiranjeNovcano::FormiranjeZahteva() {
 }
 
 void KopiranjeNovcano::GrupaRacuna(int idz) {
+    const CitanjeRacuna citanje(cdsZaglavlje->GetConnection());
     cdsObracun->Close();
     cdsZaglavlje->Close();
     json::Array fakture;
