@@ -1,39 +1,16 @@
 // The body of the "/sinhro/insert" request: one group per receipt of the batch, under
 // the receipt's GUID.
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
+#include "db/read_transaction.h"
 #include "sinhro/grupa_racuna.h"
 #include "sinhro/kopiranje_novcano_run.h"
 #include "sinhro/napredak_kopiranja.h"
 
 namespace {
-
-// One receipt's rows are read in one transaction of the local connection, which no
-// other thread's statement joins meanwhile: a transaction of its own for each query
-// would cost the server a commit each. It only reads, so its end keeps nothing.
-class CitanjeRacuna {
-public:
-    explicit CitanjeRacuna(db::Connection& lokalna) : lokalna_(lokalna), brava_(lokalna.Lock()) {
-        lokalna_.StartTransaction();
-    }
-    ~CitanjeRacuna() {
-        try {
-            lokalna_.Rollback();
-        } catch (...) {
-            // The transaction is let go all the same.
-        }
-    }
-    CitanjeRacuna(const CitanjeRacuna&) = delete;
-    CitanjeRacuna& operator=(const CitanjeRacuna&) = delete;
-
-private:
-    db::Connection& lokalna_;
-    std::unique_lock<std::recursive_mutex> brava_;
-};
 
 // The rows of a conversion; a failed one throws its message.
 json::Array Redovi(const TRezultat<json::Array*>& konverzija) {
@@ -65,7 +42,9 @@ bool KopiranjeNovcano::FormiranjeZahteva() {
 }
 
 void KopiranjeNovcano::GrupaRacuna(int idz) {
-    const CitanjeRacuna citanje(cdsZaglavlje->GetConnection());
+    // The receipt's rows in one transaction: one for each query would cost the server a
+    // commit each.
+    const db::ReadTransaction citanje(cdsZaglavlje->GetConnection());
     cdsObracun->Close();
     cdsZaglavlje->Close();
     json::Array fakture;

@@ -5,6 +5,7 @@
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/zapis.h"
+#include "db/read_transaction.h"
 #include "services/globalne_vrednosti.h"
 
 int TdmKopi::BrojNeprenetih(bool obrisani) {
@@ -14,6 +15,8 @@ int TdmKopi::BrojNeprenetih(bool obrisani) {
     int broj = -1;
     brojanjeUspelo_ = false;
     try {
+        // Both reads in one transaction: one each would cost the server a commit each.
+        const db::ReadTransaction citanje(brojac.GetConnection());
         brojac.Close();
         brojac.Open();
         broj = brojac.FieldByName("BROJ").AsInteger();
