@@ -5,13 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <future>
+#include <chrono>
 
-#include "platform/process_list.h"
+#include "db/statement.h"
 #include "platform/process_start.h"
 #include "support/glavna/glavna_nit.h"
 #include "support/shop.h"
+#include "support/shop_program.h"
+#include "support/silent_listener.h"
 
 namespace glavna_test {
 namespace {
@@ -22,38 +23,12 @@ test_support::Shop Prodavnica() {
     return test_support::Shop({.program = "pkolvira-" + std::to_string(getpid())});
 }
 
-// The real program, started from its copy in the shop's bin folder, ended on request by
-// SIGTERM.
-class Program {
+// The real program, started from its copy in the shop's bin folder.
+class Program : public test_support::ShopProgram {
 public:
     Program(const test_support::Shop& prodavnica, const std::vector<std::string>& argumenti,
             std::vector<std::pair<std::string, std::string>> okruzenje = {})
-        : prodavnica_(prodavnica) {
-        std::filesystem::copy_file(PKOLVIRA_PROGRAM, prodavnica.ProgramPath(),
-                                   std::filesystem::copy_options::overwrite_existing);
-        program_.program = prodavnica.ProgramPath();
-        program_.arguments = {"--" + prodavnica.Base()};
-        program_.arguments.insert(program_.arguments.end(), argumenti.begin(), argumenti.end());
-        program_.environment = std::move(okruzenje);
-        program_.folder = prodavnica.Root();
-        program_.outputFile = prodavnica.Root() + "/izlaz.txt";
-        rad_ = std::async(std::launch::async, [this] { return platform::RunAndWait(program_, std::chrono::seconds(150)); });
-    }
-
-    // Only the copy that runs in this shop's folder.
-    platform::RunResult Zaustavi() {
-        for (const pid_t pid : platform::FindProcesses(std::filesystem::path(prodavnica_.ProgramPath()).filename().string())) {
-            std::error_code greska;
-            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", greska) == prodavnica_.Root())
-                kill(pid, SIGTERM);
-        }
-        return rad_.get();
-    }
-
-private:
-    const test_support::Shop& prodavnica_;
-    platform::ProgramRun program_;
-    std::future<platform::RunResult> rad_;
+        : ShopProgram(prodavnica, PKOLVIRA_PROGRAM, argumenti, std::move(okruzenje)) {}
 };
 
 struct Oblik {
@@ -65,26 +40,31 @@ struct Oblik {
 // Run one after the other: a second copy at the same time would refuse to start.
 const Oblik kOblici[] = {{"headless", {"--headless"}, {}}, {"window", {}, {{"QT_QPA_PLATFORM", "offscreen"}}}};
 
-void Proveri(const Oblik& oblik) {
-    test_support::Shop prodavnica = Prodavnica();
+// A shop whose loop starts with replication at once: counters 1..broj at 0, and on the
+// server one waiting statement per counter that adds one to it (SIN_LOG 2..broj+1).
+void BrojaciNaCekanju(test_support::Shop& prodavnica, int broj) {
     prodavnica.SetLoopTiming("0", "1");
     prodavnica.AllowReplication();
     prodavnica.SetSwitches(0, false, false, false);
-    prodavnica.Local().RunSql(
+    std::string lokalno =
         "CREATE TABLE BROJAC (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);\n"
         "COMMIT;\n"
         "UPDATE JQ_FISKAL SET AUTO_SINHRO = -1, PERIOD_SLANJA_PODATAKA = 15;\n"
-        "UPDATE SYSTEM SET GODINA = 2025;\n"
-        "INSERT INTO BROJAC (ID, N) VALUES (1, 0);\n"
-        "INSERT INTO BROJAC (ID, N) VALUES (2, 0);\n"
-        "INSERT INTO BROJAC (ID, N) VALUES (3, 0);");
+        "UPDATE SYSTEM SET GODINA = 2025;\n";
     std::string log;
-    for (int id = 2; id <= 4; ++id) {
+    for (int id = 1; id <= broj; ++id) {
+        lokalno += "INSERT INTO BROJAC (ID, N) VALUES (" + std::to_string(id) + ", 0);\n";
         log += "INSERT INTO SIN_LOG (ID, SQL, \"USER\", TS, URADJENO, DATUM, TABELA, IDBAZE) VALUES (" +
-               std::to_string(id) + ", 'UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(id - 1) +
+               std::to_string(id + 1) + ", 'UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(id) +
                "', 'SYSDBA', CURRENT_TIMESTAMP, 0, CURRENT_TIMESTAMP - 1, 'BROJAC', 12);\n";
     }
+    prodavnica.Local().RunSql(lokalno);
     prodavnica.Replication().RunSql(log);
+}
+
+void Proveri(const Oblik& oblik) {
+    test_support::Shop prodavnica = Prodavnica();
+    BrojaciNaCekanju(prodavnica, 3);
 
     Program program(prodavnica, oblik.argumenti, oblik.okruzenje);
 
@@ -95,7 +75,7 @@ void Proveri(const Oblik& oblik) {
                    !prodavnica.Replication().QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
         },
         std::chrono::seconds(60)));
-    const platform::RunResult kraj = program.Zaustavi();
+    const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
     EXPECT_EQ(kraj.exitCode, 0);
@@ -140,7 +120,7 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
     EXPECT_TRUE(Sacekaj([&] {
         return prodavnica.Local().QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
     }));
-    const platform::RunResult kraj = program.Zaustavi();
+    const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.exitCode, 0);
     std::vector<std::string> poslati;
@@ -216,7 +196,7 @@ TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
                prodavnica.Log().HasEnding("Ukupno neposlato dana: 0");  // the pass that confirmed it found no day left
     };
     EXPECT_TRUE(Sacekaj(potvrdjeno, std::chrono::seconds(120)));
-    const platform::RunResult kraj = program.Zaustavi();
+    const platform::RunResult kraj = program.Stop();
     prodavnica.Service().OnRequest(nullptr);
 
     EXPECT_EQ(kraj.exitCode, 0);
@@ -241,7 +221,7 @@ TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
     Program program(prodavnica, {"--headless"});
 
     EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica).size() >= 2; }, std::chrono::seconds(120)));
-    const platform::RunResult kraj = program.Zaustavi();
+    const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.exitCode, 0);
     const auto paketi = PoslatiPaketi(prodavnica);
@@ -252,6 +232,65 @@ TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
     EXPECT_EQ(prodavnica.Local().QueryColumn(
                   "SELECT COUNT(*) FROM JQ_OBRACUN WHERE IDZG = 301 AND POSLATOUKNJIGOVODSTVO = 'D'"),
               std::vector<std::string>{"0"});
+}
+
+// A local database whose server takes the connection and never answers: the start-up
+// waits for it no longer than the connect time-out, and a stop request that came
+// meanwhile is not lost.
+TEST(Pkolvira, AStopDuringAHangingStartUpEndsTheProgramWithinTheConnectTimeout) {
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.SetLoopTiming("0", "1");
+    prodavnica.AllowReplication();
+    test_support::SilentListener tihi;
+    prodavnica.SetDbx("baza2006", "127.0.0.1/" + std::to_string(tihi.Port()) + ":" + prodavnica.Local().Path());
+
+    const auto pocetak = std::chrono::steady_clock::now();
+    Program program(prodavnica, {"--headless"}, {{"KOLVIRA_CONNECT_TIMEOUT", "3"}});
+    ASSERT_TRUE(Sacekaj([&] { return tihi.Called(); }));
+    program.Send(SIGTERM);
+    const platform::RunResult kraj = program.End();
+
+    EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(20));
+    EXPECT_FALSE(prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira.")) << "no start-up after the request";
+}
+
+// A step that waits for a row another attachment holds: the first stop request waits
+// for it, the second ends the program at once, in order; the server rolls the step's
+// work back, so nothing of it is half done.
+TEST(Pkolvira, ASecondStopEndsTheProgramAtOnceWhileAStepStillWaits) {
+    test_support::Shop prodavnica = Prodavnica();
+    BrojaciNaCekanju(prodavnica, 1);
+    const auto drzi = test_support::Shop::Connect(prodavnica.Local());
+    drzi->StartTransaction();
+    db::Statement(*drzi, "UPDATE BROJAC SET N = 100 WHERE ID = 1").Execute();
+
+    const auto pozicija = [&] { return prodavnica.Local().QueryColumn("SELECT ID_READ FROM SIN_TBL WHERE TABELA = 'SIN_LOG'"); };
+    const auto pre = pozicija();
+
+    Program program(prodavnica, {"--headless"});
+    ASSERT_TRUE(Sacekaj(
+        [&] {
+            return prodavnica.Local().QueryColumn("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1"
+                                                  " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                                                  " AND MON$SQL_TEXT CONTAINING 'N = N + 1'") ==
+                   std::vector<std::string>{"1"};
+        },
+        std::chrono::seconds(60)));
+    program.Send(SIGTERM);
+    ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().HasEnding("Zahtev za gasenje: cekam da se zavrsi zapoceti posao."); }));
+    const auto drugi = std::chrono::steady_clock::now();
+    program.Send(SIGTERM);
+    const platform::RunResult kraj = program.End();
+    const auto trajalo = std::chrono::steady_clock::now() - drugi;
+    drzi->Rollback();
+
+    EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
+    EXPECT_EQ(kraj.exitCode, 0);
+    EXPECT_LT(trajalo, std::chrono::seconds(10)) << "the row is held for 30 s";
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Posao nije zavrsen, izlazim bez cekanja."));
+    EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT N FROM BROJAC"), std::vector<std::string>{"0"});
+    EXPECT_EQ(pozicija(), pre);
 }
 
 }  // namespace
