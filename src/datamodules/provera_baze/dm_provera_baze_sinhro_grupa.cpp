@@ -6,19 +6,20 @@
 ReplayGrupa::ReplayGrupa(db::Statement& iskaz)
     : iskaz_(iskaz),
       lokalna_(iskaz.GetConnection()),
-      tacka_(lokalna_, provera_sql::kTackaIskaza),
-      povratak_(lokalna_, provera_sql::kPovratakIskaza),
       polozaj_(lokalna_, provera_sql::kPolozajGrupe) {}
 
 ReplayGrupa::~ReplayGrupa() { Ponisti(); }
 
-bool ReplayGrupa::Izvrsi(std::int64_t id, const std::string& sql) {
+bool ReplayGrupa::Izvrsi(const std::string& sql) {
     iskaz_.SetVerbatimSql(sql);
     const bool izvrsava = !iskaz_.ControlsTransaction();
     if (izvrsava) iskaz_.Execute();
+    return izvrsava;
+}
+
+void ReplayGrupa::UpisiPolozaj(std::int64_t id) {
     polozaj_.ParamByName("ID").SetAsInt64(id);
     polozaj_.Execute();
-    return izvrsava;
 }
 
 void ReplayGrupa::Ponisti() noexcept {
@@ -54,22 +55,13 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
     }
     bool izvrsen = true;
     try {
-        tacka_.Execute();
-        izvrsen = Izvrsi(id, sql);
+        izvrsen = Izvrsi(sql);
     } catch (const platform::Exception& e) {
+        // The server has undone the failed statement alone; the group before it stands.
         if (VezaPrekinuta()) return {id, e.Message(), true};
         if (grupa_.empty()) {
             Ponisti();
             return {id, e.Message()};
-        }
-        try {
-            povratak_.Execute();
-        } catch (const platform::Exception&) {
-            // Without the savepoint the whole group goes; it is redone below.
-            auto redovi = std::move(grupa_);
-            Ponisti();
-            if (Ishod n = PojedinacnoPonovo(std::move(redovi)); n.Neuspeh()) return n;
-            return Primeni(id, sql);
         }
         if (Ishod n = Zavrsi(); n.Neuspeh()) return n;
         return Primeni(id, sql);
@@ -83,6 +75,7 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
 ReplayGrupa::Ishod ReplayGrupa::Zavrsi() {
     if (!brava_.owns_lock()) return {};
     try {
+        if (!grupa_.empty()) UpisiPolozaj(grupa_.back().id);
         lokalna_.Commit();
     } catch (const platform::Exception& e) {
         if (VezaPrekinuta()) return {0, e.Message(), true};
@@ -100,7 +93,8 @@ ReplayGrupa::Ishod ReplayGrupa::PojedinacnoPonovo(std::vector<Red> redovi) {
         auto brava = lokalna_.Lock();
         try {
             lokalna_.StartTransaction();
-            Izvrsi(red.id, red.sql);
+            Izvrsi(red.sql);
+            UpisiPolozaj(red.id);
             lokalna_.Commit();
         } catch (const platform::Exception& e) {
             if (VezaPrekinuta()) return {red.id, e.Message(), true};

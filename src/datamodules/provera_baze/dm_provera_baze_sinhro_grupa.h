@@ -1,10 +1,11 @@
 #pragma once
-// The replay's writes into the shop's database. Every replayed statement runs together
-// with the update of the read position to its id, and the two stand or fall together:
-// both run under a savepoint that a failure of either rolls back. Statements are
-// committed in groups (every kVelicina statements and at the end), so that a batch
-// costs a few disk flushes rather than one per statement; a crash loses only
-// uncommitted statements together with their positions, which the next run replays.
+// The replay's writes into the shop's database. Statements are committed in groups
+// (every kVelicina statements and at the end), so that a batch costs a few disk flushes
+// rather than one per statement, and the read position moves to the group's last id in
+// the group's own transaction: statements and position stand or fall together, and a
+// crash loses only uncommitted statements together with their position, which the next
+// run replays. A statement that fails is undone alone by the server (every statement is
+// atomic), so the statements before it stay in the group.
 //
 // A statement that fails after others of its group is tried once more alone, once the
 // group before it is committed (it may need a column that an earlier statement added,
@@ -60,7 +61,8 @@ private:
     };
 
     // False when the statement controls the transaction and was not run.
-    bool Izvrsi(std::int64_t id, const std::string& sql);
+    bool Izvrsi(const std::string& sql);
+    void UpisiPolozaj(std::int64_t id);
     void Ponisti() noexcept;
     // After an error: true, with the group given up and the connection closed, when the
     // attachment no longer answers.
@@ -69,8 +71,6 @@ private:
 
     db::Statement& iskaz_;
     db::Connection& lokalna_;
-    db::Statement tacka_;
-    db::Statement povratak_;
     db::Statement polozaj_;
     std::unique_lock<std::recursive_mutex> brava_;  // held while a group is open
     std::vector<Red> grupa_;

@@ -114,10 +114,7 @@ inline constexpr const char* kTotalMaxIDD =
     "select gen_id(gen_sin_log_id,0) as max_id \r\n"
     "from rdb$database";
 
-// The replay group's own statements: a savepoint around each replayed statement, and the
-// position that moves with the group.
-inline constexpr const char* kTackaIskaza = "SAVEPOINT SINHRO_ISKAZ";
-inline constexpr const char* kPovratakIskaza = "ROLLBACK TO SAVEPOINT SINHRO_ISKAZ";
+// The read position, written in the replay group's own transaction.
 inline constexpr const char* kPolozajGrupe = "update sin_tbl set id_read = :ID where tabela='SIN_LOG' ";
 
 }  // namespace provera_sql

@@ -99,13 +99,13 @@ TEST_F(NeuspeliIskazTest, StatementThatAlwaysFailsHoldsThePositionAndAddsACopyEa
 TEST_F(NeuspeliIskazTest, FailedPositionUpdateTakesItsStatementBack) {
     NapraviBrojac(o, 3);
     o.DodajULog(Uvecanja(2, 3));
-    // The position update to 3 fails while ZABRANA holds a row.
+    // Every position update from 3 on fails while ZABRANA holds a row.
     o.Izvrsi(o.VezaLokalna(), "CREATE TABLE ZABRANA (X INTEGER)");
     o.Izvrsi(o.VezaLokalna(), "INSERT INTO ZABRANA (X) VALUES (1)");
     o.Izvrsi(o.VezaLokalna(), "CREATE EXCEPTION POZICIJA_ODBIJENA 'pozicija odbijena'");
     o.Izvrsi(o.VezaLokalna(),
              "CREATE TRIGGER SIN_TBL_ZABRANA FOR SIN_TBL BEFORE UPDATE AS BEGIN "
-             "IF (NEW.ID_READ = 3 AND EXISTS (SELECT 1 FROM ZABRANA)) THEN EXCEPTION POZICIJA_ODBIJENA; END");
+             "IF (NEW.ID_READ >= 3 AND EXISTS (SELECT 1 FROM ZABRANA)) THEN EXCEPTION POZICIJA_ODBIJENA; END");
     o.NapraviModule();
 
     EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
