@@ -112,15 +112,22 @@ struct Statement::Impl final : AttachmentUser {
         return values;
     }
 
-    std::int64_t RunOnce(const WorkScope& scope, const std::vector<const Value*>& values) {
+    // Asking for the count of rows affected is one more exchange with the server.
+    enum class Count { Affected, Skipped };
+
+    std::int64_t RunOnce(const WorkScope& scope, const std::vector<const Value*>& values,
+                         Count count = Count::Affected) {
         input->Fill(values, scope.Attachment(), scope.Transaction());
         const bool outputs = !output->Defs().empty();
         fb::Status status;
         prepared->execute(status.get(), scope.Transaction(), input->Metadata(), input->Buffer(),
                           outputs ? output->Metadata() : nullptr, outputs ? output->Buffer() : nullptr);
         status.Check();
-        const auto affected = static_cast<std::int64_t>(prepared->getAffectedRecords(status.get()));
-        status.Check();
+        std::int64_t affected = 0;
+        if (count == Count::Affected) {
+            affected = static_cast<std::int64_t>(prepared->getAffectedRecords(status.get()));
+            status.Check();
+        }
         if (outputs) output->Decode(row, scope.Attachment(), scope.Transaction());
         return affected;
     }
@@ -212,15 +219,19 @@ bool Statement::ControlsTransaction() {
     return impl_->controlsTransaction;
 }
 
-std::int64_t Statement::Execute() {
+std::int64_t Statement::RunOwn(bool countAffected) {
     auto lock = impl_->connection->Lock();
     Close();
     WorkScope scope(*impl_->connection, false);
     impl_->PrepareToRun(scope);
-    const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues());
+    const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues(), countAffected ? Impl::Count::Affected : Impl::Count::Skipped);
     scope.Commit();
     return affected;
 }
+
+std::int64_t Statement::Execute() { return RunOwn(true); }
+
+void Statement::Run() { RunOwn(false); }
 
 std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) {
     auto lock = impl_->connection->Lock();

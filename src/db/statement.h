@@ -53,6 +53,8 @@ public:
     // platform::DatabaseError "No value for parameter 'X'". Server errors come as
     // platform::DatabaseError with the server's text.
     std::int64_t Execute();
+    // Execute for a caller that never reads the count: one exchange with the server less.
+    void Run();
     // One prepared statement run once per row, all rows in one transaction: all are
     // written or, when one fails, none ("Array row N: " and the server's text, N
     // counted from 0). A name a row does not give binds NULL. Returns rows affected.
@@ -74,6 +76,7 @@ public:
     const Value& FieldByName(std::string_view name) const;
 
 private:
+    std::int64_t RunOwn(bool countAffected);
     void Replace(ParsedSql parsed, std::string sql);
 
     struct Impl;

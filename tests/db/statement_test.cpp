@@ -135,6 +135,12 @@ TEST_F(StatementTest, ExecuteReportsRowsAndProcedureOutputs) {
     procedure.Execute();
     EXPECT_EQ(procedure.FieldByName("zbir").AsInteger(), 200000);
     EXPECT_EQ(procedure.FieldByName("PROIZVOD").AsInt64(), 10000000000LL);
+
+    // Run is Execute without the count.
+    procedure.ParamByName("A").SetAsInteger(7);
+    procedure.Run();
+    EXPECT_EQ(procedure.FieldByName("zbir").AsInteger(), 100007);
+    EXPECT_EQ(procedure.FieldByName("PROIZVOD").AsInt64(), 700000);
 }
 
 TEST_F(StatementTest, EmptyResultReadsAsNulls) {

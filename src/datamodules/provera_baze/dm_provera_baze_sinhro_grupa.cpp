@@ -13,13 +13,13 @@ ReplayGrupa::~ReplayGrupa() { Ponisti(); }
 bool ReplayGrupa::Izvrsi(const std::string& sql) {
     iskaz_.SetVerbatimSql(sql);
     const bool izvrsava = !iskaz_.ControlsTransaction();
-    if (izvrsava) iskaz_.Execute();
+    if (izvrsava) iskaz_.Run();
     return izvrsava;
 }
 
 void ReplayGrupa::UpisiPolozaj(std::int64_t id) {
     polozaj_.ParamByName("ID").SetAsInt64(id);
-    polozaj_.Execute();
+    polozaj_.Run();
 }
 
 void ReplayGrupa::Ponisti() noexcept {
