@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "merenje.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/ljuska_zeca.h"
 #include "paketi/zec/zec.h"
@@ -35,12 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-int RoundTrips() {
-    const char* text = std::getenv("KOLVIRA_BENCH_ROUND_TRIPS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 2000;
-}
 
 // The seventeen entries of a status report, as a shop would send them.
 rabbitwrap::Headers Stanje() {
@@ -223,7 +218,7 @@ int main() {
         Odgovarac odgovarac(referentniGuid);
         Operater nas(nasGuid), referentni(referentniGuid);
         // Turns of a tenth each, so that both sides meet the same load of the machine.
-        const int count = RoundTrips(), turn = std::max(1, count / 10);
+        const int count = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_ROUND_TRIPS", 2000), turn = std::max(1, count / 10);
         double nasSekundi = 0, referentnihSekundi = 0;
         for (int uradjeno = 0; uradjeno < count; uradjeno += turn) {
             referentnihSekundi += referentni.Krug(turn);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "merenje.h"
 #include "datamodules/daljinska/daljinska.h"
 #include "datamodules/dnevni_pazar/dnevni_pazar.h"
 #include "datamodules/izvod/izvod.h"
@@ -34,14 +35,6 @@ using Clock = std::chrono::steady_clock;
 using kopiranje_test::OkruzenjeKopiranja;
 
 constexpr int kStavki = 5;
-
-int Racuna() {
-    const char* tekst = std::getenv("KOLVIRA_BENCH_RECEIPTS");
-    const int broj = tekst ? std::atoi(tekst) : 0;
-    return broj > 0 ? broj : 2000;
-}
-
-double Sekunde(Clock::time_point od) { return std::chrono::duration<double>(Clock::now() - od).count(); }
 
 // Yesterday's receipts: a bread and a milk line whose stock is kept, three service
 // lines, paid in cash and by card; every article has stock enough.
@@ -111,7 +104,7 @@ public:
 
 int main() {
     try {
-        const int broj = Racuna();
+        const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 2000);
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje, broj);
         ModuliSlanja moduli(okruzenje);
@@ -119,7 +112,7 @@ int main() {
 
         const auto pocetak = Clock::now();
         const bool poslato = dm_slanje_prodajeAPI->PosaljiPodatkeInterno(12, dan);
-        const double nase = Sekunde(pocetak);
+        const double nase = merenje::Sekunde(pocetak);
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
 
@@ -139,7 +132,7 @@ int main() {
             "SELECT * FROM MP_FISK_Z WHERE DATUMDPO = CURRENT_DATE - 1;"
             " SELECT I.* FROM INVOICE I JOIN MP_FISK_Z Z ON Z.IDZ = I.IDZ WHERE Z.DATUMDPO = CURRENT_DATE - 1;"
             " SELECT * FROM JQ_OBRACUN WHERE DATUM = CURRENT_DATE - 1;");
-        const double isql = Sekunde(izbor);
+        const double isql = merenje::Sekunde(izbor);
         std::vector<bench::FloorRequest> snimljeni;
         for (const fakes::RecordedRequest& zahtev : zahtevi) snimljeni.push_back({zahtev.path, zahtev.body});
         const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), snimljeni);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "merenje.h"
 #include "db/connection.h"
 #include "db/statement.h"
 #include "fb_insert.h"
@@ -20,14 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Rows() {
-    const char* text = std::getenv("KOLVIRA_BENCH_ROWS");
-    const int rows = text ? std::atoi(text) : 0;
-    return rows > 0 ? rows : 2000;
-}
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 std::string Name(int id) { return "artikal " + std::to_string(id); }
 
 double RunIsql(const test_support::FixtureDatabase& database, int first, int rows) {
@@ -37,7 +30,7 @@ double RunIsql(const test_support::FixtureDatabase& database, int first, int row
                   std::to_string(id) + ".50);\nCOMMIT;\n";
     const auto start = Clock::now();
     database.RunSql(script);
-    return Seconds(start);
+    return merenje::Sekunde(start);
 }
 
 double RunOurs(const test_support::FixtureDatabase& database, int first, int rows) {
@@ -51,14 +44,14 @@ double RunOurs(const test_support::FixtureDatabase& database, int first, int row
         insert.Execute();
     }
     connection.Close();
-    return Seconds(start);
+    return merenje::Sekunde(start);
 }
 
 }  // namespace
 
 int main() {
     try {
-        const int rows = Rows();
+        const int rows = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_ROWS", 2000);
         test_support::FixtureDatabase database;
         database.RunSql("CREATE TABLE MERENJE (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(40), IZNOS NUMERIC(18,2));");
         const double isql = RunIsql(database, 1, rows);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "merenje.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
@@ -26,14 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using kopiranje_test::OkruzenjeKopiranja;
-
-int Racuna() {
-    const char* tekst = std::getenv("KOLVIRA_BENCH_RECEIPTS");
-    const int broj = tekst ? std::atoi(tekst) : 0;
-    return broj > 0 ? broj : 5000;
-}
-
-double Sekunde(Clock::time_point od) { return std::chrono::duration<double>(Clock::now() - od).count(); }
 
 std::string Guid(int idz) {
     char tekst[40];
@@ -87,7 +80,7 @@ void Napuni(db::Connection& veza, int broj) {
 
 int main() {
     try {
-        const int broj = Racuna();
+        const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 5000);
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje.VezaLokalna(), broj);
         for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
@@ -98,7 +91,7 @@ int main() {
             if (!KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false)) throw std::runtime_error("a run of the copy failed");
             ++runova;
         } while (dmKopi->BrojNeprenetih(false) > 0);
-        const double nase = Sekunde(pocetak);
+        const double nase = merenje::Sekunde(pocetak);
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
 
@@ -114,12 +107,12 @@ int main() {
         const int uzorak = 20;
         const auto modul = Clock::now();
         for (int i = 0; i < uzorak; ++i) dmKopi->konekcijeKopiranja->OtvoriPonovo();
-        const double privatneKonekcije = Sekunde(modul) / uzorak * runova;
+        const double privatneKonekcije = merenje::Sekunde(modul) / uzorak * runova;
 
         const std::vector<std::string> tela = okruzenje.Zahtevi("/sinhro/insert");
         const auto izbor = Clock::now();
         okruzenje.shop.Local().RunSql("SELECT * FROM MP_FISK_Z; SELECT * FROM INVOICE; SELECT * FROM JQ_OBRACUN;");
-        const double isql = Sekunde(izbor);
+        const double isql = merenje::Sekunde(izbor);
         std::vector<bench::FloorRequest> zahtevi;
         for (const std::string& telo : tela) zahtevi.push_back({"/sinhro/insert", telo});
         const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), zahtevi);

@@ -1,7 +1,7 @@
 // Statements per second of the replication replay: 10,000 point-of-sale statements
 // (INSERT, UPDATE and DELETE of receipt lines) in the server's log, replayed into the
-// shop's database by the real replication run, batch after batch, each statement
-// committed together with its read position. The reference is isql-fb running the same
+// shop's database by the real replication run, batch after batch, the statements
+// committed in groups together with their read position. The reference is isql-fb running the same
 // statements, each followed by COMMIT, on the same server; the limit is isql-fb running
 // them all in one transaction. Also the replay's peak memory. The last lines are the
 // ratios replay/limit and replay/isql.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "merenje.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "platform/exception.h"
 #include "support/datamodules/sinhro_okruzenje.h"
@@ -29,14 +30,6 @@ const char* const kTabela =
     "ARTIKAL VARCHAR(40), KOLICINA NUMERIC(18,3), CENA NUMERIC(18,2))";
 const char* const kZbir = "SELECT COUNT(*) || '/' || COALESCE(SUM(KOLICINA), 0) || '/' || COALESCE(SUM(CENA), 0) "
                           "FROM STAVKE_RACUNA";
-
-int Iskaza() {
-    const char* tekst = std::getenv("KOLVIRA_BENCH_STATEMENTS");
-    const int broj = tekst ? std::atoi(tekst) : 0;
-    return broj > 0 ? broj : 10000;
-}
-
-double Sekunde(Clock::time_point od) { return std::chrono::duration<double>(Clock::now() - od).count(); }
 
 // Six of ten statements add a receipt line, three change a recent one, one deletes the
 // oldest: every statement touches a row that exists at its turn.
@@ -72,7 +65,7 @@ double Isql(const std::vector<std::string>& iskazi, const test_support::FixtureD
     if (jedanCommit) skripta += "COMMIT;\n";
     const auto pocetak = Clock::now();
     baza.RunSql(skripta);
-    return Sekunde(pocetak);
+    return merenje::Sekunde(pocetak);
 }
 
 double Replay(SinhroOkruzenje& o, std::int64_t poslednji) {
@@ -80,7 +73,7 @@ double Replay(SinhroOkruzenje& o, std::int64_t poslednji) {
     const auto pocetak = Clock::now();
     while (o.IdRead() < poslednji)
         if (!DM_PROVERA_BAZE->NovaSinhro(nullptr)) throw std::runtime_error("a replication run failed");
-    const double trajanje = Sekunde(pocetak);
+    const double trajanje = merenje::Sekunde(pocetak);
     o.UkloniModule();
     return trajanje;
 }
@@ -89,7 +82,7 @@ double Replay(SinhroOkruzenje& o, std::int64_t poslednji) {
 
 int main() {
     try {
-        const int broj = Iskaza();
+        const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_STATEMENTS", 10000);
         const std::vector<std::string> iskazi = Iskazi(broj);
 
         SinhroOkruzenje o("Critical");

@@ -15,18 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "merenje.h"
 #include "support/shop.h"
 #include "support/shop_program.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int BrojKarika() {
-    const char* tekst = std::getenv("KOLVIRA_BENCH_LINKS");
-    const int broj = tekst ? std::atoi(tekst) : 0;
-    return broj > 0 ? broj : 10000;
-}
 
 // Resident memory in kB, 0 once the process is gone.
 long Rezidentna(pid_t pid) {
@@ -80,7 +75,7 @@ double Nagib(const std::vector<Uzorak>& uzorci) {
 }  // namespace
 
 int main() {
-    const int ukupno = BrojKarika();
+    const int ukupno = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_LINKS", 10000);
     const int zagrevanje = std::min(1000, ukupno / 10);
     test_support::Shop prodavnica({.program = "pkolvira-soak-" + std::to_string(getpid())});
     prodavnica.SetLoopTiming("0", "1");

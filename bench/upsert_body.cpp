@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "merenje.h"
 #include "datamodules/daljinska/daljinska_polja.h"
 #include "datamodules/slanje_prodaje/grupe_racuna.h"
 #include "db/connection.h"
@@ -28,14 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using db::FieldDef;
 using db::FieldType;
-
-int Receipts() {
-    const char* text = std::getenv("KOLVIRA_BENCH_RECEIPTS");
-    const int receipts = text ? std::atoi(text) : 0;
-    return receipts > 0 ? receipts : 2000;
-}
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 std::vector<FieldDef> Fields(const char* table, std::initializer_list<std::pair<const char*, FieldType>> list) {
     std::vector<FieldDef> fields;
@@ -183,7 +176,7 @@ void WriteRapid(rapidjson::Writer<rapidjson::StringBuffer>& writer, const json::
 
 int main() {
     try {
-        const int receipts = Receipts();
+        const int receipts = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 2000);
         db::Connection unused({});  // the buffers live in memory and never attach
         Buffers buffers(unused);
         THelper helper;
@@ -199,7 +192,7 @@ int main() {
                         GrupaKnjizenja(helper, buffers.document, buffers.statement, buffers.distribution));
             for (db::DataSet* set : buffers.All()) set->EmptyDataSet();
         }
-        const double buildSeconds = Seconds(built);
+        const double buildSeconds = merenje::Sekunde(built);
         const json::Value tree(std::move(request));
 
         double ours = 1e300, rapid = 1e300;
@@ -207,14 +200,14 @@ int main() {
         for (int round = 0; round < 5; ++round) {
             auto start = Clock::now();
             const std::string body = json::Write(tree);
-            ours = std::min(ours, Seconds(start));
+            ours = std::min(ours, merenje::Sekunde(start));
             ourBytes = body.size();
 
             start = Clock::now();
             rapidjson::StringBuffer buffer;
             rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
             WriteRapid(writer, tree);
-            rapid = std::min(rapid, Seconds(start));
+            rapid = std::min(rapid, merenje::Sekunde(start));
             rapidBytes = buffer.GetSize();
         }
         const double ourRate = static_cast<double>(ourBytes) / ours;
