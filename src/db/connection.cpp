@@ -127,7 +127,7 @@ void Connection::Close() {
 void Connection::StartTransaction() {
     auto lock = Lock();
     if (impl_->transaction) throw platform::DatabaseError("A transaction is already active");
-    impl_->transaction = ConnectionAccess::BeginTransaction(*this);
+    impl_->transaction = ConnectionAccess::BeginTransaction(*this, TransactionAccess::ReadWrite);
 }
 
 bool Connection::InTransaction() const {
@@ -198,12 +198,13 @@ Firebird::ITransaction* ConnectionAccess::ActiveTransaction(Connection& connecti
     return connection.impl_->transaction.get();
 }
 
-fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection& connection) {
+fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection& connection,
+                                                                     TransactionAccess access) {
     Firebird::IAttachment* attachment = Attachment(connection);
     fb::Status status;
     fb::Owned<Firebird::IXpbBuilder> tpb(fb::Util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
     status.Check();
-    tpb->insertTag(status.get(), isc_tpb_write);
+    tpb->insertTag(status.get(), access == TransactionAccess::ReadOnly ? isc_tpb_read : isc_tpb_write);
     tpb->insertTag(status.get(), isc_tpb_read_committed);
     tpb->insertTag(status.get(), isc_tpb_rec_version);
     tpb->insertTag(status.get(), isc_tpb_wait);

@@ -32,6 +32,8 @@ void DataSet::SetSql(std::string sql) {
 
 const std::string& DataSet::Sql() const { return query_->Sql(); }
 
+void DataSet::SetReadOnly(bool readOnly) { query_->SetReadOnly(readOnly); }
+
 Params& DataSet::Parameters() { return query_->Parameters(); }
 
 Param& DataSet::ParamByName(std::string_view name) { return query_->ParamByName(name); }

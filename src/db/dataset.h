@@ -42,6 +42,8 @@ public:
     Connection& GetConnection() const;
     void SetSql(std::string sql);
     const std::string& Sql() const;
+    // A query that only reads: Statement::SetReadOnly.
+    void SetReadOnly(bool readOnly);
     Params& Parameters();
     Param& ParamByName(std::string_view name);
     // A dataset without a query: it opens empty with these fields and holds only what is

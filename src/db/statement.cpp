@@ -29,6 +29,7 @@ struct Statement::Impl final : AttachmentUser {
     fb::Owned<Firebird::IStatement> prepared;
     std::uint64_t preparedGeneration = 0;
     bool controlsTransaction = false;
+    TransactionAccess access = TransactionAccess::ReadWrite;
     std::unique_ptr<fb::InputMessage> input;
     std::unique_ptr<fb::OutputRow> output;
 
@@ -219,10 +220,14 @@ bool Statement::ControlsTransaction() {
     return impl_->controlsTransaction;
 }
 
+void Statement::SetReadOnly(bool readOnly) {
+    impl_->access = readOnly ? TransactionAccess::ReadOnly : TransactionAccess::ReadWrite;
+}
+
 std::int64_t Statement::RunOwn(bool countAffected) {
     auto lock = impl_->connection->Lock();
     Close();
-    WorkScope scope(*impl_->connection, false);
+    WorkScope scope(*impl_->connection, false, impl_->access);
     impl_->PrepareToRun(scope);
     const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues(), countAffected ? Impl::Count::Affected : Impl::Count::Skipped);
     scope.Commit();
@@ -253,7 +258,7 @@ std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) {
 void Statement::Open() {
     auto lock = impl_->connection->Lock();
     Close();
-    auto scope = std::make_unique<WorkScope>(*impl_->connection, false);
+    auto scope = std::make_unique<WorkScope>(*impl_->connection, false, impl_->access);
     impl_->PrepareToRun(*scope);
     const auto values = impl_->OwnValues();
     impl_->input->Fill(values, scope->Attachment(), scope->Transaction());

@@ -60,6 +60,12 @@ public:
     // counted from 0). A name a row does not give binds NULL. Returns rows affected.
     std::int64_t ExecuteArray(const std::vector<Params>& rows);
 
+    // A statement that only reads may say so: outside a transaction of the connection
+    // it then runs in a read-only transaction, which ends without a write to the
+    // database file (one that writes is refused by the server). Inside the
+    // connection's transaction it runs there as any other.
+    void SetReadOnly(bool readOnly);
+
     void Open();  // on the first row, or at Eof() when there is none
     bool Active() const;
     bool Eof() const;

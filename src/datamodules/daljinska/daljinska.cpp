@@ -53,6 +53,10 @@ TDMDaljinska::TDMDaljinska(VlasnikModula vlasnik)
                      {cdsPromenaSarza, daljinska_sql::kPromenaSarza},
                      {cdsKomitent, daljinska_sql::kKomitent},
                      {cdsLokacijaSarza, daljinska_sql::kLokacijaSarza}});
+    // Read for every receipt and item of a day: read-only transactions, which end
+    // without a write to the database file.
+    cdsKomitent.SetReadOnly(true);
+    cdsLokacijaSarza.SetReadOnly(true);
     PoveziDogadjaje();
 }
 

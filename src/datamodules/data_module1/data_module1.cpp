@@ -40,6 +40,9 @@ TDataModule1::TDataModule1(VlasnikModula vlasnik)
                      {cdsHost, data_module1_sql::kHost},
                      {cdsR, data_module1_sql::kRadnik},
                      {cdsVremeBaze, data_module1_sql::kVremeBaze}});
+    // Read twice for every stock batch row of an upload: a read-only transaction spares
+    // the database file a write each time.
+    cdsVremeBaze.SetReadOnly(true);
     DataModuleCreate();
     if (vlasnik_ == VlasnikModula::Aplikacija) PostaviSlogRadnika(&cdsR);
 }

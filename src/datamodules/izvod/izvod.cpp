@@ -48,6 +48,10 @@ TdmIzvod::TdmIzvod(VlasnikModula vlasnik)
         skup->onPostError = greskaUpisa;
         skup->onReconcileError = greskaPrimene;
     }
+    // The posting's rows are only read through their queries (the upload opens them
+    // empty for every receipt); their changes are written by the apply, in the
+    // connection's transaction.
+    for (db::DataSet* skup : {&cdsNI, &cdsIzvod, &cdsIzvodRasp}) skup->SetReadOnly(true);
 }
 
 TdmIzvod::~TdmIzvod() { OdjaviSkupove(this, vlasnik_); }

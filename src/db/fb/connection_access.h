@@ -15,10 +15,14 @@ public:
     virtual void Abandon() noexcept = 0;
 };
 
+// A transaction that only reads is one the server starts and ends without writing
+// anything to the database file; one that may write costs a forced write to end.
+enum class TransactionAccess { ReadWrite, ReadOnly };
+
 struct ConnectionAccess {
     static Firebird::IAttachment* Attachment(Connection& connection);  // attaches when closed
     static Firebird::ITransaction* ActiveTransaction(Connection& connection);  // null when none
-    static fb::Owned<Firebird::ITransaction> BeginTransaction(Connection& connection);
+    static fb::Owned<Firebird::ITransaction> BeginTransaction(Connection& connection, TransactionAccess access);
     // Changes with every new attachment: a statement prepared under another is stale.
     static std::uint64_t Generation(const Connection& connection);
     static void Register(Connection& connection, AttachmentUser* user);

@@ -5,11 +5,11 @@
 
 namespace db {
 
-WorkScope::WorkScope(Connection& connection, bool savepointInActive)
+WorkScope::WorkScope(Connection& connection, bool savepointInActive, TransactionAccess access)
     : attachment_(ConnectionAccess::Attachment(connection)) {
     shared_ = ConnectionAccess::ActiveTransaction(connection);
     if (!shared_) {
-        own_ = ConnectionAccess::BeginTransaction(connection);
+        own_ = ConnectionAccess::BeginTransaction(connection, access);
         return;
     }
     if (savepointInActive) {
