@@ -5,6 +5,12 @@
 // costs at the least: isql-fb selecting the same day's rows, and one client POSTing
 // every request body that the upload sent to the same paths over one kept-alive
 // connection. Also the upload's peak memory. The last line is floor/ours.
+//
+// The fake service runs in this process. Its reading of a body builds a tree several
+// times the body's size, so the insert request is answered as the service answers it,
+// "{}", without being read: the peak memory then holds the upload's own and the fake's
+// recorded copies of the bodies, not the fake's tree of the day, and neither side's
+// time holds the fake's parse of the day.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,6 +30,7 @@
 #include "datamodules/osnovni/osnovni.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "db/statement.h"
+#include "fakes/central_service.h"
 #include "floor_posts.h"
 #include "platform/exception.h"
 #include "platform/places.h"
@@ -107,6 +114,7 @@ int main() {
         const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 2000);
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje, broj);
+        okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::Body("{}"));
         ModuliSlanja moduli(okruzenje);
         const platform::DateTime dan(platform::DateTime::Today().Days() - 1);
 
