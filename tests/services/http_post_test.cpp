@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -191,7 +193,10 @@ TEST_F(HttpPostTest, UnansweredConnectionIsAbandonedAfterTheConnectTimeOut) {
     auto result = Post("http://127.0.0.1:" + std::to_string(listener.Port()), "/sinhro/pib");
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(result->DajUspeh());
-    EXPECT_NE(result->DajPoruku().find("Timeout"), std::string::npos) << result->DajPoruku();
+    // curl words it "Timeout was reached" or, from its connect phase, "Connection timeout after N ms".
+    std::string message = result->DajPoruku();
+    std::transform(message.begin(), message.end(), message.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(message.find("timeout"), std::string::npos) << result->DajPoruku();
     EXPECT_GE(waited, std::chrono::milliseconds(400));
     EXPECT_LT(waited, std::chrono::seconds(5));
 }
