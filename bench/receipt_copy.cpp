@@ -17,6 +17,7 @@
 #include "merenje.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
+#include "db/attachment_reuse.h"
 #include "db/statement.h"
 #include "floor_posts.h"
 #include "platform/exception.h"
@@ -81,6 +82,9 @@ void Napuni(db::Connection& veza, int broj) {
 int main() {
     try {
         const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 5000);
+        // As the program runs: a connection that closes sets its attachment aside for the
+        // next one that opens with the same parameters.
+        db::ReuseAttachments(true);
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje.VezaLokalna(), broj);
         for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
@@ -102,11 +106,11 @@ int main() {
             return 1;
         }
 
-        // What the run must do besides its own work: check again the connections module
-        // that the runs keep (measured on a sample).
+        // What the run must do besides its own work: open the private connections module
+        // that every run opens again (measured on a sample).
         const int uzorak = 20;
         const auto modul = Clock::now();
-        for (int i = 0; i < uzorak; ++i) dmKopi->konekcijeKopiranja->OtvoriPonovo();
+        for (int i = 0; i < uzorak; ++i) TKonekcije privatne(VlasnikModula::Kreator);
         const double privatneKonekcije = merenje::Sekunde(modul) / uzorak * runova;
 
         const std::vector<std::string> tela = okruzenje.Zahtevi("/sinhro/insert");
@@ -120,10 +124,11 @@ int main() {
 
         std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());
         std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
-        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s check the runs' kept connections)\n",
+        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s open the runs' private connections)\n",
                     broj / nase, nase, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);
+        db::ReuseAttachments(false);
         return 0;
     } catch (const platform::Exception& e) {
         std::fprintf(stderr, "receipt-copy: %s\n", e.Message().c_str());

@@ -36,16 +36,6 @@ void IniConnection::Open() {
     connection_.Open();
 }
 
-void IniConnection::Reopen() {
-    auto lock = connection_.Lock();
-    if (beforeConnect) beforeConnect();
-    const db::ConnectionParams attached = connection_.Parameters();
-    LoadParams();
-    if (connection_.Connected() && connection_.Parameters() == attached && connection_.Ping()) return;
-    connection_.Close();
-    connection_.Open();
-}
-
 void IniConnection::Close() {
     auto lock = connection_.Lock();
     if (!connection_.Connected()) return;

@@ -35,9 +35,6 @@ public:
     // Nothing when connected; otherwise beforeConnect, LoadParams and the attach.
     // Throws a platform::Exception.
     void Open();
-    // Open() as if the connection had been closed first, except that an attachment that
-    // still answers, made with the entry as it reads now, is kept. Throws as Open().
-    void Reopen();
     // Nothing when closed; otherwise beforeDisconnect and the detach. The parameters are
     // read again (when the entry can be read) so that a dataset reconnecting by itself
     // uses the entry as it is now.

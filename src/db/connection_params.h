@@ -15,8 +15,6 @@ struct ConnectionParams {
 
     // "host/port:path" ("localhost/3050:/dir//file.fdb" is fine), or the path alone.
     std::string ConnectionString() const;
-
-    bool operator==(const ConnectionParams&) const = default;
 };
 
 }  // namespace db

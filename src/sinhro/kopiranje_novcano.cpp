@@ -1,7 +1,6 @@
 // The order of one run of the individual receipt copy, and its ends.
 #include "sinhro/kopiranje_novcano.h"
 
-#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
 #include "platform/exception.h"
@@ -26,12 +25,8 @@ bool KopiranjeNovcano::Pokreni() {
     const auto modul = dmKopi->Zakljucaj();
 
     // Opened again for every run, though the run reads nothing through it: a database
-    // of the shop that cannot be opened stops the copy here. What still answers from the
-    // run before is kept.
-    if (dmKopi->konekcijeKopiranja)
-        dmKopi->konekcijeKopiranja->OtvoriPonovo();
-    else
-        dmKopi->konekcijeKopiranja = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
+    // of the shop that cannot be opened stops the copy here.
+    privatneKonekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);
     helper = std::make_unique<THelper>();
     adresa = restapi::AdresaServisa(*helper)->DajVrednost();
 
@@ -87,4 +82,5 @@ void KopiranjeNovcano::Oslobodi() {
     zahtev.reset();
     listaIdz.clear();
     helper.reset();
+    privatneKonekcije.reset();
 }

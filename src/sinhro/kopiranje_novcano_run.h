@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/progress_bar.h"
 #include "db/dataset.h"
 #include "json/value.h"
@@ -37,8 +38,8 @@ private:
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();
-    // Releases what the run holds: the request, the list of its receipts and the
-    // utility object.
+    // Releases what the run holds: the request, the list of its receipts, the utility
+    // object and the private connections module.
     void Oslobodi();
 
     // Parameters.
@@ -48,6 +49,7 @@ private:
     const bool obrisani;
 
     // Owned for the whole run.
+    std::unique_ptr<TKonekcije> privatneKonekcije;
     std::unique_ptr<THelper> helper;
     std::string adresa;  // "http://" + sinhroApi + ":" + sinhroApiPort
     // Owned by the sending phase.

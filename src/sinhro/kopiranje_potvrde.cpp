@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
 #include "db/params.h"
 #include "restapi/krajnje_tacke.h"
@@ -54,8 +53,7 @@ void KopiranjeNovcano::UpisiPotvrde(const json::Object& odgovorProvere, const st
         red.Set("GUID", db::Value::Text(guid));
         red.Set("POSLATO", db::Value::Integer(status.empty() ? 1 : -1));
     });
-    if (!IzvrsiNizNaLokalnoj(*helper, dmKopi->lokalnaKopiranja,
-                             obrisani ? kopiranje_sql::kPotvrdaObrisano : kopiranje_sql::kPotvrda, redovi,
+    if (!IzvrsiNizNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPotvrdaObrisano : kopiranje_sql::kPotvrda, redovi,
                              "Neuspeh pri upisu stanja u bazu. "))
         greskaProvere = true;
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
 #include "db/params.h"
 #include "json/writer.h"
@@ -43,8 +42,7 @@ void KopiranjeNovcano::OznaciPoslate() {
         red.Set("IDZ", db::Value::Integer(idz));
         redovi.push_back(std::move(red));
     }
-    if (!IzvrsiNizNaLokalnoj(*helper, dmKopi->lokalnaKopiranja,
-                             obrisani ? kopiranje_sql::kPoslatoObrisano : kopiranje_sql::kPoslato, redovi,
+    if (!IzvrsiNizNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPoslatoObrisano : kopiranje_sql::kPoslato, redovi,
                              "Neuspeh pri podesavanju statusa slanja racuna. "))
         greskaSlanja = true;
 }

@@ -1,27 +1,24 @@
 #include "sinhro/niz_na_lokalnoj.h"
 
+#include <memory>
+
 #include "datamodules/zapis.h"
+#include "db/connection.h"
 #include "db/statement.h"
 
-bool IzvrsiNizNaLokalnoj(THelper& helper, std::unique_ptr<db::Connection>& zadrzana, const char* sql,
-                         const std::vector<db::Params>& redovi, const std::string& greska) {
-    // The configuration is read every time, as for a new connection; a new one that is
-    // not needed has not attached yet.
-    auto nova = Preuzmi(helper.DajKonekciju(false));
-    if (!zadrzana || !(zadrzana->Parameters() == nova->Parameters()) || !zadrzana->Ping()) zadrzana = std::move(nova);
-    bool uspeh = true;
-    {
-        db::Statement upit(*zadrzana, sql);
-        try {
-            zadrzana->StartTransaction();
-            upit.ExecuteArray(redovi);
-            zadrzana->Commit();
-        } catch (...) {
-            ZapisiUhvacenu(greska, greska);
-            uspeh = false;
-        }
+bool IzvrsiNizNaLokalnoj(THelper& helper, const char* sql, const std::vector<db::Params>& redovi,
+                         const std::string& greska) {
+    // Declared before the statement, so the statement goes first.
+    const auto konekcija = Preuzmi(helper.DajKonekciju(false));
+    db::Statement upit(*konekcija, sql);
+    try {
+        // The connection rolls back what it still holds when it goes.
+        konekcija->StartTransaction();
+        upit.ExecuteArray(redovi);
+        konekcija->Commit();
+        return true;
+    } catch (...) {
+        ZapisiUhvacenu(greska, greska);
+        return false;
     }
-    // Going, the connection rolls back what it still holds.
-    if (!uspeh) zadrzana.reset();
-    return uspeh;
 }

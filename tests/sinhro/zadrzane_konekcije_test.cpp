@@ -1,13 +1,15 @@
-// The connections that the receipt copy keeps from run to run: a run uses one only while
-// it still answers and its entry is unchanged, and fails where a run opening everything
-// anew would fail.
+// The connections of a run of the receipt copy, opened anew for every run while closed
+// attachments are set aside for the next opening (as the program runs): an attachment
+// the server ended meanwhile is never handed to a run, and a changed entry takes effect
+// at the next run.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/kopi/dm_kopi.h"
+#include "db/attachment_reuse.h"
 #include "platform/exception.h"
 #include "sinhro/kopiranje_novcano.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
@@ -24,53 +26,63 @@ Racun Neposlat(int idz) {
 
 bool Kopiraj() { return KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false); }
 
-TEST(ZadrzaneKonekcije, AttachmentsTheServerEndedBetweenRunsAreMadeAgainBeforeTheyAreNeeded) {
-    OkruzenjeKopiranja okruzenje;
-    okruzenje.Dodaj(Neposlat(80));
-    ASSERT_TRUE(Kopiraj());
-    ASSERT_EQ(okruzenje.Poslato(80), "2");
-    ASSERT_TRUE(dmKopi->konekcijeKopiranja);
-    ASSERT_TRUE(dmKopi->lokalnaKopiranja);
+class ZadrzaneKonekcije : public ::testing::Test {
+protected:
+    ZadrzaneKonekcije() { db::ReuseAttachments(true); }
+    ~ZadrzaneKonekcije() override { db::ReuseAttachments(false); }
 
-    // Every attachment the copy keeps, ended by the server's administrator.
-    TKonekcije& modul = *dmKopi->konekcijeKopiranja;
-    struct Zadrzana {
+    // The attachments of users to the database, the asking one left out.
+    std::set<std::string> Attachmenti(db::Connection& veza) {
+        const auto ids = okruzenje.Kolona(veza,
+                                          "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"
+                                          " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        return {ids.begin(), ids.end()};
+    }
+
+    OkruzenjeKopiranja okruzenje;
+};
+
+TEST_F(ZadrzaneKonekcije, AttachmentsTheServerEndedBetweenRunsAreNotHandedToTheNextRun) {
+    struct Baza {
         const char* naziv;
         const test_support::FixtureDatabase& baza;
         db::Connection& veza;
-        std::int64_t id = 0;
+        std::set<std::string> pre;
     };
-    std::vector<Zadrzana> zadrzane = {{"sqlSinhro", okruzenje.shop.Replication(), modul.sqlSinhro.Connection()},
-                                      {"SCL", okruzenje.shop.Local(), modul.SCL.Connection()},
-                                      {"LC", okruzenje.shop.Local(), modul.LC.Connection()},
-                                      {"SC", okruzenje.shop.Central(), modul.SC.Connection()}};
-    for (Zadrzana& z : zadrzane) {
-        z.id = z.veza.AttachmentId();
-        test_support::Shop::EndAttachment(z.baza, z.id);
-    }
-    const std::int64_t nizovi = dmKopi->lokalnaKopiranja->AttachmentId();
-    test_support::Shop::EndAttachment(okruzenje.shop.Local(), nizovi);
+    std::vector<Baza> baze = {{"local", okruzenje.shop.Local(), okruzenje.VezaLokalna(), {}},
+                              {"central", okruzenje.shop.Central(), okruzenje.VezaCentralna(), {}},
+                              {"replication", okruzenje.shop.Replication(), okruzenje.VezaSinhro(), {}}};
+    for (Baza& b : baze) b.pre = Attachmenti(b.veza);
 
-    // The verdict and the marking both go through the connection for the array statements.
+    okruzenje.Dodaj(Neposlat(80));
+    ASSERT_TRUE(Kopiraj());
+    ASSERT_EQ(okruzenje.Poslato(80), "2");
+
+    // What the run opened and closed waits aside; the server's administrator ends it all.
+    for (Baza& b : baze) {
+        int ostavljenih = 0;
+        for (const std::string& id : Attachmenti(b.veza)) {
+            if (b.pre.count(id) != 0) continue;
+            test_support::Shop::EndAttachment(b.baza, std::stoll(id));
+            ++ostavljenih;
+        }
+        EXPECT_GT(ostavljenih, 0) << b.naziv;
+    }
+
+    // The verdict and the marking both go through a connection of the run's own.
     okruzenje.Dodaj(Neposlat(81));
     okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(R"({"G-80":""})"));
     EXPECT_TRUE(Kopiraj());
     EXPECT_EQ(okruzenje.Poslato(80), "1");
     EXPECT_EQ(okruzenje.Poslato(81), "2");
-    for (Zadrzana& z : zadrzane) {
-        EXPECT_TRUE(z.veza.Ping()) << z.naziv;
-        EXPECT_NE(z.veza.AttachmentId(), z.id) << z.naziv;
-    }
-    EXPECT_NE(dmKopi->lokalnaKopiranja->AttachmentId(), nizovi);
 }
 
-TEST(ZadrzaneKonekcije, AChangedEntryIsOpenedAnewAndADatabaseThatCannotBeOpenedStopsEachRun) {
-    OkruzenjeKopiranja okruzenje;
+TEST_F(ZadrzaneKonekcije, AChangedEntryTakesEffectAtTheNextRunAndADatabaseThatCannotBeOpenedStopsEachRun) {
     okruzenje.Dodaj(Neposlat(90));
     ASSERT_TRUE(Kopiraj());
     okruzenje.Dodaj(Neposlat(91));
 
-    // The central database's attachment still answers, but the entry now leads nowhere.
+    // The central database's attachment waits aside, but the entry now leads nowhere.
     okruzenje.CentralnaDostupna(false);
     for (int run = 0; run < 2; ++run) EXPECT_THROW(Kopiraj(), platform::DatabaseError) << run;
     EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/provera").empty());

@@ -33,7 +33,7 @@ TKonekcije::TKonekcije(VlasnikModula vlasnik)
 
     // The first connection that cannot be opened ends the creation; the members made so
     // far close what they opened.
-    for (IniConnection* konekcija : Otvorene()) konekcija->Open();
+    for (IniConnection* konekcija : {&sqlSinhro, &SCL, &LC, &SC}) konekcija->Open();
 
     const auto centralna = THelper().CitajDbxBazu(true);
     if (centralna->DajUspeh()) DaljinskaBaza = centralna->DajVrednost();
@@ -50,10 +50,3 @@ TKonekcije::TKonekcije(VlasnikModula vlasnik)
 }
 
 TKonekcije::~TKonekcije() { OdjaviSkupove(this, vlasnik_); }
-
-std::array<IniConnection*, 4> TKonekcije::Otvorene() { return {&sqlSinhro, &SCL, &LC, &SC}; }
-
-void TKonekcije::OtvoriPonovo() {
-    const std::lock_guard lock(brava_);
-    for (IniConnection* konekcija : Otvorene()) konekcija->Reopen();
-}

@@ -9,7 +9,6 @@
 // program ends; the other modules bind their datasets to its connections. Private
 // instances open and own connections of their own. The checks of one instance take
 // turns (a lock of the module), and each connection guards itself.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,10 +31,6 @@ public:
     explicit TKonekcije(VlasnikModula vlasnik);
     // Closes the connections without the disconnect debug lines.
     ~TKonekcije();
-    // For a private instance kept from job to job: what creating it anew would open, in
-    // the same order and with the same errors, each attachment that still answers with
-    // its entry unchanged kept as it is.
-    void OtvoriPonovo();
     TKonekcije(const TKonekcije&) = delete;
     TKonekcije& operator=(const TKonekcije&) = delete;
 
@@ -78,8 +73,6 @@ public:
 
 private:
     struct Provera;  // what one check probes and the texts it writes
-    // The connections that creating the module opens, in that order.
-    std::array<IniConnection*, 4> Otvorene();
     bool ProveriKonekciju(const Provera& provera);
     bool KonektujPonovo();
 

@@ -18,8 +18,6 @@
 #include "db/statement.h"
 #include "platform/date_time.h"
 
-class TKonekcije;
-
 class TdmKopi {
 public:
     // Needs the global Konekcije (platform::Exception otherwise).
@@ -60,12 +58,6 @@ public:
     int SetInfoSlanja(int sm);
 
     std::unique_lock<std::recursive_mutex> Zakljucaj();
-
-    // What the receipt copy keeps from run to run, used only under the module's lock: its
-    // own connections module and its connection for the array statements on the local
-    // database. Each run checks them before use (they go with the module).
-    std::unique_ptr<TKonekcije> konekcijeKopiranja;
-    std::unique_ptr<db::Connection> lokalnaKopiranja;
 
 private:
     VlasnikModula vlasnik_;
