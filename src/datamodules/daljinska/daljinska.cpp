@@ -70,8 +70,7 @@ void TDMDaljinska::IsprazniBafere() {
 void TDMDaljinska::PoveziDogadjaje() {
     cdsNovcano.onNewRecord = [this](db::DataSet& red) {
         try {
-            spNovcano.Execute();
-            IdNovcano = spNovcano.FieldByName("ID").AsInteger();
+            IdNovcano = Kljucevi.Izvuci(spNovcano, "ID");
             red.FieldByName("IDNOVCANO").SetAsInteger(IdNovcano);
         } catch (const platform::Exception& e) {
             UpisiDebugLog("Greska prilikom kreiranja stavke: " + e.Message());
@@ -79,8 +78,7 @@ void TDMDaljinska::PoveziDogadjaje() {
     };
     cdsPromene.onNewRecord = [this](db::DataSet& red) {
         try {
-            spPromene.Execute();
-            red.FieldByName("idpromene").SetAsInteger(spPromene.FieldByName("IDP").AsInteger());
+            red.FieldByName("idpromene").SetAsInteger(Kljucevi.Izvuci(spPromene, "IDP"));
             red.FieldByName("magacin1").SetAsInteger(cdsNovcano.FieldByName("sifra_magacina").AsInteger());
             red.FieldByName("idnovcano").SetAsInteger(IdNovcano);
         } catch (const platform::Exception& e) {
@@ -89,12 +87,10 @@ void TDMDaljinska::PoveziDogadjaje() {
     };
     cdsPlacanje.onNewRecord = [this](db::DataSet& red) {
         red.FieldByName("idnovcano").SetAsInteger(cdsNovcano.FieldByName("idnovcano").AsInteger());
-        spPlacanje.Execute();
-        red.FieldByName("id").SetAsInteger(spPlacanje.FieldByName("id").AsInteger());
+        red.FieldByName("id").SetAsInteger(Kljucevi.Izvuci(spPlacanje, "id"));
     };
     cdsPromenaSarza.onNewRecord = [this](db::DataSet& red) {
-        spPromenaSarza.Execute();
-        red.FieldByName("id").SetAsInteger(spPromenaSarza.FieldByName("id").AsInteger());
+        red.FieldByName("id").SetAsInteger(Kljucevi.Izvuci(spPromenaSarza, "id"));
         red.FieldByName("idpromene").SetAsInteger(cdsPromene.FieldByName("idpromene").AsInteger());
         red.FieldByName("idnovcano").SetAsInteger(cdsPromene.FieldByName("idnovcano").AsInteger());
         red.FieldByName("sifra_magacina").SetAsInteger(cdsNovcano.FieldByName("sifra_magacina").AsInteger());

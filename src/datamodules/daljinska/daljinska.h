@@ -10,6 +10,7 @@
 // connection to the payment postings.
 #include <memory>
 
+#include "datamodules/daljinska/kljucevi_racuna.h"
 #include "datamodules/iznos.h"
 #include "datamodules/ini_connection.h"
 #include "datamodules/vlasnik_modula.h"
@@ -39,6 +40,9 @@ public:
     db::Statement spPromene;       // SP_GEN_TBLPROMENE_ID on the central database, output IDP
     db::Statement spPlacanje;      // SP_GEN_TBLNOV_PLACANJE_ID, output ID
     db::Statement spPromenaSarza;  // SP_GEN_TBLPROMENA_SARZE, output ID
+    // The current receipt's key draws, its posting's among them; the sales upload ends
+    // them when the receipt's rows are complete and when the day ends.
+    KljuceviRacuna Kljucevi;
 
     // Empties the five row buffers, dropping a row still being filled.
     void IsprazniBafere();

@@ -15,6 +15,8 @@
 #include "db/dataset.h"
 #include "db/statement.h"
 
+class KljuceviRacuna;
+
 class TdmIzvod {
 public:
     // Needs the global Konekcije (platform::Exception otherwise); every component starts
@@ -31,6 +33,10 @@ public:
     db::DataSet cdsIzvod;        // TBLIZVODI rows
     db::Statement spIzvodR;      // SP_GEN_TBLIZVODRASPOD_ID
     db::DataSet cdsIzvodRasp;    // TBLIZVODRASPOD rows
+    // Set by the sales upload: the posting's keys are drawn among its receipt's (in
+    // that receipt's transactions). Unset, each draw commits on its own, or joins the
+    // transaction of database mode.
+    KljuceviRacuna* Kljucevi = nullptr;
 
     // Appends the posting's four rows. racun: the receipt's row (buffer mode), or nullptr
     // (database mode: the document idnovcano is read and the rows are written and

@@ -1,6 +1,7 @@
 // The four rows of a payment posting, field by field.
 #include <string>
 
+#include "datamodules/daljinska/kljucevi_racuna.h"
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/izvod/izvod.h"
 #include "datamodules/prazan_skup.h"
@@ -15,7 +16,8 @@ int Podesavanje(db::DataSet& skup, const char* polje) {
     return skup.FieldByName(polje).AsInteger();
 }
 
-int Izvrsi(db::Statement& generator) {
+int Izvrsi(db::Statement& generator, KljuceviRacuna* kljucevi) {
+    if (kljucevi) return kljucevi->Izvuci(generator, "ID");
     generator.Execute();
     return generator.FieldByName("ID").AsInteger();
 }
@@ -31,7 +33,7 @@ void TdmIzvod::PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza) {
     const db::Decimal kolicina = iznos.Decimal();
     const db::Decimal nula{0, 0};
 
-    const int idDokumenta = Izvrsi(procNovcano);
+    const int idDokumenta = Izvrsi(procNovcano, Kljucevi);
     OtvoriPrazan(cdsNI);
     cdsNI.Append();
     const auto ni = [&](const char* polje) { return cdsNI.FieldByName(polje); };
@@ -66,7 +68,7 @@ void TdmIzvod::PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza) {
     ni("ODLOZENO").SetAsInteger(0);
     cdsNI.Post();
 
-    const int idIzvoda = Izvrsi(spGenIzvodi);
+    const int idIzvoda = Izvrsi(spGenIzvodi, Kljucevi);
     OtvoriPrazan(cdsIzvod);
     cdsIzvod.Append();
     const auto iz = [&](const char* polje) { return cdsIzvod.FieldByName(polje); };
@@ -89,7 +91,7 @@ void TdmIzvod::PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza) {
 
     // The first distribution row on the debit side, the second on the credit side.
     for (const bool prvi : {true, false}) {
-        const int idRaspodele = Izvrsi(spIzvodR);
+        const int idRaspodele = Izvrsi(spIzvodR, Kljucevi);
         OtvoriPrazan(cdsIzvodRasp);
         cdsIzvodRasp.Append();
         const auto r = [&](const char* polje) { return cdsIzvodRasp.FieldByName(polje); };

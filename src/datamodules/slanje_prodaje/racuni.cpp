@@ -18,10 +18,16 @@ const char* const kNemaPodataka =
     "Nema podataka za prenos!!! \nProverite u pregledu raeuna da li postoje stavke i zaglavlje za odabrani magacin "
     "i datum.";
 
-// Whatever way the run ends, no half-built receipt stays in the buffers for the next.
-struct PrazniBafere {
+// Whatever way the run ends, the key draws of a receipt it stopped in are committed
+// and no half-built receipt stays in the buffers for the next.
+struct KrajDana {
     TDMDaljinska& daljinska;
-    ~PrazniBafere() {
+    ~KrajDana() {
+        try {
+            daljinska.Kljucevi.Zavrsi();
+        } catch (...) {
+            // The run has ended on its own error already; the connections are let go.
+        }
         try {
             daljinska.IsprazniBafere();
         } catch (...) {
@@ -60,7 +66,7 @@ bool Tdm_slanje_prodajeAPI::ProveriArtikle() {
 }
 
 bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
-    const PrazniBafere prazniNaKraju{*Daljinska};
+    const KrajDana krajDana{*Daljinska};
     Daljinska->IsprazniBafere();
 
     cdsZaPrenos.Close();
@@ -136,6 +142,7 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
         return true;
     }
     TdmIzvod izvod(VlasnikModula::Kreator);
+    izvod.Kljucevi = &Daljinska->Kljucevi;
     SifraDokumenta = cdsNovcano.FieldByName("sifra_dokumenta").AsInteger();
     const int magacin = cdsNovcano.FieldByName("sifra_magacina").AsInteger();
     const int idNovcano = InsertNovcano(magacin, magacin, -1);
@@ -169,6 +176,8 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
     }
     const Iznos zaKnjizenje = InsertPlacanje();
     izvod.SnimiIzvodDaljinski(-1, &cdsNovcano, zaKnjizenje, idNovcano);
+    // The receipt's last key is drawn.
+    Daljinska->Kljucevi.Zavrsi();
 
     const std::string naziv = GUID_SLANJA + "~" + std::to_string(brojGrupe);
     TDMDaljinska& b = *Daljinska;

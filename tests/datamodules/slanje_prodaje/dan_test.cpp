@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "support/datamodules/prodaja.h"
+#include "datamodules/daljinska/daljinska.h"
+#include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "db/connection.h"
 #include "fakes/state_file.h"
 #include "platform/date_time.h"
 #include "support/fixture_db.h"
@@ -203,6 +206,24 @@ TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarries
     EXPECT_NE(std::find(greske.begin(), greske.end(), "Tdm_slanje_prodaje::PosaljiPodatke greska: Deljenje nulom"),
               greske.end());
     EXPECT_EQ(Putanje(Servis()).back(), "/sinhro/proveriKomitenta");
+    // The stopped receipt had drawn keys: no connection they are drawn on keeps a
+    // transaction open.
+    const struct {
+        const char* naziv;
+        db::Connection& veza;
+        const test_support::FixtureDatabase& baza;
+    } veze[] = {
+        {"central", Konekcije->SC.Connection(), O().Central()},
+        {"row buffers", m.Daljinska->SQLConnection1.Connection(), O().Local()},
+        {"payment postings", DMDaljinska->SQLConnection1.Connection(), O().Local()},
+    };
+    for (const auto& v : veze) {
+        SCOPED_TRACE(v.naziv);
+        EXPECT_FALSE(v.veza.InTransaction());
+        const std::string id = std::to_string(v.veza.AttachmentId());
+        EXPECT_EQ(v.baza.QueryColumn("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = " + id),
+                  std::vector<std::string>{"0"});
+    }
     Lokalno("UPDATE MP_FISK_Z SET DATUMDPO = '2025-03-06', DATUM = '2025-03-06' WHERE IDZ = 302;"
             "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, "
             "PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3021, 302, 50, '2025-03-06', 12, 103, 10, 20, 5, 'Y', 'P');");
