@@ -86,6 +86,9 @@ TRezultat<json::Object*> THelper::PosaljiZahtev(std::string adresa, std::string 
         transfer.Set(CURLOPT_PROTOCOLS_STR, "http,https");
         transfer.Set(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         transfer.Set(CURLOPT_FOLLOWLOCATION, 0L);
+        // The body goes out right behind the headers, never held back for an
+        // acknowledgement (libcurl's default, stated so that it stays).
+        transfer.Set(CURLOPT_TCP_NODELAY, 1L);
         // The scheme alone decides: an https address is verified against the system's
         // certificate authorities and needs TLS 1.2 or newer.
         if (IsHttps(adresa)) {

@@ -53,6 +53,10 @@ CentralService::CentralService(std::unique_ptr<httplib::Server> server, std::str
     : server_(std::move(server)), scheme_(std::move(scheme)) {
     // Keep idle connections short so that stopping never waits long for them.
     server_->set_keep_alive_timeout(1);
+    // A reply goes out in several writes; without this a client that delays its
+    // acknowledgements waits tens of milliseconds for each reply after the first few on
+    // a kept-alive connection. The accepted sockets take it from the listening one.
+    server_->set_tcp_nodelay(true);
     server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest request{req.path, {req.headers.begin(), req.headers.end()}, req.body};
         std::function<void(const RecordedRequest&)> observer;
