@@ -68,6 +68,9 @@ bool TdmIzvod::SnimiIzvod(Iznos iznos, int idnovcano, db::DataSet* racun, int ve
     }
 
     db::Connection& lc = LokalnaKonekcija();
+    // LC is shared: the lock keeps every other thread's statement out of the posting's
+    // transaction until it is committed or rolled back.
+    const auto zakljucano = lc.Lock();
     if (lc.InTransaction()) lc.Commit();
     lc.StartTransaction();
     try {

@@ -1,5 +1,7 @@
 // The payment posting: its four rows and their links, written in one transaction in
 // database mode, left in the module for the caller in buffer mode.
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/izvod/izvod.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "db/statement.h"
 #include "support/datamodules/moduli.h"
 #include "platform/exception.h"
 
@@ -54,6 +57,29 @@ TEST_F(IzvodTest, DatabaseModeWritesTheDocumentTheStatementAndTwoDistributionsLi
                   (std::vector<std::string>{link + " - " + link + " I- 125.50 0.00 125.50",
                                             link + " " + link + " - -I 0.00 125.50 125.50"}));
     }
+}
+
+TEST_F(IzvodTest, AnotherThreadsStatementWaitsForTheDatabaseModeTransactionInsteadOfJoiningIt) {
+    // While the posting's transaction is open, another thread writes a note on the same
+    // connection; then the posting fails and rolls back. The note must stand: it may
+    // only run before or after the posting's transaction, never inside it.
+    db::Connection& lc = Konekcije->LC.Connection();
+    std::future<void> drugaNit;
+    TdmIzvod izvod(VlasnikModula::Kreator);
+    izvod.cdsNI.beforePost = [&](db::DataSet&) {
+        drugaNit = std::async(std::launch::async, [&lc] {
+            db::Statement(lc, "INSERT INTO TBLNOV_NAPOM (IDNOVCANO, NAPOMENA) VALUES (991, 'druga nit')").Execute();
+        });
+        // Time enough for the note to run, were it let into the transaction.
+        drugaNit.wait_for(std::chrono::milliseconds(500));
+        throw platform::DatabaseError("posting refused");
+    };
+    EXPECT_FALSE(izvod.SnimiIzvod(Iznos::Celih(10), 1, nullptr, 0));
+    ASSERT_TRUE(drugaNit.valid());
+    drugaNit.get();
+    EXPECT_EQ(Redovi(O(), "SELECT NAPOMENA FROM TBLNOV_NAPOM WHERE IDNOVCANO = 991"),
+              std::vector<std::string>{"druga nit"});
+    EXPECT_EQ(Redovi(O(), "SELECT COUNT(*) FROM TBLNOVCANO WHERE IDNOVCANO > 1"), std::vector<std::string>{"0"});
 }
 
 TEST_F(IzvodTest, BufferModeKeepsTheRowsAndAFailureReachesTheCaller) {
