@@ -124,11 +124,7 @@ void Connection::Close() {
     impl_->Detach();
 }
 
-void Connection::StartTransaction() {
-    auto lock = Lock();
-    if (impl_->transaction) throw platform::DatabaseError("A transaction is already active");
-    impl_->transaction = ConnectionAccess::BeginTransaction(*this, TransactionAccess::ReadWrite);
-}
+void Connection::StartTransaction() { ConnectionAccess::StartTransaction(*this, TransactionAccess::ReadWrite); }
 
 bool Connection::InTransaction() const {
     auto lock = Lock();
@@ -196,6 +192,12 @@ Firebird::IAttachment* ConnectionAccess::Attachment(Connection& connection) {
 
 Firebird::ITransaction* ConnectionAccess::ActiveTransaction(Connection& connection) {
     return connection.impl_->transaction.get();
+}
+
+void ConnectionAccess::StartTransaction(Connection& connection, TransactionAccess access) {
+    auto lock = connection.Lock();
+    if (connection.impl_->transaction) throw platform::DatabaseError("A transaction is already active");
+    connection.impl_->transaction = BeginTransaction(connection, access);
 }
 
 fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection& connection,

@@ -1,10 +1,12 @@
 #include "db/read_transaction.h"
 
+#include "db/fb/connection_access.h"
+
 namespace db {
 
 ReadTransaction::ReadTransaction(Connection& connection) : connection_(connection), lock_(connection.Lock()) {
     if (connection_.InTransaction()) return;
-    connection_.StartTransaction();
+    ConnectionAccess::StartTransaction(connection_, TransactionAccess::ReadOnly);
     own_ = true;
 }
 

@@ -20,7 +20,9 @@ std::optional<int> KopiranjeNovcano::IzvestajONeposlatim() {
     // The shop's row carries the regular receipts whichever kind this run sends.
     const int prijavljeno = dmKopi->SetInfoSlanja(SIFRA_MAGACINA.load());
     UpisiDebugLog("Slanje... broj neprenetih: " + std::to_string(prijavljeno) + " " + Sada());
-    const int neposlatih = dmKopi->BrojNeprenetih(obrisani);
+    // A regular run takes the count just made for the shop's row: nothing of this run has
+    // changed the local database since (the row is in the central one).
+    const int neposlatih = obrisani ? dmKopi->BrojNeprenetih(true) : prijavljeno;
     if (!dmKopi->BrojanjeUspelo()) return std::nullopt;
     return neposlatih;
 }

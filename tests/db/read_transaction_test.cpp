@@ -1,5 +1,6 @@
-// Reads gathered in one transaction of a connection: they share it, it ends with them
-// whatever they met, and a transaction its owner began is neither ended nor undone.
+// Reads gathered in one transaction of a connection: they share it, it only reads, it
+// ends with them whatever they met, and a transaction its owner began is neither ended
+// nor undone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +40,18 @@ TEST_F(ReadTransactionTest, TheReadsShareOneTransactionThatEndsWithThemAlsoAfter
     }
     EXPECT_FALSE(connection.InTransaction());
     EXPECT_NE(Read(kTransaction), first);
+}
+
+TEST_F(ReadTransactionTest, ItOnlyReadsAndAWriteAmongTheReadsIsRefused) {
+    const std::int64_t before = Read("SELECT COUNT(*) FROM BELESKE");
+    {
+        const db::ReadTransaction reads(connection);
+        EXPECT_EQ(Read("SELECT T.MON$READ_ONLY FROM MON$TRANSACTIONS T WHERE T.MON$TRANSACTION_ID = CURRENT_TRANSACTION"),
+                  1);
+        db::Statement insert(connection, "INSERT INTO BELESKE (BROJ, TEKST) VALUES (1, 'x')");
+        EXPECT_THROW(insert.Execute(), platform::DatabaseError);
+    }
+    EXPECT_EQ(std::stoll(database.QueryColumn("SELECT COUNT(*) FROM BELESKE").front()), before);
 }
 
 TEST_F(ReadTransactionTest, ATransactionItsOwnerBeganIsJoinedAndLeftToTheOwner) {

@@ -39,6 +39,10 @@ TdmKopi::TdmKopi(VlasnikModula vlasnik)
                      {cdsPotvrdeObrisano, kopi_sql::kPotvrdeObrisano},
                      {sqlBrojNeprenetih, kopi_sql::kBrojNeprenetih},
                      {sqlBrojNeprenetihObrisano, kopi_sql::kBrojNeprenetihObrisano}});
+    // The datasets only read: each read then ends without a write to the database file.
+    for (db::DataSet* skup : {&cdsZL, &cdsZLObrisano, &cdsZLFull, &cdsZLFullObrisano, &cdsIL, &cdsSL, &cdsSLObrisano,
+                              &cdsPotvrde, &cdsPotvrdeObrisano, &sqlBrojNeprenetih, &sqlBrojNeprenetihObrisano})
+        skup->SetReadOnly(true);
 }
 
 TdmKopi::~TdmKopi() { OdjaviSkupove(this, vlasnik_); }

@@ -23,6 +23,9 @@ struct ConnectionAccess {
     static Firebird::IAttachment* Attachment(Connection& connection);  // attaches when closed
     static Firebird::ITransaction* ActiveTransaction(Connection& connection);  // null when none
     static fb::Owned<Firebird::ITransaction> BeginTransaction(Connection& connection, TransactionAccess access);
+    // Connection::StartTransaction() with the access given: the connection's statements
+    // then run in it until Commit() or Rollback().
+    static void StartTransaction(Connection& connection, TransactionAccess access);
     // Changes with every new attachment: a statement prepared under another is stale.
     static std::uint64_t Generation(const Connection& connection);
     static void Register(Connection& connection, AttachmentUser* user);
