@@ -4,6 +4,7 @@
 #include "db/fb/input_message.h"
 #include "db/fb/output_row.h"
 #include "db/sql_params.h"
+#include "db/statement_kind.h"
 #include "db/fb/work_scope.h"
 #include "platform/exception.h"
 #include "platform/text.h"
@@ -24,6 +25,7 @@ struct Statement::Impl final : AttachmentUser {
     Connection* connection;
     std::string sql;
     ParsedSql parsed;
+    bool verbatim = false;
     Params params;
 
     fb::Owned<Firebird::IStatement> prepared;
@@ -56,7 +58,7 @@ struct Statement::Impl final : AttachmentUser {
 
     void Prepare(const WorkScope& scope) {
         const std::uint64_t generation = ConnectionAccess::Generation(*connection);
-        if (prepared && preparedGeneration == generation) return;
+        if (PreparedFor(generation)) return;
         Forget();
         fb::Status status;
         fb::Owned<Firebird::IStatement> statement(scope.Attachment()->prepare(
@@ -79,6 +81,23 @@ struct Statement::Impl final : AttachmentUser {
         controlsTransaction = IsTransactionControl(type);
         prepared = std::move(statement);
         preparedGeneration = generation;
+    }
+
+    bool PreparedFor(std::uint64_t generation) const { return prepared && preparedGeneration == generation; }
+
+    // A text from elsewhere, not prepared, whose first words show it leaves the
+    // transaction alone and returns no rows runs as it is: one exchange with the server
+    // instead of a prepare and an execute. Such texts rarely run twice.
+    bool RunsUnprepared() const {
+        return verbatim && !PreparedFor(ConnectionAccess::Generation(*connection)) &&
+               MayRunUnprepared(parsed.text);
+    }
+
+    void RunUnprepared(const WorkScope& scope) const {
+        fb::Status status;
+        scope.Attachment()->execute(status.get(), scope.Transaction(), static_cast<unsigned>(parsed.text.size()),
+                                    parsed.text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+        status.Check();
     }
 
     // Prepared, and fit to run: running a transaction-control statement would leave the
@@ -186,11 +205,13 @@ Connection& Statement::GetConnection() const { return *impl_->connection; }
 void Statement::SetSql(std::string sql) {
     ParsedSql parsed = TranslateParams(sql);
     Replace(std::move(parsed), std::move(sql));
+    impl_->verbatim = false;
 }
 
 void Statement::SetVerbatimSql(std::string sql) {
     ParsedSql parsed{sql, {}, {}};
     Replace(std::move(parsed), std::move(sql));
+    impl_->verbatim = true;
 }
 
 void Statement::Replace(ParsedSql parsed, std::string sql) {
@@ -214,6 +235,8 @@ Params& Statement::Parameters() { return impl_->params; }
 Param& Statement::ParamByName(std::string_view name) { return impl_->params.ByName(name); }
 
 bool Statement::ControlsTransaction() {
+    // What may run unprepared leaves the transaction alone.
+    if (MayRunUnprepared(impl_->parsed.text)) return false;
     auto lock = impl_->connection->Lock();
     WorkScope scope(*impl_->connection, false);
     impl_->Prepare(scope);
@@ -228,8 +251,13 @@ std::int64_t Statement::RunOwn(bool countAffected) {
     auto lock = impl_->connection->Lock();
     Close();
     WorkScope scope(*impl_->connection, false, impl_->access);
-    impl_->PrepareToRun(scope);
-    const std::int64_t affected = impl_->RunOnce(scope, impl_->OwnValues(), countAffected ? Impl::Count::Affected : Impl::Count::Skipped);
+    std::int64_t affected = 0;
+    if (!countAffected && impl_->RunsUnprepared()) {
+        impl_->RunUnprepared(scope);
+    } else {
+        impl_->PrepareToRun(scope);
+        affected = impl_->RunOnce(scope, impl_->OwnValues(), countAffected ? Impl::Count::Affected : Impl::Count::Skipped);
+    }
     scope.Commit();
     return affected;
 }

@@ -43,7 +43,8 @@ public:
     Param& ParamByName(std::string_view name);
 
     // COMMIT, ROLLBACK (RETAIN or not) and SET TRANSACTION, as the server classifies the
-    // text once prepared. Such a statement would end or replace the transaction the
+    // text once prepared; a text that may run unprepared (statement_kind.h) is none of
+    // them, and is answered without asking the server. Such a statement would end or replace the transaction the
     // connection runs it in, so Execute, ExecuteArray and Open refuse it with
     // platform::DatabaseError before it runs: transactions are the connection's
     // (StartTransaction, Commit, Rollback).
@@ -54,6 +55,8 @@ public:
     // platform::DatabaseError with the server's text.
     std::int64_t Execute();
     // Execute for a caller that never reads the count: one exchange with the server less.
+    // A verbatim text not yet prepared that may run unprepared (statement_kind.h) runs
+    // so, in a single exchange.
     void Run();
     // One prepared statement run once per row, all rows in one transaction: all are
     // written or, when one fails, none ("Array row N: " and the server's text, N
