@@ -8,6 +8,7 @@
 
 #include "db/connect_timeout.h"
 #include "db/fb/connection_access.h"
+#include "db/fb/database_file.h"
 #include "db/fb/idle_attachments.h"
 #include "db/statement.h"
 #include "platform/exception.h"
@@ -42,6 +43,8 @@ struct Connection::Impl {
     std::uint64_t generation = 0;
     std::int64_t attachmentId = 0;
     std::uint64_t attachmentIdGeneration = 0;
+    std::string databaseFile;
+    std::uint64_t databaseFileGeneration = 0;
     std::vector<AttachmentUser*> users;
 
     // Parameters that must match for an attachment set aside to serve this connection.
@@ -164,9 +167,14 @@ bool Connection::Ping() {
 }
 
 std::string Connection::DatabaseFile() {
-    Statement query(*this, "SELECT MON$DATABASE_NAME FROM MON$DATABASE");
-    query.Open();
-    return query.Field(0).AsString();
+    auto lock = Lock();
+    Open();
+    // An attachment keeps the file it opened.
+    if (impl_->databaseFileGeneration != impl_->generation) {
+        impl_->databaseFile = fb::DatabaseFileOf(impl_->attachment.get());
+        impl_->databaseFileGeneration = impl_->generation;
+    }
+    return impl_->databaseFile;
 }
 
 std::int64_t Connection::AttachmentId() {

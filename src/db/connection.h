@@ -45,9 +45,9 @@ public:
     // throws.
     bool Ping();
 
-    // The database file the server has open for this attachment (MON$DATABASE_NAME), in
-    // the server's own spelling: one file reached by an alias, a link or another
-    // spelling of its path reports one name.
+    // The database file the server has open for this attachment (as MON$DATABASE_NAME
+    // gives it), in the server's own spelling: one file reached by an alias, a link or
+    // another spelling of its path reports one name. Asked once per attachment.
     std::string DatabaseFile();
 
     // The server's number of this attachment (CURRENT_CONNECTION, MON$ATTACHMENT_ID).
