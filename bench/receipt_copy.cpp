@@ -7,6 +7,7 @@
 // kept-alive connection. Also the copy's peak memory. The last line is floor/ours.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 
 #include "merenje.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "datamodules/kopi/dm_kopi.h"
 #include "db/attachment_reuse.h"
 #include "db/statement.h"
 #include "floor_posts.h"
@@ -89,12 +89,19 @@ int main() {
         Napuni(okruzenje.VezaLokalna(), broj);
         for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
 
+        // Done when a run has nothing to ask about and nothing to send: the service then
+        // hears nothing from it. Counting what is left after every run instead would add a
+        // count of the copy's own to each run.
+        std::atomic<int> zahteva{0};
+        okruzenje.shop.Service().OnRequest([&zahteva](const fakes::RecordedRequest&) { ++zahteva; });
         int runova = 0;
+        int pre = 0;
         const auto pocetak = Clock::now();
         do {
+            pre = zahteva.load();
             if (!KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false)) throw std::runtime_error("a run of the copy failed");
             ++runova;
-        } while (dmKopi->BrojNeprenetih(false) > 0);
+        } while (zahteva.load() != pre);
         const double nase = merenje::Sekunde(pocetak);
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
