@@ -3,12 +3,23 @@
 #include <memory>
 
 namespace restapi {
+namespace {
+
+OdgovorServisa Odgovor(const TRezultat<json::Object*>& rezultat) {
+    if (!rezultat->DajUspeh()) return OdgovorServisa(false, nullptr, rezultat->DajPoruku());
+    return OdgovorServisa(true, std::unique_ptr<json::Object>(rezultat->DajVrednost()), std::string());
+}
+
+}  // namespace
 
 OdgovorServisa Posalji(THelper& helper, const std::string& adresa, const std::string& putanja,
                        const json::Object& zahtev, std::optional<std::chrono::milliseconds> rok) {
-    const auto rezultat = helper.PosaljiZahtev(adresa, putanja, &zahtev, {}, rok);
-    if (!rezultat->DajUspeh()) return OdgovorServisa(false, nullptr, rezultat->DajPoruku());
-    return OdgovorServisa(true, std::unique_ptr<json::Object>(rezultat->DajVrednost()), std::string());
+    return Odgovor(helper.PosaljiZahtev(adresa, putanja, &zahtev, {}, rok));
+}
+
+OdgovorServisa PosaljiTelo(THelper& helper, const std::string& adresa, const std::string& putanja,
+                           const std::string& telo) {
+    return Odgovor(helper.PosaljiTelo(adresa, putanja, telo, {}));
 }
 
 json::Object ZahtevGuid(const std::string& guid) {

@@ -24,6 +24,9 @@ inline constexpr const char* kPib = "/sinhro/pib";
 // deadline in place of the long one of every request (for a caller that must not wait).
 OdgovorServisa Posalji(THelper& helper, const std::string& adresa, const std::string& putanja,
                        const json::Object& zahtev, std::optional<std::chrono::milliseconds> rok = std::nullopt);
+// The same for a request written as text already (json::ObjectText).
+OdgovorServisa PosaljiTelo(THelper& helper, const std::string& adresa, const std::string& putanja,
+                           const std::string& telo);
 
 // {"GUID": guid}: the request of "/sinhro/pazarTotal" and "/sinhro/brisiPazar".
 json::Object ZahtevGuid(const std::string& guid);

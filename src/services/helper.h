@@ -53,6 +53,10 @@ public:
                                            const json::Object* objekat,
                                            std::map<std::string, std::string> zaglavlja,
                                            std::optional<std::chrono::milliseconds> rok = std::nullopt);
+    // The same POST for a request written as JSON text already.
+    TRezultat<json::Object*> PosaljiTelo(std::string adresa, std::string putanja, const std::string& telo,
+                                         std::map<std::string, std::string> zaglavlja,
+                                         std::optional<std::chrono::milliseconds> rok = std::nullopt);
 
     TRezultat<bool> PokreniProgram(std::string folder, std::string fajl);
     // naziv as the Windows installation names the program ("Pelorin.exe"): the process

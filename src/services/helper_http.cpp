@@ -64,7 +64,12 @@ TRezultat<json::Object*> THelper::PosaljiZahtev(std::string adresa, std::string 
                                                 std::map<std::string, std::string> zaglavlja,
                                                 std::optional<std::chrono::milliseconds> rok) {
     if (!objekat) throw std::invalid_argument("PosaljiZahtev: no request object");
-    const std::string body = json::Write(*objekat);
+    return PosaljiTelo(std::move(adresa), std::move(putanja), json::Write(*objekat), std::move(zaglavlja), rok);
+}
+
+TRezultat<json::Object*> THelper::PosaljiTelo(std::string adresa, std::string putanja, const std::string& body,
+                                              std::map<std::string, std::string> zaglavlja,
+                                              std::optional<std::chrono::milliseconds> rok) {
     const std::string url = adresa + putanja;
     const HttpTimeouts timeouts = CurrentHttpTimeouts();
     Exchange exchange;

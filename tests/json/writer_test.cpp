@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/escape.h"
+#include "json/object_text.h"
 
 namespace {
 
@@ -60,6 +61,20 @@ TEST(Writer, MembersInOrderOfAdditionWithRepeatedNames) {
               R"({"z":1,"a\/b":{"PRE":{"PRENOS":"ID=IDZ","TRAJNIPRENOS":"X","PRENOS":"IDP=IDP"},)"
               R"("REDOVI":[]},"z":2})");
     EXPECT_EQ(Write(Value(request)), Write(request));
+}
+
+TEST(Writer, AnObjectWrittenMemberByMemberIsTheTextOfTheWholeObject) {
+    Object grupa;
+    grupa.Add("tbl/a", Object().Add("PRE", Object().Add("PRENOS", "A").Add("PRENOS", "B")).Add("REDOVI", Array()));
+    Object celo;
+    json::ObjectText deo;
+    EXPECT_EQ(deo.Take(), Write(celo));
+    for (const char* ime : {"G~1", "G~1izvod", "G~1", "\"x\""}) {
+        celo.Add(ime, grupa);
+        deo.Add(ime, grupa);
+    }
+    EXPECT_EQ(deo.Take(), Write(celo));
+    EXPECT_EQ(deo.Take(), "{}");  // it starts again
 }
 
 TEST(Writer, NestedArraysObjectsAndLiterals) {

@@ -104,7 +104,9 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
     cdsZaPrenos.SetFiltered(true);
 
     try {
-        json::Object zahtev;
+        // Each receipt's groups become text as the receipt completes: the day's request
+        // is held as its text, never as the tree of all its rows.
+        json::ObjectText zahtev;
         Robno = cdsMg.FieldByName("ROBNO").AsInteger() == 0 ? "1" : "0";
         if (cdsNovcano.IsEmpty()) {
             Loguj(kNemaPodataka, Critical);
@@ -121,7 +123,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
             if (!DodajRacun(zahtev, brojGrupe)) return false;
 
         const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
-        const restapi::OdgovorServisa odgovor = restapi::Posalji(*Helper, adresa, restapi::kInsert, zahtev);
+        const restapi::OdgovorServisa odgovor = restapi::PosaljiTelo(*Helper, adresa, restapi::kInsert, zahtev.Take());
         if (!odgovor.DajUspeh()) {
             Loguj("Neuspeh pri slanju racuna na server: " + odgovor.DajPoruku(), Critical);
             return false;
@@ -134,7 +136,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
     }
 }
 
-bool Tdm_slanje_prodajeAPI::DodajRacun(json::Object& zahtev, int& brojGrupe) {
+bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe) {
     if (cdsPromene.IsEmpty()) {
         Loguj("Tdm_slanje_prodaje::btSyncClick  Za racune iz mp_fisk_z:" + cdsNovcano.FieldByName("datumdpo").AsString() +
                    " nema vezana ni jedna stavka!!! " + cdsNovcano.FieldByName("placanje").AsString(),

@@ -18,7 +18,7 @@
 #include "datamodules/vlasnik_modula.h"
 #include "db/dataset.h"
 #include "db/statement.h"
-#include "json/value.h"
+#include "json/object_text.h"
 #include "platform/date_time.h"
 #include "services/helper.h"
 
@@ -126,9 +126,9 @@ private:
     void ProcitajMagacin(int sifraMagacina);
     // The stock check of the day's articles; false, logged, when one cannot be sent.
     bool ProveriArtikle();
-    // One receipt's rows, posting and groups into the request; false when its header
-    // could not be built.
-    bool DodajRacun(json::Object& zahtev, int& brojGrupe);
+    // One receipt's rows, posting and groups into the request, as text; false when its
+    // header could not be built.
+    bool DodajRacun(json::ObjectText& zahtev, int& brojGrupe);
     // The two halves of ProveriProdaju; each false when its apply raised (logged).
     bool PotvrdiPoslate(const std::string& adresa);
     bool OcistiNeuspele(const std::string& adresa);
