@@ -1,7 +1,8 @@
 #pragma once
 // The replay's writes into the shop's database. Statements are committed in groups
-// (every kVelicina statements and at the end), so that a batch costs a few disk flushes
-// rather than one per statement, and the read position moves to the group's last id in
+// (every kVelicina statements, as many as a batch of the log holds, and at the end), so
+// that a batch costs one disk flush rather than one per statement (a flush costs as
+// much as dozens of statements), and the read position moves to the group's last id in
 // the group's own transaction: statements and position stand or fall together, and a
 // crash loses only uncommitted statements together with their position, which the next
 // run replays. A statement that fails is undone alone by the server (every statement is
@@ -29,7 +30,7 @@
 
 class ReplayGrupa {
 public:
-    static constexpr std::size_t kVelicina = 50;
+    static constexpr std::size_t kVelicina = 500;
 
     // iskaz: the module's statement on the local database, whose text each row replaces.
     explicit ReplayGrupa(db::Statement& iskaz);
