@@ -1,12 +1,15 @@
 // Statements per second of auto-committed single-row INSERTs: db::Statement against
 // isql-fb running the same statements, each followed by COMMIT, on the same server.
 // The limit is a minimal program over the Firebird client's own interface doing the same
-// (fb_insert.h). Every run includes attaching to the database. The last lines are the
+// (fb_insert.h). Ours and the limit take turns over several rounds, each round attaching
+// anew, and their medians are compared, so that a disk flush that happens to be slow or
+// a busy moment of the machine weighs on neither side alone. The last lines are the
 // ratios ours/limit and ours/isql.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "merenje.h"
 #include "db/connection.h"
@@ -21,6 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRounds = 5;
+
 std::string Name(int id) { return "artikal " + std::to_string(id); }
 
 double RunIsql(const test_support::FixtureDatabase& database, int first, int rows) {
@@ -33,6 +38,8 @@ double RunIsql(const test_support::FixtureDatabase& database, int first, int row
     return merenje::Sekunde(start);
 }
 
+// Run, as the limit, leaves the count of rows changed unasked: Execute would ask for it
+// in one more exchange per row.
 double RunOurs(const test_support::FixtureDatabase& database, int first, int rows) {
     const auto start = Clock::now();
     db::Connection connection(test_support::ConnectionParamsFor(database));
@@ -41,7 +48,7 @@ double RunOurs(const test_support::FixtureDatabase& database, int first, int row
         insert.ParamByName("ID").SetAsInteger(id);
         insert.ParamByName("NAZIV").SetAsString(Name(id));
         insert.ParamByName("IZNOS").SetAsDecimal({static_cast<std::int64_t>(id) * 100 + 50, 2});
-        insert.Execute();
+        insert.Run();
     }
     connection.Close();
     return merenje::Sekunde(start);
@@ -52,22 +59,44 @@ double RunOurs(const test_support::FixtureDatabase& database, int first, int row
 int main() {
     try {
         const int rows = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_ROWS", 2000);
+        const int perRound = rows / kRounds > 0 ? rows / kRounds : 1;
+        const int perSide = perRound * kRounds;
         test_support::FixtureDatabase database;
         database.RunSql("CREATE TABLE MERENJE (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(40), IZNOS NUMERIC(18,2));");
-        const double isql = RunIsql(database, 1, rows);
-        const double ours = RunOurs(database, rows + 1, rows);
+        const double isql = RunIsql(database, 1, perSide);
         const auto& facts = test_support::Services();
-        const double limit =
-            FirebirdInsertSeconds(database.ConnectionString(), facts.fbUser, facts.fbPassword, 2 * rows + 1, rows);
+        std::vector<double> ourRates;
+        std::vector<double> limitRates;
+        int next = perSide + 1;
+        const auto ours = [&] {
+            ourRates.push_back(perRound / RunOurs(database, next, perRound));
+            next += perRound;
+        };
+        const auto limit = [&] {
+            limitRates.push_back(
+                perRound / FirebirdInsertSeconds(database.ConnectionString(), facts.fbUser, facts.fbPassword, next, perRound));
+            next += perRound;
+        };
+        // Each goes first in turn: neither always finds the server just warmed by the other.
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 0) {
+                ours();
+                limit();
+            } else {
+                limit();
+                ours();
+            }
+        }
         const auto stored = database.QueryColumn("SELECT COUNT(*) FROM MERENJE");
-        if (stored.empty() || stored[0] != std::to_string(3 * rows)) {
-            std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 3 * rows, stored.empty() ? "none" : stored[0].c_str());
+        if (stored.empty() || stored[0] != std::to_string(3 * perSide)) {
+            std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 3 * perSide, stored.empty() ? "none" : stored[0].c_str());
             return 1;
         }
-        const double isqlRate = rows / isql;
-        const double limitRate = rows / limit;
-        const double ourRate = rows / ours;
-        std::printf("rows per run: %d\n", rows);
+        for (int i = 0; i < kRounds; ++i) std::printf("round %d: ours %.0f limit %.0f\n", i, ourRates[i], limitRates[i]);
+        const double isqlRate = perSide / isql;
+        const double limitRate = merenje::Medijana(limitRates);
+        const double ourRate = merenje::Medijana(ourRates);
+        std::printf("rows per side: %d (ours and the limit in %d rounds of %d, medians)\n", perSide, kRounds, perRound);
         std::printf("isql-fb: %.0f statements/s\n", isqlRate);
         std::printf("Firebird interface, minimal: %.0f statements/s\n", limitRate);
         std::printf("db::Statement: %.0f statements/s\n", ourRate);

@@ -1,8 +1,10 @@
 #pragma once
-// What every benchmark program needs: its size from an environment setting, and the
-// seconds since a moment.
+// What every benchmark program needs: its size from an environment setting, the
+// seconds since a moment, and the median of repeated measures.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace merenje {
 
@@ -15,6 +17,14 @@ inline int BrojIzOkruzenja(const char* ime, int podrazumevano) {
 
 inline double Sekunde(std::chrono::steady_clock::time_point od) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - od).count();
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double Medijana(std::vector<double> vrednosti) {
+    if (vrednosti.empty()) return 0;
+    std::sort(vrednosti.begin(), vrednosti.end());
+    const std::size_t sredina = vrednosti.size() / 2;
+    return vrednosti.size() % 2 ? vrednosti[sredina] : (vrednosti[sredina - 1] + vrednosti[sredina]) / 2;
 }
 
 }  // namespace merenje
