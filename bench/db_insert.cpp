@@ -1,13 +1,14 @@
 // Statements per second of auto-committed single-row INSERTs: db::Statement against
 // isql-fb running the same statements, each followed by COMMIT, on the same server.
 // The limit is a minimal program over the Firebird client's own interface doing the same
-// (fb_insert.h). Ours and the limit take turns over several rounds, each round attaching
-// anew, and their medians are compared, so that a disk flush that happens to be slow or
-// a busy moment of the machine weighs on neither side alone. The last lines are the
-// ratios ours/limit and ours/isql.
+// (fb_insert.h). The three take turns over several rounds, each round attaching anew,
+// and their medians are compared, so that a disk flush that happens to be slow or a busy
+// moment of the machine weighs on no side alone. The last lines are the ratios
+// ours/limit and ours/isql.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,40 +64,38 @@ int main() {
         const int perSide = perRound * kRounds;
         test_support::FixtureDatabase database;
         database.RunSql("CREATE TABLE MERENJE (ID INTEGER NOT NULL PRIMARY KEY, NAZIV VARCHAR(40), IZNOS NUMERIC(18,2));");
-        const double isql = RunIsql(database, 1, perSide);
         const auto& facts = test_support::Services();
+        std::vector<double> isqlRates;
         std::vector<double> ourRates;
         std::vector<double> limitRates;
-        int next = perSide + 1;
-        const auto ours = [&] {
-            ourRates.push_back(perRound / RunOurs(database, next, perRound));
-            next += perRound;
-        };
-        const auto limit = [&] {
-            limitRates.push_back(
-                perRound / FirebirdInsertSeconds(database.ConnectionString(), facts.fbUser, facts.fbPassword, next, perRound));
-            next += perRound;
-        };
-        // Each goes first in turn: neither always finds the server just warmed by the other.
+        int next = 1;
+        // Seconds of one round of each side, from the next free id on.
+        const std::function<double(int)> sides[] = {
+            [&](int first) { return RunIsql(database, first, perRound); },
+            [&](int first) { return RunOurs(database, first, perRound); },
+            [&](int first) {
+                return FirebirdInsertSeconds(database.ConnectionString(), facts.fbUser, facts.fbPassword, first, perRound);
+            }};
+        std::vector<double>* rates[] = {&isqlRates, &ourRates, &limitRates};
+        // Each goes first in turn: none always finds the server just warmed by another.
         for (int round = 0; round < kRounds; ++round) {
-            if (round % 2 == 0) {
-                ours();
-                limit();
-            } else {
-                limit();
-                ours();
+            for (int turn = 0; turn < 3; ++turn) {
+                const int side = (round + turn) % 3;
+                rates[side]->push_back(perRound / sides[side](next));
+                next += perRound;
             }
+            std::printf("round %d: isql-fb %.0f, ours %.0f, limit %.0f statements/s\n", round, isqlRates.back(),
+                        ourRates.back(), limitRates.back());
         }
         const auto stored = database.QueryColumn("SELECT COUNT(*) FROM MERENJE");
         if (stored.empty() || stored[0] != std::to_string(3 * perSide)) {
             std::fprintf(stderr, "db-insert: expected %d rows, found %s\n", 3 * perSide, stored.empty() ? "none" : stored[0].c_str());
             return 1;
         }
-        for (int i = 0; i < kRounds; ++i) std::printf("round %d: ours %.0f limit %.0f\n", i, ourRates[i], limitRates[i]);
-        const double isqlRate = perSide / isql;
+        const double isqlRate = merenje::Medijana(isqlRates);
         const double limitRate = merenje::Medijana(limitRates);
         const double ourRate = merenje::Medijana(ourRates);
-        std::printf("rows per side: %d (ours and the limit in %d rounds of %d, medians)\n", perSide, kRounds, perRound);
+        std::printf("rows per side: %d (%d rounds of %d, medians)\n", perSide, kRounds, perRound);
         std::printf("isql-fb: %.0f statements/s\n", isqlRate);
         std::printf("Firebird interface, minimal: %.0f statements/s\n", limitRate);
         std::printf("db::Statement: %.0f statements/s\n", ourRate);
