@@ -56,7 +56,8 @@ public:
     std::int64_t Execute();
     // Execute for a caller that never reads the count: one exchange with the server less.
     // A verbatim text not yet prepared that may run unprepared (statement_kind.h) runs
-    // so, in a single exchange.
+    // so, in a single exchange, and whatever it returns (procedure outputs, RETURNING)
+    // is dropped: a caller that reads them calls Execute.
     void Run();
     // One prepared statement run once per row, all rows in one transaction: all are
     // written or, when one fails, none ("Array row N: " and the server's text, N
