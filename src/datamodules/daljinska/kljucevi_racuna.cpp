@@ -12,7 +12,7 @@ KljuceviRacuna::~KljuceviRacuna() {
 
 int KljuceviRacuna::Izvuci(db::Statement& generator, std::string_view izlaz) {
     Ukljuci(generator.GetConnection());
-    generator.Execute();
+    generator.Run();
     return generator.FieldByName(izlaz).AsInteger();
 }
 

@@ -18,7 +18,7 @@ int Podesavanje(db::DataSet& skup, const char* polje) {
 
 int Izvrsi(db::Statement& generator, KljuceviRacuna* kljucevi) {
     if (kljucevi) return kljucevi->Izvuci(generator, "ID");
-    generator.Execute();
+    generator.Run();
     return generator.FieldByName("ID").AsInteger();
 }
 
