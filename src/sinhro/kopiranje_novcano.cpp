@@ -52,18 +52,16 @@ bool KopiranjeNovcano::Pokreni() {
 
     IzborSerije();
     greskaSlanja = false;
+    izostavljenRacun = false;
     if (brojZaSlanje == 0) {
         Oslobodi();
         return true;
     }
     try {
-        if (!FormiranjeZahteva()) {  // a receipt's group failed: nothing of the batch goes
+        FormiranjeZahteva();
+        if (listaIdz.empty()) {  // the batch emptied meanwhile, or none of it could be read
             Oslobodi();
-            return false;
-        }
-        if (listaIdz.empty()) {  // the batch emptied meanwhile: nothing to post
-            Oslobodi();
-            return true;
+            return !izostavljenRacun;
         }
         TragZahteva();
         Slanje();
@@ -75,7 +73,7 @@ bool KopiranjeNovcano::Pokreni() {
     }
     Oslobodi();
     Loguj("Slanje racuna gotovo", Debug);
-    return !greskaSlanja;
+    return !greskaSlanja && !izostavljenRacun;
 }
 
 void KopiranjeNovcano::Oslobodi() {

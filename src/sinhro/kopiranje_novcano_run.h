@@ -29,9 +29,9 @@ private:
     std::optional<int> IzvestajONeposlatim();
     // Opens the next batch; a failure logs and aborts the run.
     void IzborSerije();
-    // The request build over the batch; false when a receipt's group failed (the run
-    // then ends with false at once).
-    bool FormiranjeZahteva();
+    // The request build over the batch. A receipt whose group cannot be built is left
+    // out with a line naming its IDZ (izostavljenRacun); the others go on.
+    void FormiranjeZahteva();
     // Adds one receipt's group to zahtev and its IDZ to listaIdz, or logs why it is
     // left out; throws when the group cannot be built.
     void GrupaRacuna(int idz);
@@ -59,6 +59,7 @@ private:
     // Flags and the datasets chosen by the variant (members of dmKopi).
     bool greskaProvere = false;
     bool greskaSlanja = false;
+    bool izostavljenRacun = false;  // a receipt of the batch stays unsent this run
     db::DataSet* potvrde = nullptr;
     db::DataSet* cdsZaSlanje = nullptr;
     db::DataSet* cdsObracun = nullptr;

@@ -6,6 +6,7 @@
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
 #include "db/read_transaction.h"
+#include "platform/caught_error.h"
 #include "sinhro/grupa_racuna.h"
 #include "sinhro/kopiranje_novcano_run.h"
 #include "sinhro/napredak_kopiranja.h"
@@ -19,7 +20,7 @@ json::Array Redovi(const TRezultat<json::Array*>& konverzija) {
 
 }  // namespace
 
-bool KopiranjeNovcano::FormiranjeZahteva() {
+void KopiranjeNovcano::FormiranjeZahteva() {
     cdsObracun = obrisani ? &dmKopi->cdsSLObrisano : &dmKopi->cdsSL;
     cdsZaglavlje = obrisani ? &dmKopi->cdsZLFullObrisano : &dmKopi->cdsZLFull;
     zahtev.emplace();
@@ -31,14 +32,20 @@ bool KopiranjeNovcano::FormiranjeZahteva() {
 
     for (; !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
         if (progressBar != nullptr) PovecajNapredak(*progressBar);
+        int idz = 0;
         try {
-            GrupaRacuna(cdsZaSlanje->FieldByName("idz").AsInteger());
+            idz = cdsZaSlanje->FieldByName("idz").AsInteger();
+            GrupaRacuna(idz);
         } catch (...) {
-            ZapisiUhvacenu("Neuspeh pri formiranju JSONa za racune. ", "Neuspeh pri formiranju JSONa za racune. ");
-            return false;
+            // A receipt that cannot be read must not hold back the others of its batch:
+            // it stays unsent and the next run tries it again.
+            const std::string prefiks = "Neuspeh pri formiranju JSONa za racune. ";
+            Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, prefiks) + " (IDZ=" +
+                      std::to_string(idz) + ")",
+                  Critical);
+            izostavljenRacun = true;
         }
     }
-    return true;
 }
 
 void KopiranjeNovcano::GrupaRacuna(int idz) {

@@ -98,30 +98,18 @@ TEST(Slanje, TheBatchTakesPaidReceiptsOlderThan45MinutesNewOnesFirstEachOnceWith
     EXPECT_EQ(drugi["G-15"]["INVOICE"]["REDOVI"].items.size(), 2u);
 }
 
-TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUnsent) {
+TEST(Slanje, AFailedPostOrMarkingLeavesTheWholeBatchUnsent) {
     OkruzenjeKopiranja okruzenje;
     for (const int idz : {20, 21, 22}) okruzenje.Dodaj(Neposlat(idz, 30 - idz));
     const auto nijedanPoslat = [&] {
         for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "0") << idz;
     };
 
-    // The second receipt's lines cannot be read.
-    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE JQ_OBRACUN ADD KVAR COMPUTED BY (1 / IZNOS)");
-    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 0 WHERE IDZG = 21");
+    // The service does not take the batch.
+    okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
     std::size_t oznaka = okruzenje.Oznaka();
     EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     auto linije = okruzenje.LinijeOd(oznaka);
-    EXPECT_TRUE(ImaPocetak(linije, "Critical - Neuspeh pri formiranju JSONa za racune. Greska pri prevodu cdsa u JSON: "));
-    EXPECT_FALSE(Ima(linije, "Debug - Slanje racuna gotovo"));
-    EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
-    nijedanPoslat();
-    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET IZNOS = 1 WHERE IDZG = 21");
-
-    // The service does not take the batch.
-    okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
-    oznaka = okruzenje.Oznaka();
-    EXPECT_FALSE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
-    linije = okruzenje.LinijeOd(oznaka);
     ASSERT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u);
     EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna na REST nije uspelo:  " + okruzenje.Zahtevi("/sinhro/insert")[0]));
     EXPECT_EQ(linije.back(), "Debug - Slanje racuna gotovo");
@@ -143,6 +131,91 @@ TEST(Slanje, AGroupThatCannotBeBuiltOrAFailedPostOrMarkingLeavesTheWholeBatchUns
     okruzenje.Izvrsi(okruzenje.VezaLokalna(), "DROP TRIGGER NE_OZNACI");
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
+}
+
+std::size_t Broj(const std::vector<std::string>& linije, const std::string& pocetak) {
+    return static_cast<std::size_t>(std::count_if(linije.begin(), linije.end(), [&](const std::string& linija) {
+        return linija.rfind(pocetak, 0) == 0;
+    }));
+}
+
+bool ZavrsavaSe(const std::string& tekst, const std::string& kraj) {
+    return tekst.size() >= kraj.size() && tekst.compare(tekst.size() - kraj.size(), kraj.size(), kraj) == 0;
+}
+
+// A shop's receipt that its own database cannot read: the point-of-sale program's update
+// (or the replication) gave a table a computed column, and one receipt holds a value
+// that the column's expression cannot take.
+TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfirmed) {
+    struct Slucaj {
+        const char* opis;
+        bool obrisani;
+        std::vector<const char*> kvar;  // the schema change, then the bad receipt's value
+        const char* popravka;           // the shop corrects the value
+    };
+    const Slucaj slucajevi[] = {
+        {"a voided line (quantity 0) under a computed unit price",
+         false,
+         {"ALTER TABLE JQ_OBRACUN ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)",
+          "UPDATE JQ_OBRACUN SET KOLICINA = IIF(IDZG = 80, 0, 1)"},
+         "UPDATE JQ_OBRACUN SET KOLICINA = 1"},
+        {"an invoice number that its computed numeric form cannot convert",
+         false,
+         {"ALTER TABLE INVOICE ADD BROJ_FISKALNI COMPUTED BY (CAST(INVOICENUMBER AS INTEGER))",
+          "UPDATE INVOICE SET INVOICENUMBER = IIF(IDZ = 80, '12A4', CAST(ID AS VARCHAR(10)))"},
+         "UPDATE INVOICE SET INVOICENUMBER = ID"},
+        {"a deleted receipt's voided line under a computed unit price",
+         true,
+         {"ALTER TABLE JQ_OBRACUN_OBRISAN ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)",
+          "UPDATE JQ_OBRACUN_OBRISAN SET KOLICINA = IIF(IDZG = 80, 0, 1)"},
+         "UPDATE JQ_OBRACUN_OBRISAN SET KOLICINA = 1"},
+    };
+    const std::string linijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. Greska pri prevodu cdsa u JSON: ";
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.opis);
+        OkruzenjeKopiranja okruzenje;
+        // The bad receipt is the oldest, so it heads every batch of its kind.
+        for (const int idz : {80, 81, 82}) okruzenje.Dodaj(Neposlat(idz, 90 - idz), slucaj.obrisani);
+        for (const char* sql : slucaj.kvar) okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
+        const auto poslato = [&](int idz) { return okruzenje.Poslato(idz, slucaj.obrisani); };
+        const auto kopiraj = [&] { return KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, slucaj.obrisani); };
+
+        std::size_t oznaka = okruzenje.Oznaka();
+        EXPECT_FALSE(kopiraj()) << "a receipt of the batch was not sent";
+        auto linije = okruzenje.LinijeOd(oznaka);
+        auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+        ASSERT_EQ(zahtevi.size(), 1u);
+        EXPECT_EQ(Grupe(zahtevi[0]), (std::vector<std::string>{"G-81", "G-82"}));
+        EXPECT_EQ(poslato(80), "0");
+        EXPECT_EQ(poslato(81), "2");
+        EXPECT_EQ(poslato(82), "2");
+        ASSERT_EQ(Broj(linije, linijaKvara), 1u);
+        const auto kvar = std::find_if(linije.begin(), linije.end(),
+                                       [&](const std::string& l) { return l.rfind(linijaKvara, 0) == 0; });
+        EXPECT_TRUE(ZavrsavaSe(*kvar, " (IDZ=80)")) << *kvar;
+        EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna gotovo"));
+
+        // The service takes the two over; the bad receipt is tried again, and fails again.
+        okruzenje.shop.Service().State().SetVerdict("*", "\"\"");
+        oznaka = okruzenje.Oznaka();
+        EXPECT_FALSE(kopiraj());
+        linije = okruzenje.LinijeOd(oznaka);
+        EXPECT_EQ(poslato(81), "1");
+        EXPECT_EQ(poslato(82), "1");
+        EXPECT_EQ(poslato(80), "0");
+        EXPECT_EQ(Broj(linije, linijaKvara), 1u);
+        EXPECT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u) << "nothing else to send";
+
+        // Once the shop corrects it, it goes like any other.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), slucaj.popravka);
+        oznaka = okruzenje.Oznaka();
+        EXPECT_TRUE(kopiraj());
+        EXPECT_EQ(Broj(okruzenje.LinijeOd(oznaka), linijaKvara), 0u);
+        zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+        ASSERT_EQ(zahtevi.size(), 2u);
+        EXPECT_EQ(Grupe(zahtevi[1]), std::vector<std::string>{"G-80"});
+        EXPECT_EQ(poslato(80), "2");
+    }
 }
 
 // The bar's changes, each noted with whether it came on the main thread.
@@ -182,7 +255,7 @@ bool KopiranjeSaTrakom(ZapisTrake& traka, platform::HeadlessMainThread& glavna) 
     return rezultat;
 }
 
-TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadAndStopsWhereAGroupFailed) {
+TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadPastAGroupThatFailed) {
     OkruzenjeKopiranja okruzenje;
     for (const int idz : {70, 71, 72}) okruzenje.Dodaj(Neposlat(idz, 80 - idz));
     // A header that cannot be read once its amount is 0.
@@ -203,8 +276,11 @@ TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadAndStopsWhereAGroupFaile
         platform::MainThread::Install(&glavna);
         ZapisTrake traka(glavna);
         EXPECT_FALSE(KopiranjeSaTrakom(traka, glavna));
-        EXPECT_EQ(traka.Position(), 2);
+        EXPECT_EQ(traka.promene, (std::vector<std::string>{"pozicija 0", "max 3", "pozicija 1", "crtanje", "pozicija 2",
+                                                           "crtanje", "pozicija 3", "crtanje", "pozicija 0"}));
     }
+    EXPECT_EQ(okruzenje.Poslato(71), "0");
+    EXPECT_EQ(okruzenje.Poslato(72), "2");
 }
 
 TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegularCount) {
