@@ -15,6 +15,7 @@ OdgovoriNaUpload Odgovori(OdgovorZahtevu& odgovor) {
 
 class Odrzavanje final : public IzvrsilacOdrzavanja {
 public:
+    bool PrihvatiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { return odrzavanje::PrihvatiUpdate(zaglavlja); }
     void ObradiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { odrzavanje::Update(zaglavlja); }
     void UploadLogova(OdgovorZahtevu& odgovor) override { odrzavanje::UploadFiles(Odgovori(odgovor)); }
     void UploadBaze(OdgovorZahtevu& odgovor) override { odrzavanje::UploadDb(Odgovori(odgovor)); }

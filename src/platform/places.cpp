@@ -1,5 +1,6 @@
 #include "platform/places.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,12 +19,29 @@ struct Entry {
     const char* windowsName = nullptr;  // for the programs of the Windows installation
 };
 
-std::string TemporaryFolder() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+std::string LogFolder() { return ExecutableFolder() + "Log/Pelorin"; }
+
+std::string Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
-std::string LogFolder() { return ExecutableFolder() + "Log/Pelorin"; }
+std::string TemporaryFolder() {
+    const std::string tmpdir = Setting("TMPDIR");
+    return tmpdir.empty() ? "/tmp" : tmpdir;
+}
+
+std::string HomeFolder() {
+    const std::string home = Setting("HOME");
+    if (!home.empty()) return home;
+    const passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+std::string StateFolder() {
+    const std::string state = Setting("XDG_STATE_HOME");
+    return (state.empty() ? HomeFolder() + "/.local/state" : state) + "/kolvira";
+}
 
 const Entry kTable[] = {
     {Place::ConfigFallback, "KOLVIRA_CONFIG_FALLBACK", [] { return std::string("/etc/kolvira/confQV.json"); }},
@@ -40,6 +58,9 @@ const Entry kTable[] = {
     {Place::FirebirdClient, "KOLVIRA_FBCLIENT", [] { return std::string("libfbclient.so.2"); }},
     {Place::RabbitWrap, "KOLVIRA_RABBITWRAP", [] { return std::string("librabbitwrap.so"); }},
     {Place::IbeScript, "KOLVIRA_IBESCRIPT", [] { return std::string("libibescript.so"); }},
+    {Place::StateFolder, "KOLVIRA_STATE", StateFolder},
+    {Place::LingerFolder, "KOLVIRA_LINGER_FOLDER", [] { return std::string("/var/lib/systemd/linger"); }},
+    {Place::AtdPidFile, "KOLVIRA_ATD_PID", [] { return std::string("/run/atd.pid"); }},
 };
 
 // One per user: each keeps its own private folder (another user's would be refused).
@@ -57,8 +78,8 @@ std::vector<std::string> programArguments;
 std::string Where(Place place) {
     for (const Entry& entry : kTable) {
         if (entry.place != place) continue;
-        const char* setting = std::getenv(entry.setting);
-        return setting != nullptr && *setting != '\0' ? setting : entry.standard();
+        const std::string setting = Setting(entry.setting);
+        return setting.empty() ? entry.standard() : setting;
     }
     return {};
 }
@@ -77,7 +98,7 @@ std::string ProcessName(std::string_view programName) {
 
 std::string WorkFolder() { return InTemporaryFolder("DrelmoTemp-"); }
 
-std::string UpdateFolder() { return InTemporaryFolder("DrelmoUpdate-"); }
+std::string UpdateFolder() { return Where(Place::StateFolder) + "/DrelmoUpdate"; }
 
 void SetProgramArguments(std::vector<std::string> arguments) {
     const std::lock_guard<std::mutex> lock(argumentsMutex);

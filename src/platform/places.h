@@ -9,7 +9,10 @@
 //   <shared documents>\Embarcadero\Studio\dbExpress\22.0 (dbxconnections.ini)
 //                                              /etc/kolvira/dbexpress         KOLVIRA_DBX_FOLDER
 //   <temporary folder> (of DrelmoTemp)         $TMPDIR, else /tmp             KOLVIRA_TEMP
-//     (the work folder is DrelmoTemp-<uid> in it, the update's DrelmoUpdate-<uid>)
+//     (the work folder is DrelmoTemp-<uid> in it)
+//   (the user's own state, kept over a reboot) $XDG_STATE_HOME/kolvira, else
+//                                              ~/.local/state/kolvira         KOLVIRA_STATE
+//     (a scheduled update's copy is DrelmoUpdate in it)
 //   Log\Pelorin beside the executable          <executable folder>Log/Pelorin KOLVIRA_LOG_FOLDER
 //   Sinhro.bat                                 Sinhro.sh                      KOLVIRA_RESTART_SCRIPT
 //   7za.exe                                    7za (found on PATH)            KOLVIRA_7ZA
@@ -21,6 +24,9 @@
 //   fbclient.dll                               libfbclient.so.2               KOLVIRA_FBCLIENT
 //   RabbitWrap.dll                             librabbitwrap.so               KOLVIRA_RABBITWRAP
 //   ibescript.dll                              libibescript.so                KOLVIRA_IBESCRIPT
+//   (the users whose systemd runs without them logged in)
+//                                              /var/lib/systemd/linger        KOLVIRA_LINGER_FOLDER
+//   (the process id of the running atd)        /run/atd.pid                   KOLVIRA_ATD_PID
 //
 // A program or library given as a bare name is joined by its callers with the folder the
 // system has always used for it (the start folder, the work folder, the base folder) or
@@ -46,6 +52,9 @@ enum class Place {
     FirebirdClient,
     RabbitWrap,
     IbeScript,
+    StateFolder,
+    LingerFolder,
+    AtdPidFile,
 };
 
 std::string Where(Place place);
@@ -61,7 +70,8 @@ std::string ProcessName(std::string_view programName);
 // not created here.
 std::string WorkFolder();
 // Where a scheduled update keeps its copy of the update program until its hour:
-// "DrelmoUpdate-" and the user's id in the temporary folder; not created here.
+// "DrelmoUpdate" in the user's state folder, which a reboot keeps (the temporary
+// folder is emptied at boot while the schedule stays); not created here.
 std::string UpdateFolder();
 
 // The program's command-line arguments, without the program name; the program entry

@@ -45,7 +45,10 @@ public:
     // Value on success: the file's path on the server.
     TRezultat<std::string> PosaljiNaFtp(const std::string& fajl);
 
-    // The "update" request and its launch.
+    // The "update" request and its launch. Before the request is accepted: false, with a
+    // level-3 line saying why, for a header that cannot go into the settings file, or a
+    // scheduled update whose time cannot be read or that no scheduler will start.
+    bool PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
     void ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
     TRezultat<bool> PokreniUpdate(const std::string& vreme, bool resetuj);
 

@@ -21,6 +21,7 @@
 namespace {
 
 const char* const kSekcija = "Generalno";
+const char* const kOdbijen = "Zahtev za apdejt odbijen: ";
 
 // Request header, settings key.
 const std::pair<const char*, const char*> kUputstva[] = {
@@ -79,9 +80,26 @@ void ProveriKopiju(const std::string& folder, const std::string& program) {
 
 }  // namespace
 
+bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
+    if (const auto razlog = NedozvoljenaVrednost(zaglavlja)) {
+        Zapisi(kOdbijen + *razlog, 3);
+        return false;
+    }
+    const std::string& vreme = zaglavlja["zakazano"];
+    if (platform::SameText(zaglavlja["hitno"], "da") || vreme.empty()) return true;
+    if (!ProcitajVremeUpdejta(vreme)) {
+        Zapisi(kOdbijen + NeispravnoVreme(vreme), 3);
+        return false;
+    }
+    const PlanerUpdejta planer = IzaberiPlaner();
+    if (planer.vrsta != PlanerUpdejta::Vrsta::Nijedan) return true;
+    Zapisi(planer.neuspeh, 3);
+    return false;
+}
+
 void TIBEWrapper::ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     if (const auto razlog = NedozvoljenaVrednost(zaglavlja)) {
-        Zapisi("Zahtev za apdejt odbijen: " + *razlog, 3);
+        Zapisi(kOdbijen + *razlog, 3);
         return;
     }
     const platform::IniFile podesavanja = Podesavanja(platform::BaseFolder());

@@ -12,6 +12,8 @@ std::mutex& JedanPosao() {
 
 }  // namespace
 
+bool PrihvatiUpdate(const ZaglavljaPoruke& zaglavlja) { return TIBEWrapper().PrihvatiZahtevZaUpdate(zaglavlja); }
+
 void Update(const ZaglavljaPoruke& zaglavlja) {
     const std::lock_guard<std::mutex> red(JedanPosao());
     TIBEWrapper izvrsilac;

@@ -9,6 +9,8 @@
 
 namespace odrzavanje {
 
+// Whether an "update" can be accepted (TIBEWrapper::PrihvatiZahtevZaUpdate).
+bool PrihvatiUpdate(const ZaglavljaPoruke& zaglavlja);
 // "update": the instructions written, the update program started or scheduled; a
 // failure goes to the log only.
 void Update(const ZaglavljaPoruke& zaglavlja);

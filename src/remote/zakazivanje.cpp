@@ -1,5 +1,10 @@
 #include "remote/zakazivanje.h"
 
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +13,7 @@
 #include <sstream>
 
 #include "platform/exception.h"
+#include "platform/places.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
 #include "remote/greska.h"
@@ -89,8 +95,26 @@ platform::ProgramRun Systemctl(std::vector<std::string> argumenti) {
     return {"systemctl", std::move(argumenti), "", {}, ""};
 }
 
-bool ImaKorisnickiSystemd() {
+bool KorisnickiSystemdOdgovara() {
     return platform::RunAndWait(Systemctl({"show-environment"}), kRokAlata).Succeeded();
+}
+
+std::string ImeKorisnika() {
+    const passwd* korisnik = ::getpwuid(::geteuid());
+    return korisnik != nullptr && korisnik->pw_name != nullptr ? korisnik->pw_name : std::to_string(::geteuid());
+}
+
+bool ImaLingering() {
+    std::error_code greska;
+    return std::filesystem::exists(platform::Where(platform::Place::LingerFolder) + "/" + ImeKorisnika(), greska);
+}
+
+// atd's process-id file names a process that runs (one of another user counts).
+bool AtdRadi() {
+    std::istringstream tekst(ProcitajFajl(platform::Where(platform::Place::AtdPidFile)));
+    long pid = 0;
+    if (!(tekst >> pid) || pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 std::string FolderJedinica() {
@@ -195,18 +219,31 @@ std::string SkriptaZaAt(const PokretanjeUpdejta& pokretanje) {
     return "#!/bin/sh\n# PelorinUpdate\ncd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
 }
 
+PlanerUpdejta IzaberiPlaner() {
+    const bool lingering = ImaLingering();
+    if (lingering && KorisnickiSystemdOdgovara()) return {PlanerUpdejta::Vrsta::Systemd, "", ""};
+    const std::string at = platform::FindProgram("at");
+    const bool atd = AtdRadi();
+    if (!at.empty() && atd) return {PlanerUpdejta::Vrsta::At, at, ""};
+    const std::string systemd = lingering ? "korisnicki systemd ne odgovara"
+                                          : "korisnik " + ImeKorisnika() + " nema lingering (loginctl enable-linger)";
+    const std::string posao = at.empty() ? "nema programa at" : "atd ne radi";
+    return {PlanerUpdejta::Vrsta::Nijedan, "", kGreska + std::string("nijedan planer nece pokrenuti update: ") + systemd + ", " + posao};
+}
+
 TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
                              const std::string& stanje, const TLogger& logger) {
-    if (ImaKorisnickiSystemd()) {
-        logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");
-        return PrekoSystemd(vreme, pokretanje, logger);
+    const PlanerUpdejta planer = IzaberiPlaner();
+    switch (planer.vrsta) {
+        case PlanerUpdejta::Vrsta::Systemd:
+            logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");
+            return PrekoSystemd(vreme, pokretanje, logger);
+        case PlanerUpdejta::Vrsta::At:
+            logger.Zapisi("Update se zakazuje programom at (nema korisnickog systemd-a).", 2, "");
+            return PrekoAt(planer.at, vreme, pokretanje, stanje, logger);
+        case PlanerUpdejta::Vrsta::Nijedan:
+            break;
     }
-    const std::string at = platform::FindProgram("at");
-    if (!at.empty()) {
-        logger.Zapisi("Update se zakazuje programom at (nema korisnickog systemd-a).", 2, "");
-        return PrekoAt(at, vreme, pokretanje, stanje, logger);
-    }
-    const std::string razlog = "nema ni korisnickog systemd-a ni programa at";
-    logger.Zapisi(kGreska + razlog, 3, "");
-    return Neuspesno(kGreska + razlog);
+    logger.Zapisi(planer.neuspeh, 3, "");
+    return Neuspesno(planer.neuspeh);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A scheduled update: the update program started once at a local time, with the same
 // arguments and working folder as an immediate start, by a named one-shot systemd user
-// timer "PelorinUpdate" (a service and a timer unit), or by an `at` job where no user
-// systemd answers. Either survives this program's exit, and a new schedule replaces
+// timer "PelorinUpdate" (a service and a timer unit), or by an `at` job where that
+// timer would not fire. Either survives this program's exit, and a new schedule replaces
 // the old one. The pure parts (reading the time, the unit texts) are here with the
 // scheduling itself.
 #include <optional>
@@ -35,6 +35,18 @@ std::string ArgumentJedinice(const std::string& vrednost);
 // The `at` job: a shell script that changes into the folder and starts the program,
 // every value in single quotes.
 std::string SkriptaZaAt(const PokretanjeUpdejta& pokretanje);
+
+// The scheduler that will start the update program at its hour. A user systemd timer
+// fires only while the user's manager runs, which after a logout or a reboot is so only
+// with lingering on; an `at` job runs only while atd runs. What the check looks at (the
+// lingering folder, atd's process-id file) are places of platform/places.h.
+struct PlanerUpdejta {
+    enum class Vrsta { Systemd, At, Nijedan };
+    Vrsta vrsta = Vrsta::Nijedan;
+    std::string at;       // the `at` program, for Vrsta::At
+    std::string neuspeh;  // for Vrsta::Nijedan: the failure text, naming what is missing
+};
+PlanerUpdejta IzaberiPlaner();
 
 // Schedules the start and returns the outcome: failure texts begin with "Greska pri
 // zakazivanju updejta: "; the chosen way, and every failure, is logged. A tool that

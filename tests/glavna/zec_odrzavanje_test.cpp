@@ -3,6 +3,7 @@
 // broker client, against the loopback Firebird and FTP servers, the real 7za and the
 // fake update program. Replies and the download notice come back in order.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/izvrsilac_odrzavanja.h"
 #include "paketi/zec/zec.h"
+#include "platform/date_time.h"
+#include "platform/places.h"
+#include "platform/process_start.h"
 #include "proc_lozinke.h"
 #include "radnja.h"
 #include "services/helper.h"
@@ -164,6 +168,40 @@ TEST_F(ZecOdrzavanjeTest, UpdateFromAnAllowedOperatorStartsTheUpdateProgram) {
     EXPECT_NE(zapisano.find("argument1=--" + radnja.Bazni() + "\n"), std::string::npos) << zapisano << radnja.Log();
     EXPECT_NE(zapisano.find("UpdateStatus=start\n"), std::string::npos) << zapisano;
     EXPECT_NE(zapisano.find("folder=" + radnja.Radni() + "\n"), std::string::npos) << zapisano;
+}
+
+// An update that will not be carried out is refused before anything is accepted: the
+// requester hears only the refusal, and nothing is written or started.
+TEST_F(ZecOdrzavanjeTest, ARefusedUpdateGetsOnlyItsFailureReply) {
+    std::filesystem::create_directories(radnja.Fajl("swapper"));
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    // No scheduler will start a scheduled update: no lingering for this user, no atd.
+    std::filesystem::create_directories(radnja.Privremeni() + "/linger");
+    const test_support::EnvSetting linger("KOLVIRA_LINGER_FOLDER", radnja.Privremeni() + "/linger");
+    const test_support::EnvSetting atd("KOLVIRA_ATD_PID", radnja.Privremeni() + "/atd.pid");
+    Pokreni();
+    const std::string podesavanja = test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini"));
+    const std::string godina = std::to_string(platform::DateTime::Now().Year() + 1);
+    const std::vector<std::vector<std::pair<std::string, std::string>>> zahtevi = {
+        {{"hitno", "da"}, {"fajl", "../paket.7z"}},
+        {{"hitno", "da"}, {"fajl", "/tmp/paket.7z"}},
+        {{"zakazano", "05/03/" + godina + " 22:30:00"}, {"fajl", "paket.7z"}},
+    };
+    for (const auto& zaglavlja : zahtevi) {
+        EXPECT_EQ(Zahtev("update", nullptr, zaglavlja, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+            << zaglavlja[1].second << radnja.Log();
+        EXPECT_FALSE(operater.Next(2s)) << "a reply after the refusal";
+    }
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zaglavlje fajl nije ime fajla"));
+    EXPECT_TRUE(radnja.ImaLiniju("nijedan planer nece pokrenuti update: korisnik " + std::string(::getpwuid(::geteuid())->pw_name) +
+                                 " nema lingering (loginctl enable-linger), " +
+                                 (platform::FindProgram("at").empty() ? "nema programa at" : "atd ne radi")))
+        << radnja.Log();
+    EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), podesavanja);
+    EXPECT_FALSE(std::filesystem::exists(zapis));
+    EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder()));
 }
 
 }  // namespace

@@ -98,7 +98,46 @@ TEST(Places, WorkFoldersLieInTheTemporaryFolderOnePerUser) {
         const EnvSetting temp("KOLVIRA_TEMP", c.kolviraTemp);
         const EnvSetting tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(platform::WorkFolder(), c.folder + std::string("DrelmoTemp-") + user);
-        EXPECT_EQ(platform::UpdateFolder(), c.folder + std::string("DrelmoUpdate-") + user);
+    }
+}
+
+// A scheduled update's copy waits for its hour where a reboot keeps it: in the user's
+// state folder, never in the temporary folder that Debian empties at boot.
+TEST(Places, AScheduledUpdateIsStagedInTheUsersStateFolder) {
+    struct Case {
+        const char* kolviraState;
+        const char* xdgStateHome;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {nullptr, nullptr, "/home/prodavnica", "/home/prodavnica/.local/state/kolvira/DrelmoUpdate"},
+        {nullptr, "", "/home/prodavnica", "/home/prodavnica/.local/state/kolvira/DrelmoUpdate"},
+        {nullptr, "/var/lib/prodavnica/stanje", "/home/prodavnica", "/var/lib/prodavnica/stanje/kolvira/DrelmoUpdate"},
+        {"/srv/kolvira", "/var/lib/prodavnica/stanje", "/home/prodavnica", "/srv/kolvira/DrelmoUpdate"},
+    };
+    const EnvSetting temp("KOLVIRA_TEMP", "/tmp/t"), tmpdir("TMPDIR", "/tmp/t");
+    for (const auto& c : cases) {
+        const EnvSetting state("KOLVIRA_STATE", c.kolviraState), xdg("XDG_STATE_HOME", c.xdgStateHome), home("HOME", c.home);
+        EXPECT_EQ(platform::UpdateFolder(), c.folder) << c.folder;
+    }
+    // Without HOME, the user's home folder of the user database.
+    const EnvSetting state("KOLVIRA_STATE", nullptr), xdg("XDG_STATE_HOME", nullptr), home("HOME", nullptr);
+    EXPECT_TRUE(platform::UpdateFolder().ends_with("/.local/state/kolvira/DrelmoUpdate")) << platform::UpdateFolder();
+    EXPECT_FALSE(platform::UpdateFolder().starts_with("/tmp")) << platform::UpdateFolder();
+}
+
+TEST(Places, TheSchedulerProbesCanBeMoved) {
+    const Entry probes[] = {
+        {Place::LingerFolder, "KOLVIRA_LINGER_FOLDER", "/var/lib/systemd/linger"},
+        {Place::AtdPidFile, "KOLVIRA_ATD_PID", "/run/atd.pid"},
+    };
+    for (const Entry& entry : probes) {
+        {
+            const EnvSetting unset(entry.setting, nullptr);
+            EXPECT_EQ(Where(entry.place), entry.standard) << entry.setting;
+        }
+        const EnvSetting moved(entry.setting, "/elsewhere/x");
+        EXPECT_EQ(Where(entry.place), "/elsewhere/x") << entry.setting;
     }
 }
 

@@ -27,6 +27,7 @@ std::string NoviFtpKoren() {
 Radnja::Radnja()
     : ftpKoren_(NoviFtpKoren()),
       temp_("KOLVIRA_TEMP", koren_.File("tmp")),
+      stanje_("KOLVIRA_STATE", koren_.File("stanje")),
       dbx_("KOLVIRA_DBX_FOLDER", koren_.File("dbx")),
       logovi_("KOLVIRA_LOG_FOLDER", koren_.File("log")),
       rezervni_("KOLVIRA_CONFIG_FALLBACK", koren_.File("nema/confQV.json")),

@@ -3,7 +3,8 @@
 // folder (the current folder and the program's first argument) with confQV.json,
 // podesavanje/settings.ini, the point-of-sale program's file, a log folder and log
 // files; dbxconnections.ini naming a fresh local database on the loopback server with
-// the server's account; the temporary folder of the work folders; the log folder; a
+// the server's account; the temporary folder of the work folders; the user's state
+// folder (of a scheduled update's copy); the log folder; a
 // folder of the shop's own below the root of the loopback FTP server; and the built
 // script library. The process's log worker starts afresh and is dropped afterwards.
 #include <string>
@@ -50,6 +51,7 @@ private:
     test_support::TempFolder koren_;
     std::string ftpKoren_;
     test_support::EnvSetting temp_;
+    test_support::EnvSetting stanje_;
     test_support::EnvSetting dbx_;
     test_support::EnvSetting logovi_;
     test_support::EnvSetting rezervni_;

@@ -3,6 +3,7 @@
 // records how it was started) and its schedule.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,79 @@ TEST_F(UpdateTest, TheResetWritesTheDefaultInstructionsAndKeepsTheRest) {
     for (const auto& [kljuc, vrednost] : podrazumevano) EXPECT_EQ(Vrednost(kljuc), vrednost) << kljuc;
     EXPECT_EQ(Vrednost("GUID"), "{5C7A1A7E-0000-4000-8000-000000000001}");
     EXPECT_FALSE(Zapis(remote_test::SacekajFajl(zapis)).empty());
+}
+
+// Neither a lingering user systemd nor a running atd: no scheduler will start the update
+// at its hour. The probes look at a lingering folder without this user and at an atd
+// process-id file that names no running process.
+class BezPlaneraTest : public UpdateTest {
+protected:
+    BezPlaneraTest() { std::filesystem::create_directories(linger); }
+
+    std::string Godina() const { return std::to_string(platform::DateTime::Now().Year() + 1); }
+    static std::string Neuspeh() {
+        const passwd* korisnik = ::getpwuid(::geteuid());
+        return std::string("Critical - Greska pri zakazivanju updejta: nijedan planer nece pokrenuti update: korisnik ") +
+               korisnik->pw_name + " nema lingering (loginctl enable-linger), " +
+               (platform::FindProgram("at").empty() ? "nema programa at" : "atd ne radi");
+    }
+
+    const std::string linger = radnja.Privremeni() + "/linger";
+    const std::string pid = radnja.Privremeni() + "/atd.pid";
+    test_support::EnvSetting lingerEnv{"KOLVIRA_LINGER_FOLDER", linger};
+    test_support::EnvSetting pidEnv{"KOLVIRA_ATD_PID", pid};
+};
+
+TEST_F(BezPlaneraTest, AScheduledUpdateThatNoSchedulerWillStartIsRefusedBeforeItIsAccepted) {
+    const ZaglavljaPoruke zakazan = Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}});
+    // No atd process-id file, one that names no process, one that is not a number.
+    for (const char* sadrzaj : {"", "2147483647\n", "atd\n"}) {
+        std::filesystem::remove(pid);
+        if (*sadrzaj != '\0') test_support::WriteFile(pid, sadrzaj);
+        TIBEWrapper izvrsilac;
+        EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(zakazan)) << sadrzaj;
+    }
+    EXPECT_TRUE(radnja.ImaLiniju(Neuspeh())) << radnja.Log();
+    EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder()));
+
+    // What does not wait for a scheduler is accepted, and so is a schedule once atd runs
+    // (this process stands in for it); a time that cannot be read is refused as well.
+    TIBEWrapper izvrsilac;
+    EXPECT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}, {"zakazano", "05/03/" + Godina() + " 22:30:00"}})));
+    EXPECT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({})));
+    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"zakazano", "2025-03-05 22:30:00"}})));
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: '2025-03-05 22:30:00' is not a valid date and time"));
+    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"fajl", "../paket.7z"}})));
+    test_support::WriteFile(pid, std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(izvrsilac.PrihvatiZahtevZaUpdate(zakazan), !platform::FindProgram("at").empty());
+}
+
+// The copy waits for its hour in the user's state folder, which a reboot keeps, private
+// as the work folder is; a launch that finds no scheduler says so and queues nothing.
+TEST_F(BezPlaneraTest, AScheduledCopyIsStagedPrivatelyInTheStateFolder) {
+    TIBEWrapper izvrsilac;
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}}));
+    EXPECT_TRUE(radnja.ImaLiniju(Neuspeh())) << radnja.Log();
+    const std::string folder = platform::UpdateFolder();
+    EXPECT_EQ(folder.rfind(platform::Where(platform::Place::StateFolder) + "/", 0), 0U) << folder;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/program/swapper"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/program/podesavanje/settings.ini"));
+    struct stat stanje {};
+    ASSERT_EQ(::lstat(folder.c_str(), &stanje), 0);
+    EXPECT_EQ(stanje.st_mode & 07777, 0700U);
+    EXPECT_EQ(stanje.st_uid, ::geteuid());
+    for (const auto& stavka : std::filesystem::directory_iterator(radnja.Privremeni())) {
+        EXPECT_EQ(stavka.path().filename().string().find("DrelmoUpdate"), std::string::npos) << stavka.path();
+    }
+
+    // A folder in its place that is a link is not followed.
+    std::filesystem::remove_all(folder);
+    const std::string drugde = radnja.Privremeni() + "/drugde";
+    std::filesystem::create_directories(drugde);
+    std::filesystem::create_directory_symlink(drugde, folder);
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}}));
+    EXPECT_TRUE(std::filesystem::is_empty(drugde));
+    EXPECT_TRUE(radnja.ImaLiniju("is a symbolic link")) << radnja.Log();
 }
 
 // A schedule goes to the user's systemd where it runs, else to `at`.

@@ -79,6 +79,11 @@ void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor
         return;
     }
     if (tip == update) {
+        // A refused update hears only its refusal.
+        if (!izvrsilac->PrihvatiZahtevZaUpdate(zaglavlja)) {
+            odgovor.KrajOperacije(false, "0:Zahtev za apdejt odbijen");
+            return;
+        }
         odgovor.KrajOperacije(true, "0:Zahtev za apdejt prihvacen");
         izvrsilac->ObradiZahtevZaUpdate(zaglavlja);
     } else if (tip == uploadFiles) {

@@ -22,6 +22,9 @@ public:
 class IzvrsilacOdrzavanja {
 public:
     virtual ~IzvrsilacOdrzavanja() = default;
+    // Whether an update can be carried out, checked before it is accepted; a refusal
+    // is logged with its reason.
+    virtual bool PrihvatiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) = 0;
     // Update instructions; the requester already has "0:Zahtev za apdejt prihvacen".
     virtual void ObradiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) = 0;
     // The log and database upload chains, answering every step themselves.
