@@ -24,6 +24,11 @@ std::optional<int> KopiranjeNovcano::IzvestajONeposlatim() {
     // changed the local database since (the row is in the central one).
     const int neposlatih = obrisani ? dmKopi->BrojNeprenetih(true) : prijavljeno;
     if (!dmKopi->BrojanjeUspelo()) return std::nullopt;
+    // No batch takes them, so they are named once a run rather than once a receipt.
+    if (const int bezGuida = dmKopi->BezGuida(); bezGuida > 0)
+        Loguj(std::string(obrisani ? "Broj obrisanih racuna bez GUID-a: " : "Broj racuna bez GUID-a: ") +
+                  std::to_string(bezGuida) + ", ne saljem ih.",
+              Critical);
     return neposlatih;
 }
 

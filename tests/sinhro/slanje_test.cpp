@@ -340,9 +340,46 @@ TEST(Slanje, AReceiptWithoutGuidStaysUnsentAndTheRequestIsDumpedWhileTheMarkerEx
     ASSERT_EQ(zahtevi.size(), 1u);
     EXPECT_EQ(Grupe(zahtevi[0]), std::vector<std::string>{"G-51"});
     const auto linije = okruzenje.LinijeOd(oznaka);
-    EXPECT_TRUE(Ima(linije, "Critical - Racun IDZ=50 nema GUID, ne saljem ga."));
+    EXPECT_TRUE(Ima(linije, "Critical - Broj racuna bez GUID-a: 1, ne saljem ih."));
     EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna"));
     EXPECT_TRUE(Ima(linije, "Critical - " + zahtevi[0])) << "the request as sent, in the central log's daily file";
+}
+
+// Receipts the point-of-sale program left without a GUID can never be named to the
+// service: however many there are, they take no place in a batch.
+TEST(Slanje, TenReceiptsWithoutGuidOlderThanAGoodOneLetItGoAndEachRunCountsThemInOneLine) {
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        for (int idz = 100; idz < 110; ++idz) {
+            Racun bezGuida = Neposlat(idz, 20);
+            bezGuida.guid.clear();  // NULL
+            okruzenje.Dodaj(bezGuida, obrisani);
+        }
+        const char* tabela = obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z";
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), std::string("UPDATE ") + tabela + " SET GUID = '' WHERE IDZ >= 105");
+        okruzenje.Dodaj(Neposlat(110, 1), obrisani);
+        const std::string zbir = obrisani ? "Critical - Broj obrisanih racuna bez GUID-a: 10, ne saljem ih."
+                                          : "Critical - Broj racuna bez GUID-a: 10, ne saljem ih.";
+
+        for (int run = 0; run < 2; ++run) {
+            const std::size_t oznaka = okruzenje.Oznaka();
+            EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani));
+            const auto linije = okruzenje.LinijeOd(oznaka);
+            EXPECT_EQ(std::count(linije.begin(), linije.end(), zbir), 1) << "run " << run;
+            EXPECT_EQ(Broj(linije, "Critical - Racun IDZ="), 0u) << "run " << run;
+        }
+        const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+        ASSERT_EQ(zahtevi.size(), 1u);
+        EXPECT_EQ(Grupe(zahtevi[0]), std::vector<std::string>{"G-110"});
+        EXPECT_EQ(okruzenje.Poslato(110, obrisani), "2");
+        for (int idz = 100; idz < 110; ++idz) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "0") << idz;
+        // They still count as unsent in the shop's row: ten of them and the one waiting.
+        if (!obrisani) {
+            EXPECT_EQ(okruzenje.Kolona(okruzenje.VezaCentralna(), "SELECT BROJ_NEPOSLATIH_RACUNA FROM SIN_MAG"),
+                      std::vector<std::string>{"11"});
+        }
+    }
 }
 
 TEST(Slanje, ReceiptsThatCannotBeCountedOrSelectedAreNotSent) {

@@ -52,6 +52,9 @@ public:
     // BrojanjeUspelo() false.
     int BrojNeprenetih(bool obrisani);
     bool BrojanjeUspelo() const { return brojanjeUspelo_.load(); }
+    // Of the unsent receipts the last count found, those without a GUID (NULL or
+    // empty), which no batch takes; 0 after a failed count.
+    int BezGuida() const { return bezGuida_.load(); }
 
     // Counts the regular receipts again and writes the shop's SIN_MAG row for warehouse
     // sm; returns the count. Never throws: a failed write is logged.
@@ -62,6 +65,7 @@ public:
 private:
     VlasnikModula vlasnik_;
     std::atomic<bool> brojanjeUspelo_{false};
+    std::atomic<int> bezGuida_{0};
     std::recursive_mutex brava_;
 };
 

@@ -14,6 +14,7 @@ int TdmKopi::BrojNeprenetih(bool obrisani) {
     db::DataSet& cekaju = obrisani ? cdsPotvrdeObrisano : cdsPotvrde;
     int broj = -1;
     brojanjeUspelo_ = false;
+    bezGuida_ = 0;
     try {
         // Both reads in one transaction: one each would cost the server a commit each.
         const db::ReadTransaction citanje(brojac.GetConnection());
@@ -21,12 +22,14 @@ int TdmKopi::BrojNeprenetih(bool obrisani) {
         brojac.Open();
         broj = brojac.FieldByName("BROJ").AsInteger();
         DatumNajstarijeg = brojac.FieldByName("DATUM_POSL_NEPOSLATI").AsDateTime();
+        const int bezGuida = brojac.FieldByName("BEZ_GUIDA").AsInteger();
         brojac.Close();
         // Read afresh: a list that a caller left open may be stale.
         cekaju.Close();
         cekaju.Open();
         broj += cekaju.RecordCount();
         cekaju.Close();
+        bezGuida_ = bezGuida;
         brojanjeUspelo_ = true;
     } catch (...) {
         DatumNajstarijeg = platform::DateTime();

@@ -5,7 +5,9 @@ namespace kopi_sql {
 // The next batch: unsent receipts (0 before those the service refused, -1), oldest
 // first, never a training receipt; regular ones only when paid and 45 minutes old. A
 // receipt is a training one when it has INVOICE rows and all of them are of the type
-// "Training"; one with several INVOICE rows is still one receipt of the batch.
+// "Training"; one with several INVOICE rows is still one receipt of the batch. A
+// receipt without a GUID (NULL or empty) cannot be named to the service and takes no
+// place in a batch; the counters below count it.
 inline constexpr const char* kZL =
     "select first  :BROJ_RACUNA  Z.IDZ,\r\n"
     "              Z.DATUMDPO,\r\n"
@@ -14,6 +16,7 @@ inline constexpr const char* kZL =
     "from MP_FISK_Z Z\r\n"
     "where Z.PLACENO = 'Y' and\r\n"
     "      Z.POSLATO < 1 and\r\n"
+    "      Z.GUID <> '' and\r\n"
     "      (not exists (select 1 from INVOICE I where I.IDZ = Z.IDZ) or\r\n"
     "       exists (select 1 from INVOICE I where I.IDZ = Z.IDZ and I.INVOICETYPE is distinct from 'Training')) and\r\n"
     "      Z.DATUMPRAVLJENJA <= DATEADD(-45 MINUTE TO CURRENT_TIMESTAMP)\r\n"
@@ -27,6 +30,7 @@ inline constexpr const char* kZLObrisano =
     "from MP_FISK_Z_OBRISAN Z\r\n"
     "where \r\n"
     "      Z.POSLATO < 1 and\r\n"
+    "      Z.GUID <> '' and\r\n"
     "      (not exists (select 1 from INVOICE I where I.IDZ = Z.IDZ) or\r\n"
     "       exists (select 1 from INVOICE I where I.IDZ = Z.IDZ and I.INVOICETYPE is distinct from 'Training'))\r\n"
     "order by Z.POSLATO desc, Z.DATUMDPO";
@@ -53,10 +57,11 @@ inline constexpr const char* kPotvrdeObrisano =
     "WHERE z.POSLATO = 2";
 
 // The unsent receipts and the oldest one's date, training receipts left out as in
-// the batch.
+// the batch, and how many of them have no GUID.
 inline constexpr const char* kBrojNeprenetih =
     "select cast(count(Z.IDZ) as integer) as BROJ,\r\n"
-    "        coalesce( min( Z.DATUMDPO ), current_date) as DATUM_POSL_NEPOSLATI\r\n"
+    "        coalesce( min( Z.DATUMDPO ), current_date) as DATUM_POSL_NEPOSLATI,\r\n"
+    "        cast(count(iif(coalesce(Z.GUID, '') = '', 1, null)) as integer) as BEZ_GUIDA\r\n"
     "from MP_FISK_Z Z\r\n"
     "where Z.PLACENO = 'Y' and\r\n"
     "      Z.POSLATO < 1 and\r\n"
@@ -65,7 +70,8 @@ inline constexpr const char* kBrojNeprenetih =
     "      Z.DATUMPRAVLJENJA <= DATEADD(-45 MINUTE TO CURRENT_TIMESTAMP);";
 inline constexpr const char* kBrojNeprenetihObrisano =
     "select cast(count(Z.IDZ) as integer) as BROJ,\r\n"
-    "        coalesce( min( Z.DATUMDPO ), current_date) as DATUM_POSL_NEPOSLATI\r\n"
+    "        coalesce( min( Z.DATUMDPO ), current_date) as DATUM_POSL_NEPOSLATI,\r\n"
+    "        cast(count(iif(coalesce(Z.GUID, '') = '', 1, null)) as integer) as BEZ_GUIDA\r\n"
     "from MP_FISK_Z_OBRISAN Z\r\n"
     "where Z.POSLATO < 1";
 
