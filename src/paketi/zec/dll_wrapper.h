@@ -38,8 +38,6 @@ public:
     std::atomic<bool> Konektovan{false};
     // Set by the connection attempt before it connects; read by the callbacks after.
     std::string NazivReda;
-    int Parametar = 1;
-    std::function<void()> PosleKonekcije;
 
     void PostaviObradjivac(TObradjivac obradjivac);
     TObradjivac Obradjivac() const;

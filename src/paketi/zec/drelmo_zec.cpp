@@ -133,9 +133,9 @@ void PokreniDrelmo() {
 void ZaustaviDrelmo() { TZec::Zaustavi(); }
 
 void SlusajDrelmo() {
-    const auto info = THelper().DajInfoRacunara();
-    if (!info->DajUspeh()) throw platform::Exception("Greska pri hvatanju informacija!\n" + info->DajPoruku());
-    const TCompInfo podaci = info->DajVrednost();
+    // The identity that the connection attempt read and named its queue by: a read of
+    // its own could fail, or differ, and leave the declared queue unconsumed.
+    const TCompInfo podaci = TZec::InfoRacunara();
     {
         const std::lock_guard<std::mutex> lock(V().mutex);
         V().podaciRacunara = podaci;

@@ -17,7 +17,8 @@ void PokreniDrelmo();
 // Stops the client at program close: sends stop, the consumer is cancelled and the
 // connection closed within a bound.
 void ZaustaviDrelmo();
-// Run at every connection: reads the identity and consumes "<Guid>.TQ".
+// Run at every connection: consumes "<Guid>.TQ" of the identity the connection
+// attempt read.
 void SlusajDrelmo();
 // One request: acknowledged first, then checked and carried out; nothing it raises
 // leaves it.

@@ -18,8 +18,9 @@
 
 class TZec {
 public:
-    // One connection attempt, then one supervision run on a pool task (when the
-    // configuration was read). Configuration errors leave to the caller.
+    // One connection attempt, then one supervision run on a pool task. An attempt that
+    // breaks off before it connects (settings, bridge or identity unreadable) is made
+    // again, whole, by the next supervision pass, with the same callback and parameter.
     static void KonektujSe(std::function<void()> posleKonekcije, int parametar, std::string vrsta);
     // The bridge's connected, declared and closed callbacks.
     static void NaKonektovanju();

@@ -5,6 +5,7 @@
 #include "paketi/zec/zec.h"
 #include "paketi/zec/zec_stanje.h"
 #include "platform/caught_error.h"
+#include "platform/exception.h"
 #include "platform/integer_text.h"
 #include "platform/last_resort.h"
 #include "services/helper.h"
@@ -35,8 +36,7 @@ struct Podesavanja {
 
 // Steps 4 to 11: the old binding goes, a new one is made and the configuration and the
 // identity are read. Any error here leaves to the caller.
-std::shared_ptr<DllWrapper> PripremiPokusaj(const std::function<void()>& posleKonekcije, int parametar,
-                                            const std::string& vrsta, Podesavanja& p) {
+std::shared_ptr<DllWrapper> PripremiPokusaj(const std::string& vrsta, Podesavanja& p) {
     zec::Stanje& s = S();
     std::shared_ptr<DllWrapper> stari;
     {
@@ -70,23 +70,25 @@ std::shared_ptr<DllWrapper> PripremiPokusaj(const std::function<void()>& posleKo
         s.port = port;
     }
     Zapisi("Procitao confqv", 1);
-    novi->Parametar = parametar;
-    novi->PosleKonekcije = posleKonekcije;
     bool citaj;
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
         citaj = !s.infoUcitan;
     }
     if (citaj) {
+        // Without the installation's GUID there is no queue of this shop to declare (a
+        // made-up name would be shared by every shop in the same state): the attempt
+        // breaks off and the next one reads the identity again.
         const auto info = helper.DajInfoRacunara();
+        if (!info->DajUspeh()) throw platform::Exception("Greska pri hvatanju informacija!\n" + info->DajPoruku());
         const std::lock_guard<std::mutex> lock(s.mutex);
-        if (info->DajUspeh()) s.infoRacunara = info->DajVrednost();
+        s.infoRacunara = info->DajVrednost();
         s.infoUcitan = true;
     }
     {
+        // The listener consumes the queue named by this same identity.
         const std::lock_guard<std::mutex> lock(s.mutex);
-        const std::string uid = s.infoRacunara.Guid.empty() ? "???" : s.infoRacunara.Guid;
-        novi->NazivReda = uid + "." + vrsta;
+        novi->NazivReda = s.infoRacunara.Guid + "." + vrsta;
     }
     p.user = Kljuc(helper, "user");
     p.pass = Kljuc(helper, "pass");
@@ -105,19 +107,27 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
         Zapisi("Konekcija je vec u toku, zaustavljam pokusaj.", 3);
         return;
     }
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.posleKonekcije = std::move(posleKonekcije);
+        s.parametar = parametar;
+    }
     Podesavanja p;
     std::shared_ptr<DllWrapper> wrapper;
     try {
-        wrapper = PripremiPokusaj(posleKonekcije, parametar, vrsta, p);
+        wrapper = PripremiPokusaj(vrsta, p);
     } catch (...) {
-        // A missing setting or library is not final: the supervision tries again after
-        // its pause, so a mended configuration is picked up without a restart.
+        // A missing setting, library or identity is not final: the supervision makes the
+        // whole attempt again after its pause, so a mended cause is picked up without a
+        // restart.
         Zapisi("Greska pri konekciji: " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
+        s.prekinutPreKonekcije = true;
         s.greskaKonekcije = true;
         s.konekcijaUToku = false;
         zec::PokreniNadzor(std::chrono::seconds(10));
         return;
     }
+    s.prekinutPreKonekcije = false;
     if (s.zaustavljen) {  // closed meanwhile: no connection may outlive the stop
         s.konekcijaUToku = false;
         return;
@@ -171,10 +181,16 @@ void TZec::NaProglasenimRazmenama() {
         zec::Stanje& s = S();
         s.greskaKonekcije = false;
         s.konekcijaUToku = false;
-        const std::shared_ptr<DllWrapper> wrapper = Wrapper();
+        std::shared_ptr<DllWrapper> wrapper;
+        std::function<void()> posleKonekcije;
+        {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            wrapper = s.wrapper;
+            posleKonekcije = s.posleKonekcije;
+        }
         if (!wrapper) return;
         wrapper->Konektovan = true;
-        if (wrapper->PosleKonekcije) wrapper->PosleKonekcije();
+        if (posleKonekcije) posleKonekcije();
     });
 }
 

@@ -57,23 +57,31 @@ bool Prolaz() {
         }
         if (wrapper) wrapper->Konektovan = false;
         std::string server, vrsta;
-        int port;
+        int port, parametar;
+        std::function<void()> posleKonekcije;
         {
             const std::lock_guard<std::mutex> lock(s.mutex);
             server = s.server;
             port = s.port;
             vrsta = s.vrsta;
+            posleKonekcije = s.posleKonekcije;
+            parametar = s.parametar;
         }
         Zapisi("Konekcija ka RabbitMQu nije ok server:" + server + " port:" + std::to_string(port), 3);
         if (s.zaustavljen) {
             Zapisi("Izlazim iz provere stanja, sve ok, regularno zaustavljanje", 1);
             return true;
         }
-        if (!TPinger().ProveriPort(server, port)) {
-            Zapisi("Nema pinga ka serveru.", 3);
-            return false;
+        // After an attempt that broke off before it connected, the host and port above
+        // are none or old ones: probing them would decide nothing, the attempt reads
+        // the settings again itself.
+        if (!s.prekinutPreKonekcije) {
+            if (!TPinger().ProveriPort(server, port)) {
+                Zapisi("Nema pinga ka serveru.", 3);
+                return false;
+            }
+            Zapisi("Ping ka serveru ok.", 1);
         }
-        Zapisi("Ping ka serveru ok.", 1);
         if (s.konekcijaUToku) {
             Zapisi("Konekcija je u toku.", 1);
             return false;
@@ -82,8 +90,7 @@ bool Prolaz() {
         try {
             Zapisi("Ponovna konekcija.", 1);
             // The same kind again: the queue stays the one the operators write to.
-            TZec::KonektujSe(wrapper ? wrapper->PosleKonekcije : std::function<void()>(),
-                             wrapper ? wrapper->Parametar : 1, vrsta);
+            TZec::KonektujSe(posleKonekcije, parametar, vrsta);
         } catch (...) {
             ZapisiGresku("Greska pri konekciji", std::current_exception());
             s.konekcijaUToku = false;
@@ -142,9 +149,12 @@ void TZec::Resetuj() {
     s.server.clear();
     s.vrsta.clear();
     s.port = 0;
+    s.posleKonekcije = nullptr;
+    s.parametar = 1;
     s.infoRacunara = TCompInfo();
     s.infoUcitan = false;
     s.konekcijaUToku = false;
     s.greskaKonekcije = false;
+    s.prekinutPreKonekcije = false;
     s.zaustavljen = false;
 }

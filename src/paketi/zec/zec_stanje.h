@@ -18,12 +18,19 @@ struct Stanje {
     std::shared_ptr<DllWrapper> wrapper;
     std::string server, vrsta;
     int port = 0;
+    // The caller's after-connection callback and connection parameter. They belong to
+    // the client, not to a binding, so that an attempt that breaks off loses neither.
+    std::function<void()> posleKonekcije;
+    int parametar = 1;
     TCompInfo infoRacunara;
-    bool infoUcitan = false;
+    bool infoUcitan = false;  // read successfully; until then every attempt reads it
 
     std::atomic<bool> zaustavljen{false};
     std::atomic<bool> konekcijaUToku{false};
     std::atomic<bool> greskaKonekcije{false};
+    // The latest attempt broke off before it connected (settings, bridge or identity):
+    // the broker it knows is none or an old one, so the next one is made without a probe.
+    std::atomic<bool> prekinutPreKonekcije{false};
 
     // Supervision runs alive; their pauses end early at a stop.
     std::mutex nadzorMutex;

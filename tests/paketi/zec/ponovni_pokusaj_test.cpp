@@ -1,0 +1,233 @@
+// The broker client against the real RabbitMQ when a connection attempt breaks off
+// before it connects: settings missing or half written, the bridge missing, or the
+// identity unreadable while the database is down. Once mended, the client connects,
+// consumes the queue it declared, and an operator's request is answered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "paketi/zec/drelmo_zec.h"
+#include "paketi/zec/zec.h"
+#include "support/amqp_client.h"
+#include "support/env_setting.h"
+#include "support/rabbit_node.h"
+#include "support/services.h"
+#include "support/shop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::AmqpClient;
+using test_support::AmqpMessage;
+using test_support::Services;
+using test_support::Shop;
+
+// Two passes of the supervision, ten seconds each, and the time to connect.
+constexpr auto kDvaProlaza = 30s;
+
+template <class Uslov>
+bool Sacekaj(Uslov uslov, std::chrono::seconds rok) {
+    const auto kraj = std::chrono::steady_clock::now() + rok;
+    while (!uslov()) {
+        if (std::chrono::steady_clock::now() > kraj) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// The agent's broker account and the operator allowed to send requests.
+struct Nalog {
+    int port;
+    std::string korisnik, lozinka, operater, operaterLozinka;
+};
+
+Nalog DeljeniBroker() {
+    const auto& s = Services();
+    return {std::stoi(s.amqpPort), s.amqpUser, s.amqpPassword, s.amqpOperatorUser, s.amqpOperatorPassword};
+}
+
+std::string NoviGuid() {
+    static int broj = 0;
+    return "{POKUSAJ-" + std::to_string(::getpid()) + "-" + std::to_string(++broj) + "}";
+}
+
+class PokusajZeca : public ::testing::Test {
+protected:
+    // With its own broker node, for tests that stop and start the broker.
+    explicit PokusajZeca(bool sopstveniBroker = false)
+        : cvor(sopstveniBroker ? std::make_unique<test_support::RabbitNode>() : nullptr),
+          nalog(cvor ? Nalog{cvor->Port(), cvor->User(), cvor->Password(), cvor->User(), cvor->Password()}
+                     : DeljeniBroker()),
+          guid(NoviGuid()),
+          prodavnica({.databases = test_support::ShopDatabases::Local, .centralService = false, .guid = guid}) {
+        PisiZec();
+    }
+    ~PokusajZeca() override {
+        TZec::Resetuj();
+        if (cvor) return;
+        try {
+            Operater().DeleteQueue(Red());  // durable on the shared broker
+        } catch (...) {
+        }
+    }
+
+    // Section "zec" whole, as the shop has it.
+    void PisiZec() {
+        prodavnica.Config()
+            .Set("zec", "server", "127.0.0.1")
+            .Set("zec", "port", std::to_string(nalog.port))
+            .Set("zec", "user", nalog.korisnik)
+            .Set("zec", "pass", nalog.lozinka)
+            .Set("zec", "posiljaoci", nalog.operater)
+            .Set("zec", "heartbeat", "5");
+        prodavnica.WriteConfig();
+    }
+
+    AmqpClient Operater() const { return AmqpClient({"127.0.0.1", nalog.operater, nalog.operaterLozinka, nalog.port}); }
+
+    std::string Red() const { return guid + ".TQ"; }
+
+    // Connected, with the shop's queue declared on the broker.
+    bool Slusa(AmqpClient& operater, std::chrono::seconds rok) {
+        return Sacekaj([&] { return TZec::Konektovan() && operater.ReadyMessages(Red()) >= 0; }, rok);
+    }
+
+    // Connected within two supervision passes, and a log request to the shop's queue is
+    // answered: without an executor the agent answers it with a failure, which shows
+    // that the queue is consumed.
+    void SlusaIOdgovara() {
+        AmqpClient operater = Operater();
+        ASSERT_TRUE(Slusa(operater, kDvaProlaza)) << Zapis();
+        const std::string odgovori = operater.ReplyQueue();
+        operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}});
+        const auto odgovor = operater.Next(15s, [&](const AmqpMessage& m) { return m.routingKey == odgovori; });
+        ASSERT_TRUE(odgovor) << Zapis();
+        EXPECT_EQ(odgovor->Header("operacija"), "uploadFiles");
+    }
+
+    // Waits for a log entry after the mark that contains the text.
+    bool SacekajLiniju(const std::string& tekst, std::size_t oznaka, std::chrono::seconds rok) const {
+        return Sacekaj([&] { return !Log().Containing(tekst, oznaka).empty(); }, rok);
+    }
+
+    test_support::CentralLog Log() const { return prodavnica.DailyLog("log"); }
+    std::string Zapis() const {
+        std::string tekst;
+        for (const std::string& linija : Log().Lines()) tekst += linija + "\n";
+        return tekst;
+    }
+
+    test_support::EnvSetting biblioteka{"KOLVIRA_RABBITWRAP", KOLVIRA_RABBITWRAP_FILE};
+    std::unique_ptr<test_support::RabbitNode> cvor;
+    const Nalog nalog;
+    const std::string guid;
+    Shop prodavnica;
+};
+
+// The ways an attempt breaks off before it connects.
+enum class Kvar { BezServera, BezPorta, NapolaZapisanKonfig, BezBiblioteke };
+
+std::string Naziv(Kvar kvar) {
+    switch (kvar) {
+    case Kvar::BezServera: return "BezServera";
+    case Kvar::BezPorta: return "BezPorta";
+    case Kvar::NapolaZapisanKonfig: return "NapolaZapisanKonfig";
+    case Kvar::BezBiblioteke: return "BezBiblioteke";
+    }
+    return "";
+}
+
+void PrintTo(Kvar kvar, std::ostream* izlaz) { *izlaz << Naziv(kvar); }
+
+std::string NazivSlucaja(const ::testing::TestParamInfo<Kvar>& slucaj) { return Naziv(slucaj.param); }
+
+class PrekinutPokusaj : public PokusajZeca, public ::testing::WithParamInterface<Kvar> {
+protected:
+    explicit PrekinutPokusaj(bool sopstveniBroker = false) : PokusajZeca(sopstveniBroker) {}
+
+    void Pokvari() {
+        switch (GetParam()) {
+        case Kvar::BezServera:
+            prodavnica.Config().Remove("zec", "server");
+            prodavnica.WriteConfig();
+            break;
+        case Kvar::BezPorta:
+            prodavnica.Config().Remove("zec", "port");
+            prodavnica.WriteConfig();
+            break;
+        case Kvar::NapolaZapisanKonfig: {
+            const std::string tekst = prodavnica.Config().Text();
+            prodavnica.WriteConfigText(tekst.substr(0, tekst.size() / 2));
+            break;
+        }
+        case Kvar::BezBiblioteke:
+            bezBiblioteke.emplace("KOLVIRA_RABBITWRAP", prodavnica.Root() + "/nema/librabbitwrap.so");
+            break;
+        }
+    }
+    void Popravi() {
+        bezBiblioteke.reset();
+        PisiZec();
+    }
+
+    std::optional<test_support::EnvSetting> bezBiblioteke;
+};
+
+TEST_P(PrekinutPokusaj, TheFirstAttemptIsRetriedWholeOnceTheCauseIsMended) {
+    Pokvari();
+    PokreniDrelmo();
+    ASSERT_TRUE(SacekajLiniju("Greska pri konekciji: ", 0, 20s)) << Zapis();
+    Popravi();
+    SlusaIOdgovara();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kvarovi, PrekinutPokusaj,
+                         ::testing::Values(Kvar::BezServera, Kvar::BezPorta, Kvar::NapolaZapisanKonfig,
+                                           Kvar::BezBiblioteke),
+                         NazivSlucaja);
+
+// A reconnect after a broker restart that meets the fault first.
+class PrekinutPonovniPokusaj : public PrekinutPokusaj {
+protected:
+    PrekinutPonovniPokusaj() : PrekinutPokusaj(true) {}
+};
+
+TEST_P(PrekinutPonovniPokusaj, TheListenerSurvivesAFailedReconnect) {
+    PokreniDrelmo();
+    {
+        AmqpClient prvi = Operater();
+        ASSERT_TRUE(Slusa(prvi, kDvaProlaza)) << Zapis();
+    }
+    cvor->Stop();
+    ASSERT_TRUE(Sacekaj([] { return !TZec::Konektovan(); }, 30s));
+    Pokvari();
+    const std::size_t oznaka = Log().Mark();
+    cvor->Start();
+    ASSERT_TRUE(SacekajLiniju("Greska pri konekciji: ", oznaka, 60s)) << Zapis();
+    Popravi();
+    SlusaIOdgovara();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kvarovi, PrekinutPonovniPokusaj,
+                         ::testing::Values(Kvar::NapolaZapisanKonfig, Kvar::BezBiblioteke), NazivSlucaja);
+
+using IdentitetPokusaja = PokusajZeca;
+
+TEST_F(IdentitetPokusaja, AnIdentityUnreadableAtFirstIsReadAgainAndItsQueueIsConsumed) {
+    prodavnica.SetDbx("baza2006", Shop::Unreachable(prodavnica.Local()));
+    PokreniDrelmo();
+    ASSERT_TRUE(SacekajLiniju("Greska pri hvatanju informacija!", 0, 20s)) << Zapis();
+    prodavnica.SetDbx("baza2006", Shop::Reachable(prodavnica.Local()));
+    ASSERT_NO_FATAL_FAILURE(SlusaIOdgovara());
+    // One connection, kept: the queue consumed is the one declared.
+    EXPECT_EQ(Log().CountEnding("Konektovan na RabbitMQ"), 1) << Zapis();
+    EXPECT_TRUE(TZec::Konektovan());
+}
+
+}  // namespace
