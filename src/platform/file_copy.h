@@ -1,5 +1,8 @@
 #pragma once
-// Copying files and folder trees, replacing what is at the destination.
+// Copying files and folder trees, replacing what is at the destination. A copy never
+// writes through a symbolic link at the destination (the link is replaced), and never
+// reaches a file outside the source folder through one: a link that names a file inside
+// the source folder is copied as that file, any other link is left out.
 #include <string>
 #include <vector>
 
@@ -10,12 +13,17 @@ namespace platform {
 void CopyFileReplacing(const std::string& source, const std::string& destination);
 
 // Copies every file below the source folder to the same place below the destination,
-// creating folders on the way. A file or folder that cannot be copied is skipped.
-// Throws FileError when the source is no folder, or the two are the same folder.
-void CopyTree(const std::string& source, const std::string& destination);
+// creating folders on the way; nothing is written outside the destination. A file or
+// folder that cannot be copied is skipped. Returns the links left out (their paths
+// below the source): those to a folder, to nothing, or to anything outside the source
+// folder. Throws FileError when the source is no folder, or the two are the same folder.
+std::vector<std::string> CopyTree(const std::string& source, const std::string& destination);
 
 // The names of the files (not folders) directly in the folder that match the mask
-// (file_mask.h). Throws FileError when the folder cannot be listed.
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask);
+// (file_mask.h); a link counts when it names a file inside the folder, and the names of
+// the matching links that do not are added to leftOut when it is given. Throws
+// FileError when the folder cannot be listed.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                   std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace platform

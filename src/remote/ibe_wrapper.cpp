@@ -72,6 +72,10 @@ void TIBEWrapper::CitajPib() {
     }
 }
 
+void TIBEWrapper::ZapisiIzostavljene(const std::vector<std::string>& veze) const {
+    for (const std::string& veza : veze) Zapisi("Veza " + veza + " nije kopirana: ne vodi do fajla unutar svog foldera", 2);
+}
+
 void TIBEWrapper::Inicijalizuj() {
     if (Inicijalizovan) return;
     Folderi->BazniFolder = platform::BaseFolder();

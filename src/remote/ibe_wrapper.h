@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "remote/dll_wrap.h"
 #include "remote/podesavanja.h"
@@ -66,6 +67,8 @@ public:
 
 private:
     void Zapisi(const std::string& tekst, int nivo) const { Logger->Zapisi(tekst, nivo, ""); }
+    // The links that a copy left out, one line each.
+    void ZapisiIzostavljene(const std::vector<std::string>& veze) const;
     void CitajFtp();
     void CitajBazu();
     void CitajPib();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_copy.h"
@@ -56,14 +57,15 @@ TRezultat<bool> TIBEWrapper::DohvatiServerLog() {
 TRezultat<bool> TIBEWrapper::DohvatiPodesavanja() {
     const std::string cilj = SpojiPutanju(Folderi->RadniFolder, "podesavanje");
     std::filesystem::create_directories(cilj);
-    platform::CopyTree(SpojiPutanju(Folderi->BazniFolder, "podesavanje"), cilj);
+    ZapisiIzostavljene(platform::CopyTree(SpojiPutanju(Folderi->BazniFolder, "podesavanje"), cilj));
     KopirajBezLozinki(SpojiPutanju(Folderi->BazniFolder, "confQV.json"), SpojiPutanju(Folderi->RadniFolder, "confQV.json"));
     return Uspesno();
 }
 
 TRezultat<bool> TIBEWrapper::DohvatiLogove() {
+    std::vector<std::string> izostavljene;
     for (const char* maska : {"*.log*", "*.txt*"}) {
-        for (const std::string& ime : platform::ListFiles(Folderi->BazniFolder, maska)) {
+        for (const std::string& ime : platform::ListFiles(Folderi->BazniFolder, maska, &izostavljene)) {
             try {
                 platform::CopyFileReplacing(SpojiPutanju(Folderi->BazniFolder, ime), SpojiPutanju(Folderi->RadniFolder, ime));
             } catch (...) {
@@ -71,13 +73,14 @@ TRezultat<bool> TIBEWrapper::DohvatiLogove() {
             }
         }
     }
+    ZapisiIzostavljene(izostavljene);
     const std::string cilj = SpojiPutanju(Folderi->RadniFolder, "log");
     std::filesystem::create_directories(cilj);
     const std::string logovi = LogFolder(Folderi->BazniFolder);
-    platform::CopyTree(logovi, cilj);
+    ZapisiIzostavljene(platform::CopyTree(logovi, cilj));
     const auto dodatni = Helper->CitajKonfig("lokalno", "logDirektorijum", "confQV.json");
     if (dodatni->DajUspeh() && !platform::SameText(dodatni->DajVrednost(), logovi)) {
-        platform::CopyTree(dodatni->DajVrednost(), cilj);
+        ZapisiIzostavljene(platform::CopyTree(dodatni->DajVrednost(), cilj));
     }
     return Uspesno();
 }

@@ -4,6 +4,7 @@
 // upload empties.
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_copy.h"
@@ -58,10 +59,12 @@ std::string Konfiguracija(const std::string& bazni) {
     return PostojiFajl(uBaznom) ? uBaznom : std::string("confQV.json");
 }
 
-void OsveziSwapper(const std::string& bazni, const std::string& swapper) {
+// Returns the base folder's libraries left out: links that lead out of it.
+std::vector<std::string> OsveziSwapper(const std::string& bazni, const std::string& swapper) {
     platform::CopyFileReplacing(Konfiguracija(bazni), SpojiPutanju(swapper, "confQV.json"));
+    std::vector<std::string> izostavljene;
     for (const char* maska : {"*.so", "*.so.*"}) {
-        for (const std::string& ime : platform::ListFiles(bazni, maska)) {
+        for (const std::string& ime : platform::ListFiles(bazni, maska, &izostavljene)) {
             platform::CopyFileReplacing(SpojiPutanju(bazni, ime), SpojiPutanju(swapper, ime));
         }
     }
@@ -69,6 +72,7 @@ void OsveziSwapper(const std::string& bazni, const std::string& swapper) {
     platform::CreateFolders(podesavanja);
     platform::CopyFileReplacing(SpojiPutanju(SpojiPutanju(bazni, "podesavanje"), "settings.ini"),
                                 SpojiPutanju(podesavanja, "settings.ini"));
+    return izostavljene;
 }
 
 // The copy is of use only with the program and its instructions in place.
@@ -140,8 +144,8 @@ TRezultat<bool> TIBEWrapper::PokreniUpdate(const std::string& vreme, bool resetu
             platform::EmptyFolder(folder);
         }
         const std::string swapper = SpojiPutanju(bazni, "swapper");
-        OsveziSwapper(bazni, swapper);
-        platform::CopyTree(swapper, folder);
+        ZapisiIzostavljene(OsveziSwapper(bazni, swapper));
+        ZapisiIzostavljene(platform::CopyTree(swapper, folder));
         const PokretanjeUpdejta pokretanje{SpojiPutanju(folder, platform::Where(platform::Place::Swapper)),
                                            {"--" + bazni}, folder};
         ProveriKopiju(folder, pokretanje.program);

@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_copy.h"
@@ -50,6 +53,66 @@ TEST(FileCopy, ListsAndCopiesFilesAndTreesSkippingWhatCannotBeCopied) {
     EXPECT_EQ(test_support::ReadFile(folder.File("cilj/dublje/b.txt")), "a");
     EXPECT_THROW(platform::CopyFileReplacing(folder.File("nema.log"), folder.File("cilj/x")), platform::FileError);
     EXPECT_THROW(platform::CopyFileReplacing(folder.File("izvor/a.log"), folder.File("nema/x")), platform::FileError);
+}
+
+// Links in a copied folder, as the log folders, podesavanje/ and swapper/ may hold them:
+// a link to a file inside the folder (a program kept under its versioned name) is copied
+// as that file; a link out of the folder, to a folder or to nothing is left out. The
+// source lies deeper than the destination, so that a link's target taken for its place
+// would land beside the destination.
+TEST(FileCopy, ATreeCopyNeverLeadsOutOfItsFolders) {
+    test_support::TempFolder folder;
+    namespace fs = std::filesystem;
+    folder.Write("a/izvor/swapper-2.1", "program");
+    folder.Write("a/izvor/dublje/b.txt", "b");
+    folder.Write("a/izvan/tajna.txt", "tajna");
+    fs::create_symlink("swapper-2.1", folder.File("a/izvor/swapper"));
+    fs::create_symlink(folder.File("a/izvor/dublje/b.txt"), folder.File("a/izvor/apsolutno.txt"));
+    fs::create_symlink("../../izvor/swapper-2.1", folder.File("a/izvor/dublje/okolo"));
+    fs::create_symlink("../izvan/tajna.txt", folder.File("a/izvor/van.log"));
+    fs::create_symlink(folder.File("a/izvan/tajna.txt"), folder.File("a/izvor/dublje/van.txt"));
+    fs::create_symlink("../izvan", folder.File("a/izvor/folder-van"));
+    fs::create_symlink("dublje", folder.File("a/izvor/folder-unutra"));
+    fs::create_symlink("nema", folder.File("a/izvor/visi"));
+    // A link already at the destination is replaced, not written through.
+    folder.Write("zrtva.txt", "netaknut");
+    fs::create_directories(folder.File("cilj"));
+    fs::create_symlink(folder.File("zrtva.txt"), folder.File("cilj/swapper"));
+
+    std::vector<std::string> izostavljene = platform::CopyTree(folder.File("a/izvor"), folder.File("cilj"));
+    std::sort(izostavljene.begin(), izostavljene.end());
+    const std::vector<std::string> ocekivane = {
+        folder.File("a/izvor/dublje/van.txt"), folder.File("a/izvor/folder-unutra"), folder.File("a/izvor/folder-van"),
+        folder.File("a/izvor/van.log"), folder.File("a/izvor/visi")};
+    EXPECT_EQ(izostavljene, ocekivane);
+
+    for (const auto& [ime, sadrzaj] : std::vector<std::pair<std::string, std::string>>{
+             {"swapper", "program"}, {"swapper-2.1", "program"}, {"apsolutno.txt", "b"}, {"dublje/okolo", "program"}, {"dublje/b.txt", "b"}}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.File("cilj/" + ime)))) << ime;
+        EXPECT_EQ(test_support::ReadFile(folder.File("cilj/" + ime)), sadrzaj) << ime;
+    }
+    for (const char* ime : {"van.log", "dublje/van.txt", "folder-van", "folder-unutra", "visi"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder.File(std::string("cilj/") + ime)))) << ime;
+    }
+    EXPECT_EQ(test_support::ReadFile(folder.File("zrtva.txt")), "netaknut");
+    // Nothing beside the destination: only what was there before.
+    std::vector<std::string> uFolderu;
+    for (const auto& stavka : fs::directory_iterator(folder.Path())) uFolderu.push_back(stavka.path().filename());
+    std::sort(uFolderu.begin(), uFolderu.end());
+    EXPECT_EQ(uFolderu, (std::vector<std::string>{"a", "cilj", "zrtva.txt"}));
+
+    // The same for the files of one folder, and for a single file's copy.
+    folder.Write("a/izvor/pravi.log", "log");
+    fs::create_symlink("pravi.log", folder.File("a/izvor/veza.log"));
+    std::vector<std::string> van;
+    std::vector<std::string> imena = platform::ListFiles(folder.File("a/izvor"), "*.log", &van);
+    std::sort(imena.begin(), imena.end());
+    EXPECT_EQ(imena, (std::vector<std::string>{"pravi.log", "veza.log"}));
+    EXPECT_EQ(van, std::vector<std::string>{folder.File("a/izvor/van.log")});
+    fs::create_symlink(folder.File("zrtva.txt"), folder.File("cilj/kopija.log"));
+    platform::CopyFileReplacing(folder.File("a/izvor/pravi.log"), folder.File("cilj/kopija.log"));
+    EXPECT_EQ(test_support::ReadFile(folder.File("cilj/kopija.log")), "log");
+    EXPECT_EQ(test_support::ReadFile(folder.File("zrtva.txt")), "netaknut");
 }
 
 TEST(PrivateFolder, IsMadeOnlyOfARealFolderOfThisUser) {

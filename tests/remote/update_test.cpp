@@ -91,6 +91,27 @@ TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
     EXPECT_FALSE(std::filesystem::exists(radnja.Radni() + "/libnije.so"));
 }
 
+// The update program kept under its versioned name, with a link to it, starts from the
+// copy; a link out of the swapper folder stays out of the copy, with a line, and nothing
+// is written beside the work folder.
+TEST_F(UpdateTest, ALinkedUpdateProgramStartsFromTheCopyAndALinkOutOfTheFolderStaysOut) {
+    std::filesystem::rename(radnja.Fajl("swapper/swapper"), radnja.Fajl("swapper/swapper-2.1"));
+    std::filesystem::create_symlink("swapper-2.1", radnja.Fajl("swapper/swapper"));
+    radnja.Pisi("tajna.txt", "tajna");
+    std::filesystem::create_symlink("../tajna.txt", radnja.Fajl("swapper/tajna.txt"));
+    TIBEWrapper izvrsilac;
+    izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"hitno", "da"}}));
+    const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_EQ(zapisano.at("argument1"), "--" + radnja.Bazni());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(radnja.Radni() + "/swapper")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(radnja.Radni() + "/tajna.txt")));
+    EXPECT_FALSE(std::filesystem::exists(radnja.Privremeni() + "/tajna.txt"));
+    EXPECT_TRUE(radnja.ImaLiniju("Info - Veza " + radnja.Fajl("swapper/tajna.txt") +
+                                 " nije kopirana: ne vodi do fajla unutar svog foldera"))
+        << radnja.Log();
+}
+
 TEST_F(UpdateTest, WithoutUrgencyOrScheduleTheUpdateIsOnlyMarked) {
     for (const char* hitno : {"ne", "da ", ""}) {
         std::filesystem::remove(radnja.Fajl("podesavanje/settings.ini"));
