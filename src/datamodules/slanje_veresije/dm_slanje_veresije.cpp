@@ -17,6 +17,7 @@ TKonekcije& Veze() { return KonekcijeZa("TDMslanjeVeresije"); }
 TDMslanjeVeresije::TDMslanjeVeresije(VlasnikModula vlasnik)
     : cdsVeresijaL(Veze().LC.Connection(), "cdsVeresijaL"),
       cdsVeresijaD(Veze().SC.Connection(), "cdsVeresijaD"),
+      sqlVeresijaBezGuida(Veze().LC.Connection(), slanje_veresije_sql::kVeresijaBezGuida),
       spIdVeresija(Veze().SC.Connection(), slanje_veresije_sql::kIdVeresija),
       vlasnik_(vlasnik) {
     // Written back by the key alone.
@@ -25,6 +26,7 @@ TDMslanjeVeresije::TDMslanjeVeresije(VlasnikModula vlasnik)
         skup->SetKeyFields({"ID"});
         skup->SetUpdateMode(db::UpdateMode::KeyOnly);
     }
+    sqlVeresijaBezGuida.SetReadOnly(true);
     // A local mark that the database refuses stays as it was; the row is dumped.
     cdsVeresijaL.onReconcileError = [](db::DataSet& skup, const platform::DatabaseError& greska, db::UpdateKind vrsta) {
         LogujGreskuDataSeta(skup, greska, vrsta, "StartVeresija: oznaka slanja veresije nije upisana");

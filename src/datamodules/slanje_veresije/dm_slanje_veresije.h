@@ -22,6 +22,7 @@ public:
 
     db::DataSet cdsVeresijaL;  // on LC: up to 100 rows with the parameter poslato
     db::DataSet cdsVeresijaD;  // on SC: the central rows with the parameter GUID
+    db::Statement sqlVeresijaBezGuida;  // on LC: how many at poslato have no GUID
     db::Statement spIdVeresija;  // on SC: a new central key, output ID
 
     // Copies the row on which izvor stands (GUID, VALUE, PONISTEN_IZNOS, CARD_ID and
@@ -32,7 +33,8 @@ public:
 
     // One pass of the credit sales step over the rows at poslato (0, then -1): each
     // row is copied and marked 1 or -1, and the marks are written in one transaction
-    // at the end of the pass. Throws when the rows cannot be read or written.
+    // at the end of the pass. The rows without a GUID are not taken; the pass names
+    // how many there are in one line. Throws when the rows cannot be read or written.
     void ProlazVeresije(int poslato);
 
 private:

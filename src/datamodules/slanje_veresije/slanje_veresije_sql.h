@@ -18,13 +18,23 @@ inline constexpr const char* kKolone =
     "       H.IDSMENE,\r\n"
     "       H.GUID\r\n";
 
-// Up to 100 local credit sales in one send state, oldest first.
+// Up to 100 local credit sales in one send state, oldest first. A sale without a GUID
+// (NULL or empty) could never be found again centrally: no pass takes it, so it takes
+// no other sale's place.
 inline const std::string kVeresijaL = std::string("select first 100 H.ID,\r\n") + kKolone +
                                       "\r\n"
                                       "from AC_CREDIT_HISTORY H\r\n"
                                       "where H.POSLATO = :poslato\r\n"
                                       "and H.GUID IS NOT NULL\r\n"
+                                      "and H.GUID <> ''\r\n"
                                       "order by h.id";
+
+// How many local credit sales in one send state have no GUID.
+inline constexpr const char* kVeresijaBezGuida =
+    "select cast(count(*) as integer) as BROJ\r\n"
+    "from AC_CREDIT_HISTORY H\r\n"
+    "where H.POSLATO = :poslato\r\n"
+    "and coalesce(H.GUID, '') = ''";
 
 // Every central row of one credit sale.
 inline const std::string kVeresijaD = std::string("select H.ID,\r\n") + kKolone +

@@ -121,14 +121,41 @@ TEST_F(SlanjeVeresije, ASaleWithoutGuidOrWhoseMarkIsRefusedKeepsItsMarkAndIsLogg
     const auto ima = [&](const std::string& linija) {
         return std::find(linije.begin(), linije.end(), linija) != linije.end();
     };
-    EXPECT_TRUE(ima("Critical - Veresija ID=1 nema GUID, ne saljem je."));
+    EXPECT_TRUE(ima("Critical - Broj veresija bez GUID-a: 1, ne saljem ih."));
     EXPECT_TRUE(ima("Critical - -pocetak-"));
     EXPECT_TRUE(ima("Critical - StartVeresija: oznaka slanja veresije nije upisana"));
     std::string zvezdice;
     for (int i = 0; i < 44; ++i) zvezdice += "* ";
-    EXPECT_TRUE(ima("Info -  " + zvezdice + "Ukupno neposlato veresije: 3"));
+    EXPECT_TRUE(ima("Info -  " + zvezdice + "Ukupno neposlato veresije: 2"));
     EXPECT_TRUE(ima("Info - " + zvezdice + "Pocetak slanja veresije: 07.03.2025 10:15:00"));
     EXPECT_EQ(linije.back(), "Debug - StartVeresija task 3-- slanje veresije pokrenuto, idem na cekanje");
+}
+
+// Sales the point-of-sale program left without a GUID can never be found again
+// centrally: however many there are, they take no place in a pass.
+TEST_F(SlanjeVeresije, AHundredSalesWithoutGuidBeforeAGoodOneLetItGoAndEachPassCountsThemInOneLine) {
+    // A hundred with an empty GUID and the lowest IDs fill a whole pass; five more NULL.
+    for (int id = 1; id <= 105; ++id) Lokalna(id, "1", "'K'", 0, id <= 100 ? "''" : "NULL");
+    Lokalna(106, "5", "'K106'", 0, "'V-106'");
+    const std::string zbir = "Critical - Broj veresija bez GUID-a: 105, ne saljem ih.";
+
+    for (int korak = 0; korak < 2; ++korak) {
+        const std::size_t oznaka = okruzenje.Oznaka();
+        DMslanjeVeresije->ProlazVeresije(0);
+        DMslanjeVeresije->ProlazVeresije(-1);
+        const auto linije = okruzenje.LinijeOd(oznaka);
+        EXPECT_EQ(std::count(linije.begin(), linije.end(), zbir), 1) << "step " << korak;
+        EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
+                                [](const std::string& l) { return l.rfind("Critical - Veresija ID=", 0) == 0; }),
+                  0)
+            << "step " << korak;
+    }
+
+    EXPECT_EQ(CentralniRedovi("V-106").size(), 1u);
+    const auto oznake = Poslato();
+    ASSERT_EQ(oznake.size(), 106u);
+    EXPECT_EQ(oznake.back(), "106:1");
+    for (int id = 1; id <= 105; ++id) EXPECT_EQ(oznake[id - 1], std::to_string(id) + ":0");
 }
 
 }  // namespace
