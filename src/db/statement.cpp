@@ -193,6 +193,8 @@ Statement::~Statement() {
 
 void Statement::SetConnection(Connection& connection) {
     Close();
+    // The same connection keeps the statement prepared: nothing else changes.
+    if (&connection == impl_->connection) return;
     {
         auto lock = impl_->connection->Lock();
         impl_->Forget();

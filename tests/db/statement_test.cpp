@@ -143,6 +143,28 @@ TEST_F(StatementTest, ExecuteReportsRowsAndProcedureOutputs) {
     EXPECT_EQ(procedure.FieldByName("PROIZVOD").AsInt64(), 700000);
 }
 
+// Handing a statement its own connection again, as a module does when it moves its
+// statements onto a connection for every piece of work, must not throw its preparation
+// away: the server keeps the one statement it prepared.
+TEST_F(StatementTest, ItsOwnConnectionGivenAgainKeepsItPrepared) {
+    db::Statement procedure(connection, "EXECUTE PROCEDURE SABERI(:A, :B)");
+    const std::string server = "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                               std::to_string(connection.AttachmentId()) +
+                               " AND MON$SQL_TEXT CONTAINING 'PROCEDURE ' || 'SABERI'";
+    const auto run = [&](int a) {
+        procedure.SetConnection(connection);
+        procedure.ParamByName("A").SetAsInteger(a);
+        procedure.ParamByName("B").SetAsInteger(1);
+        procedure.Execute();
+        return procedure.FieldByName("zbir").AsInteger();
+    };
+    EXPECT_EQ(run(1), 2);
+    const std::vector<std::string> prepared = database.QueryColumn(server);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(run(2), 3);
+    EXPECT_EQ(database.QueryColumn(server), prepared);
+}
+
 TEST_F(StatementTest, EmptyResultReadsAsNulls) {
     db::Statement none(connection, "SELECT ID, NAZIV FROM ARTIKLI WHERE ID < 0");
     none.Open();
