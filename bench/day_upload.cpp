@@ -1,10 +1,14 @@
 // Receipts per second of a day's upload: one day of 2,000 paid receipts (5 items and 2
 // payments each) in the shop's database, sent by the real day upload (marking, sending
 // log, stock refresh, customer checks, rows, payment postings, one insert request and
-// the marking after it) to the fake central service. The floor is what the same work
-// costs at the least: isql-fb selecting the same day's rows, and one client POSTing
-// every request body that the upload sent to the same paths over one kept-alive
-// connection. Also the upload's peak memory. The last line is floor/ours.
+// the marking after it) to the fake central service. Also the upload's peak memory.
+//
+// Two floors, each as floor time over ours: first the old one, isql-fb selecting the
+// same day's rows plus one client POSTing every request body the upload sent over one
+// kept-alive connection ("day-upload-reads"); then, last, the fair one (day_floor.h):
+// the leanest client doing all the work the upload makes visible, the same writes,
+// key draws and requests, on the same databases, with the receipts set back to unsent
+// first.
 //
 // The fake service runs in this process. Its reading of a body builds a tree several
 // times the body's size, so the insert request is answered as the service answers it,
@@ -29,11 +33,14 @@
 #include "datamodules/izvod/izvod.h"
 #include "datamodules/osnovni/osnovni.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "day_floor.h"
 #include "db/statement.h"
 #include "fakes/central_service.h"
+#include "fakes/json_tree.h"
 #include "floor_posts.h"
 #include "platform/exception.h"
 #include "platform/places.h"
+#include "support/services.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
@@ -42,6 +49,9 @@ using Clock = std::chrono::steady_clock;
 using kopiranje_test::OkruzenjeKopiranja;
 
 constexpr int kStavki = 5;
+constexpr int kMagacin = 12;
+// The articles whose stock the service returns: the bread and the milk.
+constexpr int kSaLagerom[] = {101, 102};
 
 // Yesterday's receipts: a bread and a milk line whose stock is kept, three service
 // lines, paid in cash and by card; every article has stock enough.
@@ -115,11 +125,20 @@ int main() {
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje, broj);
         okruzenje.shop.Service().SetReply("/sinhro/insert", fakes::Reply::Body("{}"));
-        ModuliSlanja moduli(okruzenje);
         const platform::DateTime dan(platform::DateTime::Today().Days() - 1);
+        std::vector<std::string> upisiLagera;
+        for (const int roba : kSaLagerom) {
+            const std::string kljuc = "\"SIFRA_MAGACINA\": " + std::to_string(kMagacin) + ", \"SIFRA_ROBE\": " +
+                                      std::to_string(roba) + ", \"GODINA\": " + std::to_string(dan.Year());
+            okruzenje.shop.Service().State().SetStock(*fakes::ParseJson("{" + kljuc + ", \"KOLICINA\": 1000000}"));
+            upisiLagera.push_back("UPDATE TLOKACIJA SET \"KOLICINA\" = 1000000 WHERE \"SIFRA_MAGACINA\" = " +
+                                  std::to_string(kMagacin) + " AND \"SIFRA_ROBE\" = " + std::to_string(roba) +
+                                  " AND \"GODINA\" = " + std::to_string(dan.Year()));
+        }
+        ModuliSlanja moduli(okruzenje);
 
         const auto pocetak = Clock::now();
-        const bool poslato = dm_slanje_prodajeAPI->PosaljiPodatkeInterno(12, dan);
+        const bool poslato = dm_slanje_prodajeAPI->PosaljiPodatkeInterno(kMagacin, dan);
         const double nase = merenje::Sekunde(pocetak);
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
@@ -146,12 +165,45 @@ int main() {
         const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), snimljeni);
         const double pod = isql + post;
 
+        // The fair floor sends the day again: its receipts back to unsent first.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'N', GUID_SLANJA = NULL");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET POSLATOUKNJIGOVODSTVO = 'P'");
+        const auto& usluge = test_support::Services();
+        bench::DayFloorWork posao;
+        posao.user = usluge.fbUser;
+        posao.password = usluge.fbPassword;
+        posao.local = okruzenje.shop.Local().ConnectionString();
+        posao.central = okruzenje.shop.Central().ConnectionString();
+        posao.address = okruzenje.shop.Service().BaseAddress();
+        posao.warehouse = kMagacin;
+        posao.batchGuid = "F100F100-0000-4000-8000-00000000F100";
+        posao.receipts = broj;
+        // A receipt's draws: on the central database its header's key and its items'; on
+        // the local one the bread's stock batch, the two payments and the posting's four.
+        posao.centralDraws.push_back("EXECUTE PROCEDURE SP_GEN_TBLNOVCANO_ID");
+        posao.centralDraws.insert(posao.centralDraws.end(), kStavki, "EXECUTE PROCEDURE SP_GEN_TBLPROMENE_ID");
+        posao.localDraws = {"EXECUTE PROCEDURE SP_GEN_TBLPROMENA_SARZE",    "EXECUTE PROCEDURE SP_GEN_TBLNOV_PLACANJE_ID",
+                            "EXECUTE PROCEDURE SP_GEN_TBLNOV_PLACANJE_ID", "EXECUTE PROCEDURE SP_GEN_TBLNOVCANO_ID",
+                            "EXECUTE PROCEDURE SP_GEN_TBLIZVODI_ID",       "EXECUTE PROCEDURE SP_GEN_TBLIZVODRASPOD_ID",
+                            "EXECUTE PROCEDURE SP_GEN_TBLIZVODRASPOD_ID"};
+        posao.requests = snimljeni;
+        posao.stockWrites = upisiLagera;
+        const double fer = bench::DayFloorSeconds(posao);
+        const auto poFloru = okruzenje.Kolona(okruzenje.VezaLokalna(),
+                                              "SELECT COUNT(*) FROM MP_FISK_Z WHERE POSLATOUKNJIGOVODSTVO = 'D'");
+        if (poFloru != std::vector<std::string>{std::to_string(broj)}) {
+            std::fprintf(stderr, "day-upload: the fair floor did not mark the day whole\n");
+            return 1;
+        }
+
         std::printf("receipts: %d (%d items, 2 payments each), %zu requests, %zu bytes\n", broj, kStavki,
                     zahtevi.size(), bajtova);
-        std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
+        std::printf("old floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
+        std::printf("fair floor: %.0f receipts/s (%.2f s)\n", broj / fer, fer);
         std::printf("day upload: %.0f receipts/s (%.1f s)\n", broj / nase, nase);
         std::printf("day upload peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
-        std::printf("day-upload ratio: %.2f\n", pod / nase);
+        std::printf("day-upload-reads ratio: %.2f\n", pod / nase);
+        std::printf("day-upload ratio: %.2f\n", fer / nase);
         return 0;
     } catch (const platform::Exception& e) {
         std::fprintf(stderr, "day-upload: %s\n", e.Message().c_str());

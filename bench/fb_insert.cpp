@@ -5,21 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
-namespace {
-
-// Throws the status's error, if any.
-void Check(Firebird::CheckStatusWrapper* status) {
-    if (!(status->getState() & Firebird::IStatus::STATE_ERRORS)) return;
-    char text[512];
-    Firebird::IUtil* util = Firebird::fb_get_master_interface()->getUtilInterface();
-    util->formatStatus(text, sizeof text, status);
-    throw std::runtime_error(text);
-}
-
-}  // namespace
+#include "fb_client.h"
 
 double FirebirdInsertSeconds(const std::string& target, const std::string& user, const std::string& password,
                              int first, int rows) {
@@ -35,7 +23,7 @@ double FirebirdInsertSeconds(const std::string& target, const std::string& user,
     Firebird::IProvider* provider = master->getDispatcher();
     Firebird::IAttachment* attachment =
         provider->attachDatabase(status, target.c_str(), dpb->getBufferLength(status), dpb->getBuffer(status));
-    Check(status);
+    bench::CheckFirebird(status);
 
     // Read committed, the usual choice for short writes that see the last committed rows.
     Firebird::IXpbBuilder* tpb = master->getUtilInterface()->getXpbBuilder(status, Firebird::IXpbBuilder::TPB, nullptr, 0);
@@ -43,17 +31,17 @@ double FirebirdInsertSeconds(const std::string& target, const std::string& user,
         tpb->insertTag(status, tag);
     const unsigned tpbLength = tpb->getBufferLength(status);
     const unsigned char* tpbBuffer = tpb->getBuffer(status);
-    Check(status);
+    bench::CheckFirebird(status);
 
     Firebird::ITransaction* transaction = attachment->startTransaction(status, tpbLength, tpbBuffer);
     Firebird::IStatement* statement = attachment->prepare(
         status, transaction, 0, "INSERT INTO MERENJE (ID, NAZIV, IZNOS) VALUES (?, ?, ?)", 3,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    Check(status);
+    bench::CheckFirebird(status);
     transaction->commit(status);
-    Check(status);
+    bench::CheckFirebird(status);
     Firebird::IMessageMetadata* input = statement->getInputMetadata(status);
-    Check(status);
+    bench::CheckFirebird(status);
     std::vector<unsigned char> message(input->getMessageLength(status));
     const unsigned idAt = input->getOffset(status, 0);
     const unsigned nameAt = input->getOffset(status, 1);
@@ -71,15 +59,15 @@ double FirebirdInsertSeconds(const std::string& target, const std::string& user,
         std::memcpy(&message[amountAt], &amount, sizeof amount);
         Firebird::ITransaction* own = attachment->startTransaction(status, tpbLength, tpbBuffer);
         statement->execute(status, own, input, message.data(), nullptr, nullptr);
-        Check(status);
+        bench::CheckFirebird(status);
         own->commit(status);
-        Check(status);
+        bench::CheckFirebird(status);
     }
 
     input->release();
     statement->free(status);
     attachment->detach(status);
-    Check(status);
+    bench::CheckFirebird(status);
     provider->release();
     tpb->dispose();
     dpb->dispose();
