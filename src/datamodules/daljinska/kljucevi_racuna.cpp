@@ -1,5 +1,6 @@
 #include "datamodules/daljinska/kljucevi_racuna.h"
 
+#include <algorithm>
 #include <exception>
 
 KljuceviRacuna::~KljuceviRacuna() {
@@ -11,12 +12,12 @@ KljuceviRacuna::~KljuceviRacuna() {
 }
 
 int KljuceviRacuna::Izvuci(db::Statement& generator, std::string_view izlaz) {
-    Ukljuci(generator.GetConnection());
+    Pridruzi(generator.GetConnection());
     generator.Run();
     return generator.FieldByName(izlaz).AsInteger();
 }
 
-void KljuceviRacuna::Ukljuci(db::Connection& konekcija) {
+void KljuceviRacuna::Pridruzi(db::Connection& konekcija) {
     for (const Veza& v : veze_)
         if (v.konekcija == &konekcija) return;
     Veza veza{&konekcija, konekcija.Lock(), false};
@@ -24,22 +25,43 @@ void KljuceviRacuna::Ukljuci(db::Connection& konekcija) {
         konekcija.StartTransaction();
         veza.svoja = true;
     }
+    if (veze_.empty()) pocetak_ = std::chrono::steady_clock::now();
     veze_.push_back(std::move(veza));
+}
+
+void KljuceviRacuna::ZavrsiRacun() {
+    if (!veze_.empty() && std::chrono::steady_clock::now() - pocetak_ >= kTrajanjeGrupe) Zavrsi();
+}
+
+void KljuceviRacuna::Okoncaj(Veza& veza) {
+    if (!veza.svoja) return;
+    try {
+        veza.konekcija->Commit();
+    } catch (...) {
+        try {
+            veza.konekcija->Rollback();
+        } catch (...) {
+            // Rollback() lets the transaction go even when the server cannot end it.
+        }
+        throw;
+    }
+}
+
+void KljuceviRacuna::Zavrsi(db::Connection& konekcija) {
+    const auto veza = std::find_if(veze_.begin(), veze_.end(), [&](const Veza& v) { return v.konekcija == &konekcija; });
+    if (veza == veze_.end()) return;
+    Veza izdvojena = std::move(*veza);
+    veze_.erase(veza);
+    Okoncaj(izdvojena);
 }
 
 void KljuceviRacuna::Zavrsi() {
     std::exception_ptr prva;
     for (Veza& v : veze_) {
-        if (!v.svoja) continue;
         try {
-            v.konekcija->Commit();
+            Okoncaj(v);
         } catch (...) {
             if (!prva) prva = std::current_exception();
-            try {
-                v.konekcija->Rollback();
-            } catch (...) {
-                // Rollback() lets the transaction go even when the server cannot end it.
-            }
         }
     }
     veze_.clear();

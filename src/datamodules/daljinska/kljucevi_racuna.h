@@ -1,13 +1,16 @@
 #pragma once
-// The key draws of one receipt in one transaction per connection. A receipt draws a
-// dozen keys from the generators of the central and the local database, and each commit
-// of a draw of its own costs a forced write of the database file. So a connection's
-// transaction begins at its first draw and ends when the receipt's rows are complete.
+// The key draws of a day's receipts in few transactions. A receipt draws a dozen keys
+// from the generators of the central and the local database, and each commit costs a
+// forced write of the database file. So a connection's transaction begins at its first
+// draw (or when the upload joins its reads to it) and is committed when the group of
+// receipts has lasted long enough, or earlier on demand: the central one before every
+// request to the central service, so that no central transaction waits on the service.
 // Meanwhile the connection's lock is held, so that no other thread's statement joins it.
 //
-// The transaction is committed, never rolled back, also when the receipt is given up:
+// The transaction is committed, never rolled back, also when a receipt is given up:
 // a rollback does not undo a generator, and whatever else the procedures write stays as
 // it would with a commit after every draw.
+#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,10 @@
 
 class KljuceviRacuna {
 public:
+    // How long a group of receipts keeps its transactions open at most (give or take one
+    // receipt): every shop shares the central database.
+    static constexpr std::chrono::milliseconds kTrajanjeGrupe{500};
+
     KljuceviRacuna() = default;
     ~KljuceviRacuna();  // Zavrsi(), without its error
     KljuceviRacuna(const KljuceviRacuna&) = delete;
@@ -25,6 +32,17 @@ public:
     // Runs the generator in its connection's transaction and returns the output
     // parameter as an integer. Throws what beginning or running it throws.
     int Izvuci(db::Statement& generator, std::string_view izlaz);
+
+    // The connection's statements run in the group's transaction from now on (begun
+    // here when the connection has none). Throws what beginning it throws.
+    void Pridruzi(db::Connection& konekcija);
+
+    // A receipt is complete: the group ends (Zavrsi) once it has lasted kTrajanjeGrupe.
+    void ZavrsiRacun();
+
+    // Commits the transaction begun here on that connection, if any, and lets the
+    // connection go; throws the commit's error.
+    void Zavrsi(db::Connection& konekcija);
 
     // Commits the transactions begun here and lets their connections go, every one of
     // them even when a commit fails; then throws the first commit's error.
@@ -36,7 +54,10 @@ private:
         std::unique_lock<std::recursive_mutex> brava;
         bool svoja;  // begun here; a transaction that was open already is its owner's to end
     };
-    void Ukljuci(db::Connection& konekcija);
+    // Commits (or, failing that, rolls back) one connection's own transaction; throws
+    // the commit's error after the rollback.
+    static void Okoncaj(Veza& veza);
 
     std::vector<Veza> veze_;
+    std::chrono::steady_clock::time_point pocetak_;  // of the group: its first transaction
 };

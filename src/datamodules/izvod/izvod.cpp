@@ -108,3 +108,8 @@ void TdmIzvod::SnimiIzvodDaljinski(int idnovcano, db::DataSet* racun, Iznos izno
     for (db::Statement* generator : {&procNovcano, &spGenIzvodi, &spIzvodR}) generator->SetConnection(baferi);
     if (iznos != Iznos()) SnimiIzvod(iznos, idnovcano, racun, veza);
 }
+
+void TdmIzvod::IsprazniRedove() {
+    for (db::DataSet* skup : {&cdsNI, &cdsIzvod, &cdsIzvodRasp})
+        if (skup->Active()) skup->EmptyDataSet();
+}

@@ -7,7 +7,7 @@
 // cdsNI, cdsIzvod and cdsIzvodRasp for the caller to read; without it (database mode),
 // the module reads the receipt's document itself and writes the rows in one transaction
 // on the local connection. The global dmIzvod exists as the program's modules do; the
-// sales upload makes a fresh instance per receipt.
+// sales upload makes one instance for a day's receipts and empties it after each.
 #include <memory>
 
 #include "datamodules/iznos.h"
@@ -50,6 +50,8 @@ public:
     // global DMDaljinska's SQLConnection1 (the three client datasets are open
     // afterwards, empty or with what they held), then posts when the amount is not 0.
     void SnimiIzvodDaljinski(int idnovcano, db::DataSet* racun, Iznos iznos, int veza);
+    // Drops the posting's rows, so that the module serves the next receipt.
+    void IsprazniRedove();
 
 private:
     void PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "datamodules/data_module1/data_module1.h"
 #include "datamodules/izvod/izvod.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_prodaje/grupe_racuna.h"
@@ -119,9 +120,15 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
                    std::to_string(cdsNovcano.RecordCount()),
                Critical);
         int brojGrupe = 1;
+        // One payment posting module serves every receipt of the day, emptied after each:
+        // its statements stay prepared and its datasets open.
+        TdmIzvod izvod(VlasnikModula::Kreator);
+        izvod.Kljucevi = &Daljinska->Kljucevi;
         for (; !cdsNovcano.Eof(); cdsNovcano.Next())
-            if (!DodajRacun(zahtev, brojGrupe)) return false;
+            if (!DodajRacun(zahtev, brojGrupe, izvod)) return false;
 
+        // Every key of the day is committed before the request goes out.
+        Daljinska->Kljucevi.Zavrsi();
         const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
         const restapi::OdgovorServisa odgovor = restapi::PosaljiTelo(*Helper, adresa, restapi::kInsert, zahtev.Take());
         if (!odgovor.DajUspeh()) {
@@ -136,15 +143,18 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
     }
 }
 
-bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe) {
+bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe, TdmIzvod& izvod) {
     if (cdsPromene.IsEmpty()) {
         Loguj("Tdm_slanje_prodaje::btSyncClick  Za racune iz mp_fisk_z:" + cdsNovcano.FieldByName("datumdpo").AsString() +
                    " nema vezana ni jedna stavka!!! " + cdsNovcano.FieldByName("placanje").AsString(),
                Critical);
         return true;
     }
-    TdmIzvod izvod(VlasnikModula::Kreator);
-    izvod.Kljucevi = &Daljinska->Kljucevi;
+    // The receipt's reads on the local database join the group's transactions, and so
+    // does the next receipt's items query.
+    for (db::Connection* lokalna :
+         {&Konekcije->LC.Connection(), &DataModule1->SCL1.Connection(), &Daljinska->SQLConnection1.Connection()})
+        Daljinska->Kljucevi.Pridruzi(*lokalna);
     SifraDokumenta = cdsNovcano.FieldByName("sifra_dokumenta").AsInteger();
     const int magacin = cdsNovcano.FieldByName("sifra_magacina").AsInteger();
     const int idNovcano = InsertNovcano(magacin, magacin, -1);
@@ -178,8 +188,8 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe)
     }
     const Iznos zaKnjizenje = InsertPlacanje();
     izvod.SnimiIzvodDaljinski(-1, &cdsNovcano, zaKnjizenje, idNovcano);
-    // The receipt's last key is drawn.
-    Daljinska->Kljucevi.Zavrsi();
+    // The receipt's last key is drawn; the group goes on or ends here.
+    Daljinska->Kljucevi.ZavrsiRacun();
 
     const std::string naziv = GUID_SLANJA + "~" + std::to_string(brojGrupe);
     TDMDaljinska& b = *Daljinska;
@@ -187,5 +197,6 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe)
     zahtev.Add(naziv + "izvod", GrupaKnjizenja(*Helper, izvod.cdsNI, izvod.cdsIzvod, izvod.cdsIzvodRasp));
     ++brojGrupe;
     Daljinska->IsprazniBafere();
+    izvod.IsprazniRedove();
     return true;
 }

@@ -126,9 +126,9 @@ private:
     void ProcitajMagacin(int sifraMagacina);
     // The stock check of the day's articles; false, logged, when one cannot be sent.
     bool ProveriArtikle();
-    // One receipt's rows, posting and groups into the request, as text; false when its
-    // header could not be built.
-    bool DodajRacun(json::ObjectText& zahtev, int& brojGrupe);
+    // One receipt's rows, posting (in the day's posting module, emptied again) and groups
+    // into the request, as text; false when its header could not be built.
+    bool DodajRacun(json::ObjectText& zahtev, int& brojGrupe, TdmIzvod& izvod);
     // The two halves of ProveriProdaju; each false when its apply raised (logged).
     bool PotvrdiPoslate(const std::string& adresa);
     bool OcistiNeuspele(const std::string& adresa);

@@ -70,6 +70,9 @@ int Tdm_slanje_prodajeAPI::InsertNovcano(int sifraMagacina, int sifraMagacinaU, 
             Opis = polje("DOKUMENT").AsString();
         }
 
+        // The header's key is committed before the service is asked: no transaction on the
+        // central database, which every shop shares, waits for the service's reply.
+        d.Kljucevi.Zavrsi(d.spNovcano.GetConnection());
         const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
         const int komitent = polje("SIFRA_KOMITENTA").AsInteger();
         const std::string sifraKomitenta = polje("SIFRA_KOMITENTA").AsString();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -112,6 +113,27 @@ TEST_F(DanTest, ADayOfReceiptsGoesAsOneRequestAndIsMarkedSent) {
     EXPECT_EQ(Kolona("SELECT SIFRA_ROBE || ' ' || KOLICINA || ' ' || CENA FROM TLOKACIJA WHERE GODINA = 2025 "
                      "ORDER BY SIFRA_ROBE"),
               (std::vector<std::string>{"101 48.0000 5.5000", "102 45.0000 4.0000"}));
+}
+
+// Every shop shares the central database: while the service checks a receipt's customer,
+// no transaction of the upload stays open there (the count is taken from the service's
+// side, on a connection of its own, as each check arrives).
+TEST_F(DanTest, NoCentralTransactionStaysOpenWhileTheServiceChecksACustomer) {
+    Lokalno(kDanProdaje);
+    std::mutex zakljucano;
+    std::vector<std::string> otvorene;
+    Servis().OnRequest([&](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path != "/sinhro/proveriKomitenta") return;
+        const std::string broj = test_support::Shop::Value(
+            O().Central(), "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        const std::lock_guard brava(zakljucano);
+        otvorene.push_back(broj);
+    });
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->PosaljiPodatkeInterno(12, Dan()));
+
+    Servis().OnRequest(nullptr);
+    EXPECT_EQ(otvorene, (std::vector<std::string>{"0", "0"}));
 }
 
 // "IDZ state" of the day's receipts.
