@@ -11,7 +11,11 @@
 // a rollback does not undo a generator, and whatever else the procedures write stays as
 // it would with a commit after every draw.
 #include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,8 +34,15 @@ public:
     KljuceviRacuna& operator=(const KljuceviRacuna&) = delete;
 
     // Runs the generator in its connection's transaction and returns the output
-    // parameter as an integer. Throws what beginning or running it throws.
+    // parameter as an integer; a key drawn ahead for it is taken instead. Throws what
+    // beginning or running it throws.
     int Izvuci(db::Statement& generator, std::string_view izlaz);
+
+    // Draws ahead, in one exchange with the server, the keys that the next Izvuci calls
+    // of these generators (all on one connection, each an EXECUTE PROCEDURE with one
+    // output) will take: the procedures run in the order given, as those calls would run
+    // them. Keys still waiting when the group ends are dropped (a receipt given up).
+    void Unapred(const std::vector<db::Statement*>& generatori);
 
     // The connection's statements run in the group's transaction from now on (begun
     // here when the connection has none). Throws what beginning it throws.
@@ -60,4 +71,6 @@ private:
 
     std::vector<Veza> veze_;
     std::chrono::steady_clock::time_point pocetak_;  // of the group: its first transaction
+    std::map<const db::Statement*, std::deque<int>> unapred_;  // keys drawn ahead, per generator
+    std::map<std::string, std::unique_ptr<db::Statement>> blokovi_;  // by their text
 };

@@ -33,6 +33,8 @@ void TdmIzvod::PostaviRedove(Iznos iznos, db::DataSet& izvor, int veza) {
     const db::Decimal kolicina = iznos.Decimal();
     const db::Decimal nula{0, 0};
 
+    // The posting's four keys in one exchange, in the order the rows draw them.
+    if (Kljucevi) Kljucevi->Unapred({&procNovcano, &spGenIzvodi, &spIzvodR, &spIzvodR});
     const int idDokumenta = Izvrsi(procNovcano, Kljucevi);
     OtvoriPrazan(cdsNI);
     cdsNI.Append();

@@ -1,4 +1,6 @@
 // The payment rows of a receipt, one per kind of payment whose amount is not zero.
+#include <vector>
+
 #include "datamodules/prazan_skup.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 
@@ -18,6 +20,11 @@ Iznos Tdm_slanje_prodajeAPI::InsertPlacanje() {
         {"VAUCER", &Tdm_slanje_prodajeAPI::IdVaucer, false},
         {"UCESCE", &Tdm_slanje_prodajeAPI::IdVirmanParticipacija, false},
     };
+    // One key per payment row, drawn together.
+    std::vector<db::Statement*> kljucevi;
+    for (const auto& v : vrste)
+        if (Iznos::Iz(cdsNovcano.FieldByName(v.polje).GetValue()) != Iznos()) kljucevi.push_back(&Daljinska->spPlacanje);
+    Daljinska->Kljucevi.Unapred(kljucevi);
     Iznos ukupno;
     for (const auto& v : vrste) {
         const Iznos iznos = Iznos::Iz(cdsNovcano.FieldByName(v.polje).GetValue());

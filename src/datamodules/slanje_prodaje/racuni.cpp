@@ -2,6 +2,7 @@
 // the walk over the receipts that fills the request, and the one POST of the day.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/izvod/izvod.h"
@@ -124,8 +125,10 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
         // its statements stay prepared and its datasets open.
         TdmIzvod izvod(VlasnikModula::Kreator);
         izvod.Kljucevi = &Daljinska->Kljucevi;
+        provereUnapred_.clear();
         for (; !cdsNovcano.Eof(); cdsNovcano.Next())
             if (!DodajRacun(zahtev, brojGrupe, izvod)) return false;
+        provereUnapred_.clear();
 
         // Every key of the day is committed before the request goes out.
         Daljinska->Kljucevi.Zavrsi();
@@ -150,6 +153,7 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe,
                Critical);
         return true;
     }
+    ProveriKomitenteUnapred();
     // The receipt's reads on the local database join the group's transactions, and so
     // does the next receipt's items query.
     for (db::Connection* lokalna :
@@ -175,6 +179,7 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe,
     const int brojStavki = cdsPromene.RecordCount();
     Loguj("Broj stavki racuna: " + std::to_string(brojStavki), Critical);
     int indeks = 0;
+    Daljinska->Kljucevi.Unapred(std::vector<db::Statement*>(brojStavki, &Daljinska->spPromene));
     for (cdsPromene.First(); !cdsPromene.Eof(); cdsPromene.Next(), ++indeks) {
         ZapisiAkoDebug("Tdm_slanje_prodaje g4::PosaljiPodatke() InsP() Datum= " +
                            cdsNovcano.FieldByName("datumdpo").AsString() + " kod= " +

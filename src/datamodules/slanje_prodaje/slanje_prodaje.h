@@ -8,6 +8,7 @@
 // it keeps a private basic module and a private row-buffer module. Its operations run
 // on the task of a sales run, one at a time, and on the main thread only the status
 // refresh reads cdsRazuniZaSlanjeTotal while nothing else runs.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "db/statement.h"
 #include "json/object_text.h"
 #include "platform/date_time.h"
+#include "restapi/odgovor_servisa.h"
 #include "services/helper.h"
 
 class TdmIzvod;
@@ -102,6 +104,9 @@ public:
     // accepted its customer; the header's new key, or -1 (logged) when the customer was
     // refused or the row could not be built with a key of its own.
     int InsertNovcano(int sifraMagacina, int sifraMagacinaU, int veza);
+    // The reply to the customer check of the current receipt (cdsNovcano's row): the one
+    // asked for ahead, or asked now, after the central key draws are committed.
+    restapi::OdgovorServisa ProveraKomitenta(int komitent);
     // One item row of the current receipt (article, warehouse, code text, quantity, VAT
     // rate, tax code, entry price, warehouse price, stock flag), then its stock batch
     // movements. Throws.
@@ -126,6 +131,12 @@ private:
     void ProcitajMagacin(int sifraMagacina);
     // The stock check of the day's articles; false, logged, when one cannot be sent.
     bool ProveriArtikle();
+    // The customer checks of the receipts from the current one on that have items, up to
+    // a number of them and up to the first that does not let its customer pass, asked
+    // with no central transaction open; nothing when the current one was asked already.
+    // The cursor ends where it began.
+    void ProveriKomitenteUnapred();
+    restapi::OdgovorServisa PitajZaKomitenta(int komitent);
     // One receipt's rows, posting (in the day's posting module, emptied again) and groups
     // into the request, as text; false when its header could not be built.
     bool DodajRacun(json::ObjectText& zahtev, int& brojGrupe, TdmIzvod& izvod);
@@ -146,6 +157,7 @@ private:
 
     VlasnikModula vlasnik_;
     std::recursive_mutex brava_;
+    std::map<int, restapi::OdgovorServisa> provereUnapred_;  // by the receipt's RecNo
 };
 
 // The global instance; the program entry creates it after the daily takings module.

@@ -8,8 +8,6 @@
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/zapis.h"
 #include "platform/exception.h"
-#include "restapi/adresa_servisa.h"
-#include "restapi/krajnje_tacke.h"
 #include "restapi/presuda_komitenta.h"
 #include "services/logovanje_gresaka.h"
 
@@ -70,14 +68,9 @@ int Tdm_slanje_prodajeAPI::InsertNovcano(int sifraMagacina, int sifraMagacinaU, 
             Opis = polje("DOKUMENT").AsString();
         }
 
-        // The header's key is committed before the service is asked: no transaction on the
-        // central database, which every shop shares, waits for the service's reply.
-        d.Kljucevi.Zavrsi(d.spNovcano.GetConnection());
-        const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
         const int komitent = polje("SIFRA_KOMITENTA").AsInteger();
         const std::string sifraKomitenta = polje("SIFRA_KOMITENTA").AsString();
-        const restapi::OdgovorServisa provera =
-            restapi::Posalji(*Helper, adresa, restapi::kProveriKomitenta, restapi::ZahtevKomitent(komitent));
+        const restapi::OdgovorServisa provera = ProveraKomitenta(komitent);
         if (!provera.DajUspeh()) {
             Loguj("Neuspela provera komitenta " + sifraKomitenta, Critical);
             d.cdsNovcano.Cancel();
