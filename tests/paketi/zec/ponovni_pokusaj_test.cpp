@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -167,14 +168,19 @@ protected:
             break;
         }
         case Kvar::BezBiblioteke:
-            bezBiblioteke.emplace("KOLVIRA_RABBITWRAP", prodavnica.Root() + "/nema/librabbitwrap.so");
+            // Set before the client starts: a running program's environment stays as it is.
+            bezBiblioteke.emplace("KOLVIRA_RABBITWRAP", Biblioteka());
             break;
         }
     }
+    // The settings whole again; a missing bridge installed where it is looked for.
     void Popravi() {
-        bezBiblioteke.reset();
         PisiZec();
+        if (!bezBiblioteke) return;
+        std::filesystem::copy_file(KOLVIRA_RABBITWRAP_FILE, Biblioteka() + ".novo");
+        std::filesystem::rename(Biblioteka() + ".novo", Biblioteka());
     }
+    std::string Biblioteka() const { return prodavnica.Bin() + "/librabbitwrap.so"; }
 
     std::optional<test_support::EnvSetting> bezBiblioteke;
 };
@@ -192,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Kvarovi, PrekinutPokusaj,
                                            Kvar::BezBiblioteke),
                          NazivSlucaja);
 
-// A reconnect after a broker restart that meets the fault first.
+// A reconnect after a broker restart that meets the fault first. (A bridge once loaded
+// stays mapped, so a reconnect always finds it.)
 class PrekinutPonovniPokusaj : public PrekinutPokusaj {
 protected:
     PrekinutPonovniPokusaj() : PrekinutPokusaj(true) {}
@@ -215,7 +222,7 @@ TEST_P(PrekinutPonovniPokusaj, TheListenerSurvivesAFailedReconnect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kvarovi, PrekinutPonovniPokusaj,
-                         ::testing::Values(Kvar::NapolaZapisanKonfig, Kvar::BezBiblioteke), NazivSlucaja);
+                         ::testing::Values(Kvar::NapolaZapisanKonfig), NazivSlucaja);
 
 using IdentitetPokusaja = PokusajZeca;
 
