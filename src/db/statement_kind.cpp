@@ -61,6 +61,12 @@ bool MayRunUnprepared(std::string_view sql) {
     const std::string_view word = NextWord(sql, pos);
     // EXECUTE BLOCK may return rows, which only a prepared statement has room for.
     if (platform::SameText(word, "EXECUTE")) return platform::SameText(NextWord(sql, pos), "PROCEDURE");
+    // Creating a database is the client's work, not a statement: run as one it does
+    // nothing, where the prepared way refuses it.
+    if (platform::SameText(word, "CREATE")) {
+        const std::string_view what = NextWord(sql, pos);
+        return !what.empty() && !platform::SameText(what, "DATABASE") && !platform::SameText(what, "SCHEMA");
+    }
     for (const std::string_view kind : kKinds)
         if (platform::SameText(word, kind)) return true;
     return false;

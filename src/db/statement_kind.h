@@ -15,7 +15,8 @@ std::string_view FirstWord(std::string_view sql);
 // True when the text may run unprepared, as it is: its first words name a kind of
 // statement that can neither end nor replace the transaction it runs in and returns no
 // rows: a data change (INSERT, UPDATE, DELETE, MERGE; what a RETURNING clause gives is
-// dropped), EXECUTE PROCEDURE, a change of metadata (CREATE, ALTER, DROP, RECREATE).
+// dropped), EXECUTE PROCEDURE, a change of metadata (CREATE, ALTER, DROP, RECREATE;
+// not CREATE DATABASE or CREATE SCHEMA, which only the prepared way refuses).
 // False says nothing either way.
 bool MayRunUnprepared(std::string_view sql);
 

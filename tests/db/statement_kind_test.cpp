@@ -32,6 +32,11 @@ const Case kCases[] = {
     {"ALTER TABLE T ADD B INTEGER", "ALTER", true},
     {"DROP TABLE T", "DROP", true},
     {"RECREATE TABLE T (A INTEGER)", "RECREATE", true},
+    {"CREATE OR ALTER PROCEDURE P AS BEGIN END", "CREATE", true},
+    // Creating a database is no statement: run as one it would do nothing.
+    {"CREATE DATABASE '/tmp/x.fdb'", "CREATE", false},
+    {"create /* nova */ schema '/tmp/x.fdb'", "create", false},
+    {"CREATE", "CREATE", false},
     {"/* kasa 3 */ INSERT INTO T VALUES (1)", "INSERT", true},
     {"-- kasa 3\r\nINSERT INTO T VALUES (1)", "INSERT", true},
     {"-- a\n/* b */\n-- c\nDELETE FROM T", "DELETE", true},

@@ -1,15 +1,19 @@
 // A replayed statement that fails: the statements before it stay applied once, the
 // position stays before it, the failure reaches the status row and the local copy, the
 // missing column is added, and the next run goes on from the failed statement. A
-// position update that fails takes its statement back with it.
+// position update that fails takes its statement back with it. A statement that
+// would create a database is a failed statement too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "db/connection.h"
+#include "db/statement.h"
 #include "support/datamodules/sinhro_okruzenje.h"
 #include "support/datamodules/sinhro_pomocnici.h"
 #include "support/datamodules/zapis_napretka.h"
@@ -138,6 +142,29 @@ TEST_F(NeuspeliIskazTest, StatementRefusedOnlyAtCommitIsFoundAndTheOnesBeforeItS
     EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + indeks + "|prazno"));
     EXPECT_EQ(StanjeMagacina("GRESKA"), indeks);
     EXPECT_EQ(o.Vrednost(o.VezaLokalna(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'BROJAC_N'"), "0");
+}
+
+TEST_F(NeuspeliIskazTest, CreatingADatabaseIsAFailedStatementNotASilentSuccess) {
+    NapraviBrojac(o, 1);
+    const std::string nova = o.shop.Local().Folder() + "/iz_loga.fdb";
+    const std::vector<std::string> iskazi = {"CREATE DATABASE '" + nova + "'",
+                                             "/* kasa */ create schema '" + nova + "' page_size 8192"};
+    o.DodajULog({{2, "UPDATE BROJAC SET N = N + 1 WHERE ID = 1", "BROJAC"}, {3, iskazi[0], "BROJAC"}});
+    o.NapraviModule();
+
+    // Each run stops at it; the second finds the server's text changed to the other spelling.
+    for (const std::string& iskaz : iskazi) {
+        SCOPED_TRACE(iskaz);
+        db::Statement izmena(o.VezaSinhro(), "UPDATE SIN_LOG SET SQL = :SQL WHERE ID = 3");
+        izmena.ParamByName("SQL").SetAsString(iskaz);
+        izmena.Execute();
+        EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+        EXPECT_EQ(o.IdRead(), 2);
+        EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "1");
+        EXPECT_EQ(StanjeMagacina("GRESKA"), iskaz);
+    }
+    EXPECT_THAT(Kopije(), ElementsAre("3|-1|BROJAC|" + iskazi[0] + "|prazno", "3|-1|BROJAC|" + iskazi[1] + "|prazno"));
+    EXPECT_THAT(Brojaci(o), ElementsAre("1"));
 }
 
 TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStatementNotAnInnocentOne) {
