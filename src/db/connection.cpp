@@ -127,7 +127,9 @@ void Connection::Close() {
     impl_->Detach();
 }
 
-void Connection::StartTransaction() { ConnectionAccess::StartTransaction(*this, TransactionAccess::ReadWrite); }
+void Connection::StartTransaction(LockConflict onLockConflict) {
+    ConnectionAccess::StartTransaction(*this, TransactionAccess::ReadWrite, onLockConflict);
+}
 
 bool Connection::InTransaction() const {
     auto lock = Lock();
@@ -202,14 +204,15 @@ Firebird::ITransaction* ConnectionAccess::ActiveTransaction(Connection& connecti
     return connection.impl_->transaction.get();
 }
 
-void ConnectionAccess::StartTransaction(Connection& connection, TransactionAccess access) {
+void ConnectionAccess::StartTransaction(Connection& connection, TransactionAccess access,
+                                        Connection::LockConflict onLockConflict) {
     auto lock = connection.Lock();
     if (connection.impl_->transaction) throw platform::DatabaseError("A transaction is already active");
-    connection.impl_->transaction = BeginTransaction(connection, access);
+    connection.impl_->transaction = BeginTransaction(connection, access, onLockConflict);
 }
 
-fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection& connection,
-                                                                     TransactionAccess access) {
+fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection& connection, TransactionAccess access,
+                                                                     Connection::LockConflict onLockConflict) {
     Firebird::IAttachment* attachment = Attachment(connection);
     fb::Status status;
     fb::Owned<Firebird::IXpbBuilder> tpb(fb::Util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
@@ -217,8 +220,12 @@ fb::Owned<Firebird::ITransaction> ConnectionAccess::BeginTransaction(Connection&
     tpb->insertTag(status.get(), access == TransactionAccess::ReadOnly ? isc_tpb_read : isc_tpb_write);
     tpb->insertTag(status.get(), isc_tpb_read_committed);
     tpb->insertTag(status.get(), isc_tpb_rec_version);
-    tpb->insertTag(status.get(), isc_tpb_wait);
-    tpb->insertInt(status.get(), isc_tpb_lock_timeout, kLockTimeoutSeconds);
+    if (onLockConflict == Connection::LockConflict::Fail) {
+        tpb->insertTag(status.get(), isc_tpb_nowait);
+    } else {
+        tpb->insertTag(status.get(), isc_tpb_wait);
+        tpb->insertInt(status.get(), isc_tpb_lock_timeout, kLockTimeoutSeconds);
+    }
     const unsigned length = tpb->getBufferLength(status.get());
     const unsigned char* buffer = tpb->getBuffer(status.get());
     status.Check();

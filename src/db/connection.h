@@ -34,8 +34,12 @@ public:
     // use attaches again.
     void Close();
 
+    // How a statement of a transaction meets a row that another transaction changed and
+    // has not yet committed: it waits (30 s at most), or it fails at once, leaving the
+    // transaction's earlier work in place.
+    enum class LockConflict { Wait, Fail };
     // Throws platform::DatabaseError when a transaction is already active.
-    void StartTransaction();
+    void StartTransaction(LockConflict onLockConflict = LockConflict::Wait);
     bool InTransaction() const;
     void Commit();    // nothing to do without a transaction
     void Rollback();  // nothing to do without a transaction

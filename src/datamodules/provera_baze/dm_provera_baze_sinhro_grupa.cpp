@@ -45,7 +45,7 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
         // The shop's other modules share the connection; they wait for the open group.
         brava_ = lokalna_.Lock();
         try {
-            lokalna_.StartTransaction();
+            lokalna_.StartTransaction(db::Connection::LockConflict::Fail);
         } catch (const platform::Exception& e) {
             // No statement has run yet.
             VezaPrekinuta();
@@ -57,14 +57,16 @@ ReplayGrupa::Ishod ReplayGrupa::Primeni(std::int64_t id, const std::string& sql)
     try {
         izvrsen = Izvrsi(sql);
     } catch (const platform::Exception& e) {
-        // The server has undone the failed statement alone; the group before it stands.
+        // The server has undone the failed statement alone; the group before it stands
+        // and is committed, so that none of its rows stays locked while the statement is
+        // tried again alone, waiting for a row another transaction holds.
         if (VezaPrekinuta()) return {id, e.Message(), true};
         if (grupa_.empty()) {
             Ponisti();
-            return {id, e.Message()};
+        } else if (Ishod n = Zavrsi(); n.Neuspeh()) {
+            return n;
         }
-        if (Ishod n = Zavrsi(); n.Neuspeh()) return n;
-        return Primeni(id, sql);
+        return PojedinacnoPonovo({{id, sql}});
     }
     grupa_.push_back({id, sql});
     Ishod ishod = grupa_.size() >= kVelicina ? Zavrsi() : Ishod{};

@@ -8,10 +8,14 @@
 // run replays. A statement that fails is undone alone by the server (every statement is
 // atomic), so the statements before it stay in the group.
 //
-// A statement that fails after others of its group is tried once more alone, once the
-// group before it is committed (it may need a column that an earlier statement added,
-// which a transaction sees only after its commit). A commit that fails redoes the
-// group one statement per transaction, to find the statement at fault.
+// The group's transaction never waits for a row that another transaction holds (the
+// till's sale, say): the statement that meets one fails at once, so that the group's
+// own locks never keep the till waiting on the replay. A statement that fails is tried
+// once more alone, in a transaction of its own with its position, once the group before
+// it is committed; alone it waits for a held row as any single statement waits (and it
+// may need a column that an earlier statement added, which a transaction sees only
+// after its commit). A commit that fails redoes the group one statement per
+// transaction, to find the statement at fault.
 //
 // A statement that would end or replace the transaction (COMMIT, ROLLBACK, SET
 // TRANSACTION) is not run: the group's own transaction decides what is committed, so

@@ -22,10 +22,13 @@ enum class TransactionAccess { ReadWrite, ReadOnly };
 struct ConnectionAccess {
     static Firebird::IAttachment* Attachment(Connection& connection);  // attaches when closed
     static Firebird::ITransaction* ActiveTransaction(Connection& connection);  // null when none
-    static fb::Owned<Firebird::ITransaction> BeginTransaction(Connection& connection, TransactionAccess access);
+    static fb::Owned<Firebird::ITransaction> BeginTransaction(
+        Connection& connection, TransactionAccess access,
+        Connection::LockConflict onLockConflict = Connection::LockConflict::Wait);
     // Connection::StartTransaction() with the access given: the connection's statements
     // then run in it until Commit() or Rollback().
-    static void StartTransaction(Connection& connection, TransactionAccess access);
+    static void StartTransaction(Connection& connection, TransactionAccess access,
+                                 Connection::LockConflict onLockConflict = Connection::LockConflict::Wait);
     // Changes with every new attachment: a statement prepared under another is stale.
     static std::uint64_t Generation(const Connection& connection);
     static void Register(Connection& connection, AttachmentUser* user);

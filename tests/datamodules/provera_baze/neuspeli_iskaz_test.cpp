@@ -171,8 +171,9 @@ TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStat
     NapraviBrojac(o, 5);
     o.DodajULog(Uvecanja(2, 5));
     o.NapraviModule();
-    // Row 3 is held, so the replay waits at its third statement (id 4), two statements
-    // into its group, until the server ends the replay's local attachment.
+    // Row 3 is held, so the replay's third statement (id 4) gives way, the two before it
+    // are committed, and it waits alone until the server ends the replay's local
+    // attachment.
     db::Connection drzac(test_support::ConnectionParamsFor(o.shop.Local()));
     drzac.StartTransaction();
     o.Izvrsi(drzac, "UPDATE BROJAC SET N = N WHERE ID = 3");
@@ -194,7 +195,7 @@ TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStat
     drzac.Rollback();
 
     EXPECT_FALSE(rezultat);
-    EXPECT_EQ(o.IdRead(), 1);
+    EXPECT_EQ(o.IdRead(), 3);
     EXPECT_EQ(StanjeMagacina("IMA_GRESKU"), "1");
     const std::string greska = StanjeMagacina("GRESKA");
     EXPECT_THAT(greska, Not(HasSubstr("WHERE ID = 1")));
