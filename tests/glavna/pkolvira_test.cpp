@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "db/statement.h"
+#include "platform/places.h"
 #include "platform/process_start.h"
+#include "support/env_setting.h"
 #include "support/glavna/glavna_nit.h"
 #include "support/shop.h"
 #include "support/shop_program.h"
@@ -291,6 +294,17 @@ TEST(Pkolvira, ASecondStopEndsTheProgramAtOnceWhileAStepStillWaits) {
     EXPECT_TRUE(prodavnica.Log().HasEnding("Posao nije zavrsen, izlazim bez cekanja."));
     EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT N FROM BROJAC"), std::vector<std::string>{"0"});
     EXPECT_EQ(pozicija(), pre);
+}
+
+// Started without a base folder, the program takes its own folder for it and loads the
+// broker bridge and the maintenance's script library from there by their file names:
+// the build puts both beside it.
+TEST(PkolviraBuild, TheLibrariesItLoadsFromItsOwnFolderLieBesideIt) {
+    const test_support::EnvSetting most("KOLVIRA_RABBITWRAP", nullptr), skripte("KOLVIRA_IBESCRIPT", nullptr);
+    const std::filesystem::path folder = std::filesystem::path(PKOLVIRA_PROGRAM).parent_path();
+    for (const platform::Place biblioteka : {platform::Place::RabbitWrap, platform::Place::IbeScript}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / platform::Where(biblioteka))) << platform::Where(biblioteka);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The operator's command line: sends one request to a shop's queue and prints what
-// comes back within ten seconds (replies to its own queue, messages of that shop on
-// the fan-out exchange). The broker login comes from the environment, never from the
+// comes back within ten seconds (replies and download notices to its own queue, messages
+// on the fan-out exchange). The broker login comes from the environment, never from the
 // command line: AMQP_HOST, AMQP_PORT, AMQP_USER and AMQP_PASSWORD (services.env and
 // broker-users.env of scripts/services hold them).
 //   kolvira-operater QUEUE TIP [NAME=VALUE ...]
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "support/amqp_client.h"
 
@@ -30,11 +31,16 @@ int main(int argc, char** argv) {
                                          Setting("AMQP_PASSWORD", ""), std::stoi(Setting("AMQP_PORT", "5672"))});
         client.ListenToFanOut();
         const std::string replies = client.ReplyQueue();
-        std::vector<std::pair<std::string, std::string>> headers = {{"tip", argv[2]}, {"uid", replies}};
+        // Replies ("uid") and an upload's download notice ("primaoc") come to its own queue
+        // unless the command line names other targets.
+        std::vector<std::pair<std::string, std::string>> headers = {{"tip", argv[2]}, {"uid", replies}, {"primaoc", replies}};
         for (int i = 3; i < argc; ++i) {
             const std::string pair = argv[i];
             const auto eq = pair.find('=');
-            if (eq != std::string::npos) headers.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+            if (eq == std::string::npos) continue;
+            const std::string name = pair.substr(0, eq);
+            std::erase_if(headers, [&](const auto& header) { return header.first == name; });
+            headers.emplace_back(name, pair.substr(eq + 1));
         }
         client.SendToQueue(argv[1], headers);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
