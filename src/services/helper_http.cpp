@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "services/helper.h"
 #include "services/http_timeouts.h"
+#include "services/zadrzana_veza.h"
 #include "platform/caught_error.h"
 
 namespace {
@@ -78,7 +79,9 @@ TRezultat<json::Object*> THelper::PosaljiTelo(std::string adresa, std::string pu
     std::string poruka;
     json::Object* odgovor = nullptr;
     try {
-        platform::CurlTransfer transfer;
+        // The thread's kept connection, if it keeps one; else a transfer of its own.
+        std::optional<platform::CurlTransfer> vlastiti;
+        platform::CurlTransfer& transfer = ZadrzanaHttpVeza::Tekuca() ? *ZadrzanaHttpVeza::Tekuca() : vlastiti.emplace();
         // The body is the ANSI text as it is, although the header names utf-8: the central
         // service reads it that way. "Expect:" keeps curl from waiting for a 100 Continue.
         platform::CurlHeaderList headers;

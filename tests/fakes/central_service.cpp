@@ -58,7 +58,7 @@ CentralService::CentralService(std::unique_ptr<httplib::Server> server, std::str
     // a kept-alive connection. The accepted sockets take it from the listening one.
     server_->set_tcp_nodelay(true);
     server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        RecordedRequest request{req.path, {req.headers.begin(), req.headers.end()}, req.body};
+        RecordedRequest request{req.path, {req.headers.begin(), req.headers.end()}, req.body, req.remote_port};
         std::function<void(const RecordedRequest&)> observer;
         {
             std::lock_guard lock(mutex_);

@@ -49,6 +49,7 @@ struct RecordedRequest {
     std::string path;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;  // the bytes as received
+    int remotePort = 0;  // of the client's end of the connection it came over
 
     // The first value of the header (name compared ignoring case); nullopt when absent.
     std::optional<std::string> Header(std::string_view name) const;

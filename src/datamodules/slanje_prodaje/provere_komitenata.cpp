@@ -9,6 +9,7 @@
 #include "restapi/adresa_servisa.h"
 #include "restapi/krajnje_tacke.h"
 #include "restapi/presuda_komitenta.h"
+#include "services/zadrzana_veza.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void Tdm_slanje_prodajeAPI::ProveriKomitenteUnapred() {
     provereUnapred_.clear();
     Daljinska->Kljucevi.Zavrsi(Daljinska->spNovcano.GetConnection());
     const int polazni = cdsNovcano.RecNo();
+    const ZadrzanaHttpVeza jednaVeza;  // the checks go over one connection, closed after them
     for (int provereno = 0; !cdsNovcano.Eof() && provereno < kProveraUnapred; cdsNovcano.Next()) {
         if (cdsPromene.IsEmpty()) continue;  // a receipt without items is not built
         ++provereno;

@@ -136,6 +136,17 @@ TEST_F(DanTest, NoCentralTransactionStaysOpenWhileTheServiceChecksACustomer) {
     EXPECT_EQ(otvorene, (std::vector<std::string>{"0", "0"}));
 }
 
+// The customer checks of a day go over one connection kept alive between them.
+TEST_F(DanTest, TheCustomerChecksOfADayShareOneConnection) {
+    Lokalno(kDanProdaje);
+    EXPECT_TRUE(dm_slanje_prodajeAPI->PosaljiPodatkeInterno(12, Dan()));
+    std::vector<int> provere;
+    for (const auto& zahtev : Servis().Requests())
+        if (zahtev.path == "/sinhro/proveriKomitenta") provere.push_back(zahtev.remotePort);
+    ASSERT_EQ(provere.size(), 2u);
+    EXPECT_EQ(provere[0], provere[1]);
+}
+
 // "IDZ state" of the day's receipts.
 std::vector<std::string> StanjaRacuna(const ProdajaTest& test) {
     return test.Kolona("SELECT IDZ || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 300 ORDER BY IDZ");
