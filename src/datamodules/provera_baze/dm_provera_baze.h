@@ -85,6 +85,8 @@ public:
     // Copies the failed server SIN_LOG row on which izvor stands into the local SIN_LOG
     // under a new id, URADJENO -1, the server's id in ID_KLIJENTA. Never throws.
     void UpisiGresku(db::DataSet& izvor);
+    // The statement's text of the server SIN_LOG row on which izvor stands.
+    static std::string TekstIskaza(db::DataSet& izvor);
     // Carries out the batch of queued server commands (cdsSinCMD, open) and moves the
     // local command position past each row. Never throws.
     void IzvrsiKomande(db::DataSet& komande);

@@ -1,7 +1,15 @@
 // The local copy of a server statement that failed to replay.
+#include <optional>
+#include <string>
+
 #include "datamodules/primeni_izmene.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/zapis.h"
+
+std::string TDM_PROVERA_BAZE::TekstIskaza(db::DataSet& izvor) {
+    const std::optional<db::Field> kratak = izvor.FindField("SQL_TEKST");
+    return kratak && !kratak->IsNull() ? kratak->AsString() : izvor.FieldByName("SQL").AsString();
+}
 
 void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
     auto lock = Zakljucaj();
@@ -15,7 +23,7 @@ void TDM_PROVERA_BAZE::UpisiGresku(db::DataSet& izvor) {
         cdsSniLogGreska.Open();
         cdsSniLogGreska.Append();
         cdsSniLogGreska.FieldByName("ID").SetAsInt64(noviId);
-        cdsSniLogGreska.FieldByName("SQL").SetAsString(izvor.FieldByName("SQL").AsString());
+        cdsSniLogGreska.FieldByName("SQL").SetAsString(TekstIskaza(izvor));
         cdsSniLogGreska.FieldByName("DATUM").SetAsDateTime(izvor.FieldByName("DATUM").AsDateTime());
         cdsSniLogGreska.FieldByName("URADJENO").SetAsInteger(-1);
         cdsSniLogGreska.FieldByName("TABELA").SetAsString(izvor.FieldByName("TABELA").AsString());

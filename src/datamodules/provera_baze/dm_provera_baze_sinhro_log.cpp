@@ -44,7 +44,7 @@ bool TDM_PROVERA_BAZE::ReprodukujLog(std::int64_t pozicija, ProgressBar* cxPB) {
     ReplayGrupa::Ishod ishod;
     while (!paket.Eof()) {
         const std::int64_t id = paket.FieldByName("ID").AsInt64();
-        const std::string sql = paket.FieldByName("SQL").AsString();
+        const std::string sql = TekstIskaza(paket);
         ishod = grupa.Primeni(id, sql);
         if (ishod.Neuspeh()) break;
         if (ishod.kontrolaTransakcije) {
@@ -91,7 +91,7 @@ void TDM_PROVERA_BAZE::NeuspeliIskaz(ProgressBar* cxPB) {
         // The local SIN_LOG keys come from the local generator, so no local row is
         // marked by the server's id: the copy itself carries URADJENO -1.
         UpisiGresku(paket);
-        UpisiNaServer(paket.FieldByName("ID").AsInt64(), paket.FieldByName("SQL").AsString(), true);
+        UpisiNaServer(paket.FieldByName("ID").AsInt64(), TekstIskaza(paket), true);
     } catch (const platform::Exception& e) {
         Loguj("TDM_PROVERA_BAZE::NovaSinhro3 " + e.Message(), Critical);
     }

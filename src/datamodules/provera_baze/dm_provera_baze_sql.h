@@ -8,9 +8,12 @@ inline constexpr const char* kSinLogL =
     "from SIN_TBL L\r\n"
     "where L.TABELA = 'SIN_LOG'";
 
+// A statement's text comes in the row itself while it fits SQL_TEKST; only a longer one
+// comes as the blob SQL, which costs exchanges of its own.
 inline constexpr const char* kSinLogD =
     "select first 500 L.ID,\r\n"
-    "       L.SQL,\r\n"
+    "       iif(octet_length(L.SQL) <= 8000, cast(L.SQL as varchar(8000)), null) as SQL_TEKST,\r\n"
+    "       iif(octet_length(L.SQL) <= 8000, null, L.SQL) as SQL,\r\n"
     "       L.\"USER\",\r\n"
     "       L.TS,\r\n"
     "       L.TID,\r\n"

@@ -167,6 +167,26 @@ TEST_F(NeuspeliIskazTest, CreatingADatabaseIsAFailedStatementNotASilentSuccess) 
     EXPECT_THAT(Brojaci(o), ElementsAre("1"));
 }
 
+TEST_F(NeuspeliIskazTest, TextsOfAnyLengthAreReplayedAndCopiedWhole) {
+    NapraviBrojac(o, 3);
+    // A leading comment makes a statement exactly as long as wanted.
+    const auto duzine = [](std::size_t duzina, const std::string& iskaz) {
+        return "/*" + std::string(duzina - iskaz.size() - 4, 'x') + "*/" + iskaz;
+    };
+    const std::string neuspeli = duzine(9000, "UPDATE BROJAC SET N = WHERE ID = 3");
+    o.DodajULog({{2, duzine(8000, "UPDATE BROJAC SET N = N + 1 WHERE ID = 1"), "BROJAC"},
+                 {3, duzine(8001, "UPDATE BROJAC SET N = N + 1 WHERE ID = 2"), "BROJAC"},
+                 {4, neuspeli, "BROJAC"}});
+    o.NapraviModule();
+
+    EXPECT_FALSE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), ElementsAre("1", "1", "0"));
+    EXPECT_EQ(o.IdRead(), 3);
+    EXPECT_THAT(Kopije(), ElementsAre("4|-1|BROJAC|" + neuspeli + "|prazno"));
+    EXPECT_EQ(StanjeMagacina("GRESKA"), neuspeli);
+}
+
 TEST_F(NeuspeliIskazTest, LostLocalConnectionNamesTheConnectionAndTheRunningStatementNotAnInnocentOne) {
     NapraviBrojac(o, 5);
     o.DodajULog(Uvecanja(2, 5));
