@@ -17,7 +17,6 @@
 
 #include "merenje.h"
 #include "datamodules/konekcije/konekcije.h"
-#include "db/attachment_reuse.h"
 #include "db/statement.h"
 #include "floor_posts.h"
 #include "platform/exception.h"
@@ -82,9 +81,6 @@ void Napuni(db::Connection& veza, int broj) {
 int main() {
     try {
         const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 5000);
-        // As the program runs: a connection that closes sets its attachment aside for the
-        // next one that opens with the same parameters.
-        db::ReuseAttachments(true);
         OkruzenjeKopiranja okruzenje("Critical");
         Napuni(okruzenje.VezaLokalna(), broj);
         for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
@@ -135,7 +131,6 @@ int main() {
                     broj / nase, nase, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);
-        db::ReuseAttachments(false);
         return 0;
     } catch (const platform::Exception& e) {
         std::fprintf(stderr, "receipt-copy: %s\n", e.Message().c_str());

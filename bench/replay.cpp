@@ -16,7 +16,6 @@
 
 #include "merenje.h"
 #include "datamodules/provera_baze/dm_provera_baze.h"
-#include "db/attachment_reuse.h"
 #include "platform/exception.h"
 #include "support/datamodules/sinhro_okruzenje.h"
 #include "support/fixture_db.h"
@@ -69,17 +68,14 @@ double Isql(const std::vector<std::string>& iskazi, const test_support::FixtureD
     return merenje::Sekunde(pocetak);
 }
 
-// As the program runs it: the runs' own connections take back the attachments the
-// previous run set aside.
+// As the program runs it: each run attaches its own connections anew.
 double Replay(SinhroOkruzenje& o, std::int64_t poslednji) {
-    db::ReuseAttachments(true);
     o.NapraviModule();
     const auto pocetak = Clock::now();
     while (o.IdRead() < poslednji)
         if (!DM_PROVERA_BAZE->NovaSinhro(nullptr)) throw std::runtime_error("a replication run failed");
     const double trajanje = merenje::Sekunde(pocetak);
     o.UkloniModule();
-    db::ReuseAttachments(false);
     return trajanje;
 }
 

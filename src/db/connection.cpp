@@ -9,7 +9,6 @@
 #include "db/connect_timeout.h"
 #include "db/fb/connection_access.h"
 #include "db/fb/database_file.h"
-#include "db/fb/idle_attachments.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 
@@ -47,18 +46,7 @@ struct Connection::Impl {
     std::uint64_t databaseFileGeneration = 0;
     std::vector<AttachmentUser*> users;
 
-    // Parameters that must match for an attachment set aside to serve this connection.
-    std::string ReuseKey() const {
-        return parameters.ConnectionString() + '\n' + parameters.user + '\n' + parameters.password + '\n' +
-               parameters.charset + '\n' + parameters.role;
-    }
-
     void Attach() {
-        if (auto reused = fb::TakeIdleAttachment(ReuseKey())) {
-            attachment = std::move(reused);
-            ++generation;
-            return;
-        }
         fb::Status status;
         fb::Owned<Firebird::IXpbBuilder> dpb(fb::Util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
         status.Check();
@@ -87,14 +75,7 @@ struct Connection::Impl {
         // Abandon() unregisters, so work on a copy.
         for (AttachmentUser* user : std::vector<AttachmentUser*>(users)) user->Abandon();
         users.clear();
-        // An attachment whose work was left open is not handed on: it goes with its work.
-        const bool clean = !transaction;
         transaction.Reset();
-        try {
-            if (clean && attachment) fb::SetAttachmentAside(ReuseKey(), std::move(attachment));
-        } catch (...) {
-            // No room to set it aside: it detaches below, or did with the failed call.
-        }
         attachment.Reset();
     }
 };

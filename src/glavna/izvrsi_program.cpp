@@ -16,7 +16,6 @@
 #include "datamodules/provera_baze/dm_provera_baze.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
-#include "db/attachment_reuse.h"
 #include "glavna/glavna_forma.h"
 #include "glavna/moduli_programa.h"
 #include "glavna/signali.h"
@@ -100,10 +99,6 @@ private:
 
 int IzvrsiProgram(const OblikPrograma& oblik) {
     int izlaz = 0;
-    // The loop closes its connections and opens them again at every step: attachments
-    // are set aside and taken back instead of attached anew each time, for each attach
-    // costs the database client memory it never returns.
-    db::ReuseAttachments(true);
     ZahteviZaKraj zahtevi;
     const SlusalacSignalaZaKraj signali([&zahtevi] { zahtevi.Primi(); });
     {
@@ -136,6 +131,5 @@ int IzvrsiProgram(const OblikPrograma& oblik) {
         pool.Shutdown();
     }
     UnistiModule();
-    db::ReuseAttachments(false);
     return izlaz;
 }

@@ -1,17 +1,24 @@
-// The connections of a run of the receipt copy, opened anew for every run while closed
-// attachments are set aside for the next opening (as the program runs): an attachment
-// the server ended meanwhile is never handed to a run, and a changed entry takes effect
-// at the next run.
+// The connections of a run of the receipt copy, opened anew for every run, as every
+// connection of the program: a closed connection leaves nothing of itself on the server
+// (no attachment that would keep a database in use, nor a session that the next
+// connection would inherit), a server that stopped answering is given up within the
+// connect time-out, and a changed entry takes effect at the next run.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
-#include "db/attachment_reuse.h"
+#include "db/connection.h"
 #include "platform/exception.h"
 #include "sinhro/kopiranje_novcano.h"
+#include "support/datamodules/prosledjivac.h"
+#include "support/env_setting.h"
+#include "support/fixture_connection.h"
+#include "support/services.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace kopiranje_test {
@@ -28,9 +35,6 @@ bool Kopiraj() { return KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false); }
 
 class ZadrzaneKonekcije : public ::testing::Test {
 protected:
-    ZadrzaneKonekcije() { db::ReuseAttachments(true); }
-    ~ZadrzaneKonekcije() override { db::ReuseAttachments(false); }
-
     // The attachments of users to the database, the asking one left out.
     std::set<std::string> Attachmenti(db::Connection& veza) {
         const auto ids = okruzenje.Kolona(veza,
@@ -42,31 +46,28 @@ protected:
     OkruzenjeKopiranja okruzenje;
 };
 
-TEST_F(ZadrzaneKonekcije, AttachmentsTheServerEndedBetweenRunsAreNotHandedToTheNextRun) {
+TEST_F(ZadrzaneKonekcije, ARunLeavesNoneOfItsAttachmentsOnTheServer) {
     struct Baza {
         const char* naziv;
-        const test_support::FixtureDatabase& baza;
         db::Connection& veza;
         std::set<std::string> pre;
     };
-    std::vector<Baza> baze = {{"local", okruzenje.shop.Local(), okruzenje.VezaLokalna(), {}},
-                              {"central", okruzenje.shop.Central(), okruzenje.VezaCentralna(), {}},
-                              {"replication", okruzenje.shop.Replication(), okruzenje.VezaSinhro(), {}}};
+    std::vector<Baza> baze = {{"local", okruzenje.VezaLokalna(), {}},
+                              {"central", okruzenje.VezaCentralna(), {}},
+                              {"replication", okruzenje.VezaSinhro(), {}}};
     for (Baza& b : baze) b.pre = Attachmenti(b.veza);
 
     okruzenje.Dodaj(Neposlat(80));
     ASSERT_TRUE(Kopiraj());
     ASSERT_EQ(okruzenje.Poslato(80), "2");
 
-    // What the run opened and closed waits aside; the server's administrator ends it all.
+    // Nothing the run opened stays: a shutdown, a restore or a DROP DATABASE of any of
+    // the three finds no attachment of the run in its way.
     for (Baza& b : baze) {
-        int ostavljenih = 0;
-        for (const std::string& id : Attachmenti(b.veza)) {
-            if (b.pre.count(id) != 0) continue;
-            test_support::Shop::EndAttachment(b.baza, std::stoll(id));
-            ++ostavljenih;
-        }
-        EXPECT_GT(ostavljenih, 0) << b.naziv;
+        std::vector<std::string> ostali;
+        for (const std::string& id : Attachmenti(b.veza))
+            if (b.pre.count(id) == 0) ostali.push_back(id);
+        EXPECT_TRUE(ostali.empty()) << b.naziv << ": " << ostali.size() << " left";
     }
 
     // The verdict and the marking both go through a connection of the run's own.
@@ -75,6 +76,40 @@ TEST_F(ZadrzaneKonekcije, AttachmentsTheServerEndedBetweenRunsAreNotHandedToTheN
     EXPECT_TRUE(Kopiraj());
     EXPECT_EQ(okruzenje.Poslato(80), "1");
     EXPECT_EQ(okruzenje.Poslato(81), "2");
+}
+
+TEST_F(ZadrzaneKonekcije, TheNextConnectionInheritsNoSessionOfAClosedOne) {
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                     "CREATE GLOBAL TEMPORARY TABLE RADNI (N INTEGER) ON COMMIT PRESERVE ROWS");
+    const db::ConnectionParams lokalna = test_support::ConnectionParamsFor(okruzenje.shop.Local());
+    {
+        db::Connection prva(lokalna);
+        okruzenje.Izvrsi(prva, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'KASA', '7') FROM RDB$DATABASE");
+        okruzenje.Izvrsi(prva, "INSERT INTO RADNI (N) VALUES (1)");
+    }
+    db::Connection druga(lokalna);
+    EXPECT_EQ(okruzenje.Vrednost(druga, "SELECT RDB$GET_CONTEXT('USER_SESSION', 'KASA') FROM RDB$DATABASE"), "<null>");
+    EXPECT_EQ(okruzenje.Vrednost(druga, "SELECT COUNT(*) FROM RADNI"), "0");
+}
+
+TEST_F(ZadrzaneKonekcije, AServerThatStoppedAnsweringIsGivenUpWithinTheConnectTimeout) {
+    const test_support::EnvSetting rok("KOLVIRA_CONNECT_TIMEOUT", "5");
+    sinhro_test::Prosledjivac put(std::stoi(test_support::Services().fbPort));
+    db::ConnectionParams kroz = test_support::ConnectionParamsFor(okruzenje.shop.Local());
+    kroz.server = "127.0.0.1/" + std::to_string(put.Port());
+    db::Connection veza(kroz);
+    EXPECT_EQ(okruzenje.Vrednost(veza, "SELECT COUNT(*) FROM RDB$DATABASE"), "1");
+    veza.Close();
+
+    put.Zamrzni();
+    const auto pocetak = std::chrono::steady_clock::now();
+    auto otvaranje = std::async(std::launch::async, [&veza] { veza.Open(); });
+    // Well beyond the time-out, well short of what TCP would take to give up.
+    const bool gotovo = otvaranje.wait_for(std::chrono::seconds(45)) == std::future_status::ready;
+    const double sekundi = std::chrono::duration<double>(std::chrono::steady_clock::now() - pocetak).count();
+    EXPECT_TRUE(gotovo) << "the open still waits after " << sekundi << " s";
+    if (!gotovo) put.Zaustavi();  // lets the open end, so that the test can
+    EXPECT_THROW(otvaranje.get(), platform::DatabaseError);
 }
 
 TEST_F(ZadrzaneKonekcije, AChangedEntryTakesEffectAtTheNextRunAndADatabaseThatCannotBeOpenedStopsEachRun) {

@@ -55,6 +55,11 @@ Prosledjivac::~Prosledjivac() {
     close(stop_[1]);
 }
 
+void Prosledjivac::Zamrzni() {
+    const char znak = 'z';
+    (void)!write(stop_[1], &znak, 1);
+}
+
 void Prosledjivac::Zaustavi() {
     if (!nit_.joinable()) return;
     const char znak = 'x';
@@ -66,14 +71,24 @@ void Prosledjivac::Zaustavi() {
 
 void Prosledjivac::Radi() {
     std::vector<std::pair<int, int>> parovi;  // accepted side, server side
+    bool zamrznut = false;
     for (;;) {
-        std::vector<pollfd> cekanje = {{stop_[0], POLLIN, 0}, {slusalac_, POLLIN, 0}};
+        std::vector<pollfd> cekanje = {{stop_[0], POLLIN, 0}, {slusalac_, zamrznut ? short{0} : short{POLLIN}, 0}};
         for (const auto& [klijent, server] : parovi) {
+            if (zamrznut) break;
             cekanje.push_back({klijent, POLLIN, 0});
             cekanje.push_back({server, POLLIN, 0});
         }
         if (poll(cekanje.data(), cekanje.size(), -1) < 0) continue;
-        if (cekanje[0].revents != 0) break;
+        if (cekanje[0].revents != 0) {
+            char znak = 'x';
+            if (read(stop_[0], &znak, 1) == 1 && znak == 'z') {
+                zamrznut = true;
+                continue;
+            }
+            break;
+        }
+        if (zamrznut) continue;
         std::vector<std::pair<int, int>> ostaju;
         for (std::size_t i = 0; i < parovi.size(); ++i) {
             const auto [klijent, server] = parovi[i];

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback port that passes every connection on to another loopback port, until it
 // is stopped; from then on the port refuses connections. It stands for a central
-// database server that answered when the program started and went away later.
+// database server that answered when the program started and went away later, or, frozen,
+// for one that stopped answering.
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     int Port() const { return port_; }
     // Closes the port and every connection passed on.
     void Zaustavi();
+    // From now on nothing passes either way and no new connection is answered, while
+    // every connection stays open: a server, or the path to it, that stopped answering.
+    void Zamrzni();
 
 private:
     void Radi();
