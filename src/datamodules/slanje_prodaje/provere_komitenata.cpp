@@ -32,6 +32,11 @@ restapi::OdgovorServisa Tdm_slanje_prodajeAPI::PitajZaKomitenta(int komitent) {
     return restapi::Posalji(*Helper, adresa, restapi::kProveriKomitenta, restapi::ZahtevKomitent(komitent));
 }
 
+bool Tdm_slanje_prodajeAPI::KomitentPropusten() const {
+    const auto unapred = provereUnapred_.find(cdsNovcano.RecNo());
+    return unapred != provereUnapred_.end() && Propusta(unapred->second);
+}
+
 restapi::OdgovorServisa Tdm_slanje_prodajeAPI::ProveraKomitenta(int komitent) {
     const auto unapred = provereUnapred_.find(cdsNovcano.RecNo());
     if (unapred != provereUnapred_.end()) {

@@ -159,6 +159,11 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe,
     for (db::Connection* lokalna :
          {&Konekcije->LC.Connection(), &DataModule1->SCL1.Connection(), &Daljinska->SQLConnection1.Connection()})
         Daljinska->Kljucevi.Pridruzi(*lokalna);
+    // The header's key and, for a customer the service lets through, its items' keys in
+    // one exchange, in the order the rows draw them.
+    std::vector<db::Statement*> kljucevi{&Daljinska->spNovcano};
+    if (KomitentPropusten()) kljucevi.insert(kljucevi.end(), cdsPromene.RecordCount(), &Daljinska->spPromene);
+    Daljinska->Kljucevi.Unapred(kljucevi);
     SifraDokumenta = cdsNovcano.FieldByName("sifra_dokumenta").AsInteger();
     const int magacin = cdsNovcano.FieldByName("sifra_magacina").AsInteger();
     const int idNovcano = InsertNovcano(magacin, magacin, -1);
@@ -179,7 +184,6 @@ bool Tdm_slanje_prodajeAPI::DodajRacun(json::ObjectText& zahtev, int& brojGrupe,
     const int brojStavki = cdsPromene.RecordCount();
     Loguj("Broj stavki racuna: " + std::to_string(brojStavki), Critical);
     int indeks = 0;
-    Daljinska->Kljucevi.Unapred(std::vector<db::Statement*>(brojStavki, &Daljinska->spPromene));
     for (cdsPromene.First(); !cdsPromene.Eof(); cdsPromene.Next(), ++indeks) {
         ZapisiAkoDebug("Tdm_slanje_prodaje g4::PosaljiPodatke() InsP() Datum= " +
                            cdsNovcano.FieldByName("datumdpo").AsString() + " kod= " +

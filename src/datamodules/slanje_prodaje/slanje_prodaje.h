@@ -137,6 +137,8 @@ private:
     // The cursor ends where it began.
     void ProveriKomitenteUnapred();
     restapi::OdgovorServisa PitajZaKomitenta(int komitent);
+    // Whether the reply asked for ahead for the current receipt lets its customer pass.
+    bool KomitentPropusten() const;
     // One receipt's rows, posting (in the day's posting module, emptied again) and groups
     // into the request, as text; false when its header could not be built.
     bool DodajRacun(json::ObjectText& zahtev, int& brojGrupe, TdmIzvod& izvod);
