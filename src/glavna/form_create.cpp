@@ -1,5 +1,8 @@
 // The start-up checks, in the order in which the shop's program has always made them.
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "glavna/glavna_forma.h"
 #include "paketi/zec/drelmo_zec.h"
@@ -22,7 +25,8 @@ std::string ImeFajla(const std::string& putanja) {
 
 }  // namespace
 
-void TGlavnaForma::Odbij() {
+void TGlavnaForma::Odbij(std::vector<std::string> razlog) {
+    razlogZatvaranja_ = std::move(razlog);
     mustClose_ = true;
     closeRequested_ = 1;
     prozor_.Zatvori();
@@ -35,7 +39,7 @@ void TGlavnaForma::FormCreate() {
         if (!info->DajUspeh()) {
             Loguj("Neuspeh pri citanju informacija o racunaru:", Critical);
             Loguj(info->DajPoruku(), Critical);
-            Odbij();
+            Odbij({"Neuspeh pri citanju informacija o racunaru:", info->DajPoruku()});
             return;
         }
         const TCompInfo racunar = info->DajVrednost();
@@ -48,14 +52,14 @@ void TGlavnaForma::FormCreate() {
         if (!racunar.SinhroDozvoljen) {
             prozor_.Poruka("Sinhronizacija nije omogucena na ovom racunaru!");
             Loguj("Sinhro nije ukljucen u TBLRACUNARI.SINHRO_DOZVOLJEN, stajem", Critical);
-            Odbij();
+            Odbij({"Sinhronizacija nije omogucena na ovom racunaru!"});
             return;
         }
         const std::string program =
             podesavanja_.nazivPrograma.empty() ? ImeFajla(platform::ExecutablePath()) : podesavanja_.nazivPrograma;
         if (helper.BrojProcesa(program, true)->DajVrednost() > 1) {
             prozor_.Poruka("Program je vec pokrenut");
-            Odbij();
+            Odbij({"Program je vec pokrenut"});
             return;
         }
 
@@ -75,9 +79,9 @@ void TGlavnaForma::FormCreate() {
         const auto lokalna = helper.CitajDbxBazu(false);
         const auto centralna = helper.CitajDbxBazu(true);
         if (!lokalna->DajUspeh() || !centralna->DajUspeh()) {
-            Loguj("Greska pri citanju informacija o bazi", Critical);
-            Loguj("Lokalna: " + lokalna->DajPoruku(), Critical);
-            Loguj("Udaljena: " + centralna->DajPoruku(), Critical);
+            razlogZatvaranja_ = {"Greska pri citanju informacija o bazi", "Lokalna: " + lokalna->DajPoruku(),
+                                 "Udaljena: " + centralna->DajPoruku()};
+            for (const std::string& linija : razlogZatvaranja_) Loguj(linija, Critical);
             mustClose_ = true;
             return;
         }

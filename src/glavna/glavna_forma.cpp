@@ -42,7 +42,7 @@ TGlavnaForma::TGlavnaForma(ModuliForme& moduli, ProzorForme& prozor, platform::T
 TGlavnaForma::~TGlavnaForma() {
     PostaviLjusku(nullptr);
     // The tasks reach this object until they end.
-    CekajZadatke(false);
+    CekajZadatke(std::nullopt);
 }
 
 // A failure line also goes live to the operators while the broker is up; the send runs

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "glavna/moduli_forme.h"
 #include "glavna/napredak_forme.h"
@@ -32,6 +33,8 @@ struct PodesavanjaForme {
     std::chrono::milliseconds kratkaPauza{1000};  // the wait before every other step
     std::chrono::milliseconds watchdogInterval{1800000};
     std::chrono::milliseconds zecInterval{30000};
+    // How long the close waits for the shell's tasks.
+    std::chrono::milliseconds cekanjeZadataka{60000};
     std::function<platform::DateTime()> sada = [] { return platform::DateTime::Now(); };
     std::string nazivPrograma;    // counted at start-up; "" = this executable's file name
     std::string putanjaPrograma;  // MON$REMOTE_PROCESS of our attachments; "" = this executable
@@ -98,11 +101,14 @@ public:
     // new work, and closes once the running step has finished. A second request closes
     // at once.
     void ZatvoriNaZahtev();
-    // After the event loop: waits until every task of the shell has ended. After a second
-    // request to end it waits only briefly and says whether they have; a step still
-    // running then is left to end with the process (the server rolls its transaction
-    // back, and the replay's positions make a repeat safe).
+    // After the event loop: waits until every task of the shell has ended, at most
+    // cekanjeZadataka (2 s after a second request to end), and says whether they have; a
+    // task still running then is left to end with the process (the server rolls its
+    // transaction back, and the replay's positions make a repeat safe).
     bool ZavrsiZadatke();
+    // Why the start-up refused to run or marked the window to close, line by line as the
+    // operator was told or the log says; empty otherwise. Main thread.
+    const std::vector<std::string>& RazlogZatvaranja() const { return razlogZatvaranja_; }
 
     // State as other threads and the tests read it.
     StanjeForme Snimak() const;
@@ -130,7 +136,8 @@ private:
     void NaGlavnoj(const std::function<void()>& fn);
     // The central log line; a failure line also goes live to the operators.
     void Loguj(const std::string& poruka, int nivo);
-    void Odbij();
+    // A refusing start-up check, with its reason.
+    void Odbij(std::vector<std::string> razlog);
     platform::DateTime Sada() const { return podesavanja_.sada(); }
 
     // Loop internals.
@@ -147,8 +154,8 @@ private:
     void PostaviDugmeSinhro();
     void ZavrsiZatvaranje();
     void ProveriZahtevZaKraj();
-    // Waits for every task, or at most a moment when kratko; whether they have ended.
-    bool CekajZadatke(bool kratko);
+    // Waits for every task, without a bound when najvise is empty; whether they have ended.
+    bool CekajZadatke(std::optional<std::chrono::milliseconds> najvise);
     // Runs fn on a pool task that ZavrsiZadatke waits for; false when the pool refused.
     bool Pokreni(std::function<void()> fn);
 
@@ -163,6 +170,7 @@ private:
     std::atomic<int> closeRequested_{0};
     bool activatedOnce_ = false;
     std::atomic<bool> mustClose_{false};
+    std::vector<std::string> razlogZatvaranja_;  // main thread
     std::atomic<bool> apiOk_{false};
     std::atomic<bool> syncPossible_{true};
     std::atomic<bool> pslPojedinacni_{false}, pslPazar_{false}, pslVeresija_{false};

@@ -1,7 +1,7 @@
 #include "glavna/izvrsi_program.h"
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -17,6 +17,7 @@
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 #include "glavna/glavna_forma.h"
+#include "glavna/kraj_u_roku.h"
 #include "glavna/moduli_programa.h"
 #include "glavna/signali.h"
 #include "platform/exception.h"
@@ -53,6 +54,9 @@ void UnistiModule() {
     DataModule1.reset();
 }
 
+// A line on the terminal that started the program.
+void ZaOperatera(const std::string& tekst) { std::fprintf(stderr, "pkolvira: %s\n", tekst.c_str()); }
+
 // Runs fn; an error that escapes it goes to the operator and the log. False then.
 bool Prijavljeno(const OblikPrograma& oblik, const std::function<void()>& fn) {
     std::string tekst;
@@ -64,25 +68,38 @@ bool Prijavljeno(const OblikPrograma& oblik, const std::function<void()>& fn) {
     } catch (const std::exception& e) {
         tekst = e.what();
     }
-    std::fprintf(stderr, "pkolvira: %s\n", tekst.c_str());
+    ZaOperatera(tekst);
     Loguj(tekst, Critical);
     if (oblik.prikaziGresku) oblik.prikaziGresku(tekst);
     return false;
 }
 
 // Where the requests to end go: noted while the data modules are made (an attachment
-// may wait out its connect time-out meanwhile), handed to the form once it exists.
+// may wait out its connect time-out meanwhile), handed to the form once it exists. The
+// form answers them on the main thread, which may be held for a while (a start-up
+// check, the tax-number check, a refresh waiting for the server): so a second request,
+// or one that comes once the window has closed, also arms the bound that ends the
+// program in any case.
 class ZahteviZaKraj {
 public:
+    explicit ZahteviZaKraj(KrajURoku& kraj) : kraj_(kraj) {}
+
     void Primi() {
         const std::lock_guard<std::mutex> lock(mutex_);
+        if (stigao_ || zatvoreno_) kraj_.Pokreni();
+        stigao_ = true;
         if (cilj_) cilj_();
-        else stigao_ = true;
     }
-    // An empty cilj takes the form's place back before the form goes.
     void Usmeri(std::function<void()> cilj) {
         const std::lock_guard<std::mutex> lock(mutex_);
         cilj_ = std::move(cilj);
+    }
+    // The window has closed: the form takes no more requests, and the next one ends the
+    // wait for the tasks within the bound.
+    void Zatvoreno() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        cilj_ = nullptr;
+        zatvoreno_ = true;
     }
     bool Stigao() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -90,16 +107,20 @@ public:
     }
 
 private:
+    KrajURoku& kraj_;
     mutable std::mutex mutex_;
     std::function<void()> cilj_;
     bool stigao_ = false;
+    bool zatvoreno_ = false;
 };
 
 }  // namespace
 
 int IzvrsiProgram(const OblikPrograma& oblik) {
     int izlaz = 0;
-    ZahteviZaKraj zahtevi;
+    // Declared before the requests and their listener, so that it outlives both.
+    KrajURoku kraj(std::chrono::seconds(2));
+    ZahteviZaKraj zahtevi(kraj);
     const SlusalacSignalaZaKraj signali([&zahtevi] { zahtevi.Primi(); });
     {
         platform::TaskPool pool;
@@ -120,13 +141,15 @@ int IzvrsiProgram(const OblikPrograma& oblik) {
                 glavna.Run();
             }
             glavna.Quit();
-            zahtevi.Usmeri(nullptr);
-            if (!forma.ZavrsiZadatke()) {
-                // A second request to end: the step still running ends with the process.
-                Loguj("Posao nije zavrsen, izlazim bez cekanja.", Info);
-                std::_Exit(0);
+            zahtevi.Zatvoreno();
+            // A task that outlives its bound (2 s after a second request) ends with the
+            // process.
+            if (!forma.ZavrsiZadatke()) kraj.IzadjiSada();
+            kraj.PosloviZavrseni();
+            if (forma.MustClose()) {
+                izlaz = 3;
+                for (const std::string& razlog : forma.RazlogZatvaranja()) ZaOperatera(razlog);
             }
-            if (forma.MustClose()) izlaz = 3;
         }
         pool.Shutdown();
     }

@@ -3,8 +3,10 @@
 // in their creation order, the main window's controller, the start-up checks, the
 // event loop until an orderly close, and the end of every task.
 //
-// Exit codes: 0 after an orderly close, 1 when a data module cannot be created, 3
-// when a start-up check refused to run or marked the program to close.
+// Exit codes: 0 after an orderly close (also one that a second request to end cut
+// short), 1 when a data module cannot be created, 3 when a start-up check refused to
+// run or marked the program to close. The text of a code 1 or 3 goes to standard error
+// as "pkolvira: " and the text, besides the log.
 #include <functional>
 #include <string>
 

@@ -22,13 +22,15 @@ bool TGlavnaForma::Pokreni(std::function<void()> fn) {
     return prihvacen;
 }
 
-bool TGlavnaForma::ZavrsiZadatke() { return CekajZadatke(gasiOdmah_); }
+bool TGlavnaForma::ZavrsiZadatke() {
+    constexpr std::chrono::seconds kPosleDrugogZahteva(2);
+    return CekajZadatke(gasiOdmah_ ? std::chrono::milliseconds(kPosleDrugogZahteva) : podesavanja_.cekanjeZadataka);
+}
 
-bool TGlavnaForma::CekajZadatke(bool kratko) {
-    constexpr std::chrono::seconds kKratkoCekanje(2);
+bool TGlavnaForma::CekajZadatke(std::optional<std::chrono::milliseconds> najvise) {
     std::unique_lock<std::mutex> lock(zadaciMutex_);
     const auto gotovi = [this] { return zadaci_ == 0; };
-    if (kratko) return zadaciGotovi_.wait_for(lock, kKratkoCekanje, gotovi);
+    if (najvise) return zadaciGotovi_.wait_for(lock, *najvise, gotovi);
     zadaciGotovi_.wait(lock, gotovi);
     return true;
 }

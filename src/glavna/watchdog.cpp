@@ -1,10 +1,9 @@
 // The heartbeat, the watchdog and the idle timer.
 #include "glavna/glavna_forma.h"
-#include "platform/places.h"
 #include "services/globalne_vrednosti.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/pokreni_aplikaciju.h"
+#include "services/skripta_za_restart.h"
 
 // The loop's switch changes under the same lock, so a link that ends just after the
 // loop was switched off leaves no heartbeat behind for a later switch-on to judge by.
@@ -42,7 +41,9 @@ void TGlavnaForma::ProveraVreme() {
     const int prethodni = watchdogCount_++;
     if (prethodni >= 2) {
         Loguj("WATCHDOG RESTARTUJE APLIKACIJU", Critical);
-        PokreniAplikaciju(START_DIR.Procitaj(), platform::Where(platform::Place::RestartScript));
+        // Every later finding tries again, and says again why it could not.
+        if (const std::string greska = PokreniSkriptuZaRestart(START_DIR.Procitaj(), "WATCHDOG "); !greska.empty())
+            Loguj(greska, Critical);
         return;
     }
     Loguj("WATCHDOG STARTUJEM THREAD", Critical);

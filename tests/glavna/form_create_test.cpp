@@ -104,6 +104,19 @@ TEST_F(FormCreateTest, UnreadableDescriptorsCloseAtTheFirstShow) {
     EXPECT_FALSE(forma->Snimak().prozorVidljiv);
 }
 
+// The reason to close, which the program entry writes to standard error, is what the
+// log says.
+TEST_F(FormCreateTest, UnreadableDescriptorsAreTheReasonToClose) {
+    prodavnica.AllowReplication();
+    prodavnica.Dbx().Remove("bat_2006");
+    prodavnica.WriteDbx();
+    Pokreni();
+
+    EXPECT_EQ(forma->RazlogZatvaranja(),
+              (std::vector<std::string>{"Greska pri citanju informacija o bazi", "Lokalna: ",
+                                        "Udaljena: Ne mogu da procitam podatke o bat_2006 iz dbxconnections.ini"}));
+}
+
 TEST_F(FormCreateTest, TimingValuesOutOfRangeAreLoggedAndMended) {
     struct Slucaj {
         std::string pauza, sati;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "db/statement.h"
 #include "platform/places.h"
@@ -258,6 +260,34 @@ TEST(Pkolvira, AStopDuringAHangingStartUpEndsTheProgramWithinTheConnectTimeout) 
     EXPECT_FALSE(prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira.")) << "no start-up after the request";
 }
 
+// Whether a statement of the program that holds the text is running (waiting for a
+// row that the test's attachment holds).
+bool NaredbaCeka(const test_support::Shop& prodavnica, const std::string& tekst) {
+    return prodavnica.Local().QueryColumn("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1"
+                                          " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                                          " AND MON$SQL_TEXT CONTAINING '" + tekst + "'") ==
+           std::vector<std::string>{"1"};
+}
+
+// The second request to end, once the first was taken: how the program ended and how
+// long after the second.
+std::pair<platform::RunResult, std::chrono::steady_clock::duration> ZavrsiDrugimZahtevom(Program& program) {
+    const auto drugi = std::chrono::steady_clock::now();
+    program.Send(SIGTERM);
+    const platform::RunResult kraj = program.End();
+    return {kraj, std::chrono::steady_clock::now() - drugi};
+}
+
+// The program ended after the second request with code 0, long before the row it waited
+// for was given up (after 30 s), leaving its work unfinished.
+void OcekujKrajUVremenu(const test_support::Shop& prodavnica, const platform::RunResult& kraj,
+                        std::chrono::steady_clock::duration trajalo) {
+    EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
+    EXPECT_EQ(kraj.exitCode, 0);
+    EXPECT_LT(trajalo, std::chrono::seconds(10)) << "the row is held for 30 s";
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Posao nije zavrsen, izlazim bez cekanja."));
+}
+
 // A step that waits for a row another attachment holds: the first stop request waits
 // for it, the second ends the program at once, in order; the server rolls the step's
 // work back, so nothing of it is half done.
@@ -272,26 +302,13 @@ TEST(Pkolvira, ASecondStopEndsTheProgramAtOnceWhileAStepStillWaits) {
     const auto pre = pozicija();
 
     Program program(prodavnica, {"--headless"});
-    ASSERT_TRUE(Sacekaj(
-        [&] {
-            return prodavnica.Local().QueryColumn("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1"
-                                                  " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
-                                                  " AND MON$SQL_TEXT CONTAINING 'N = N + 1'") ==
-                   std::vector<std::string>{"1"};
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(Sacekaj([&] { return NaredbaCeka(prodavnica, "N = N + 1"); }, std::chrono::seconds(60)));
     program.Send(SIGTERM);
     ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().HasEnding("Zahtev za gasenje: cekam da se zavrsi zapoceti posao."); }));
-    const auto drugi = std::chrono::steady_clock::now();
-    program.Send(SIGTERM);
-    const platform::RunResult kraj = program.End();
-    const auto trajalo = std::chrono::steady_clock::now() - drugi;
+    const auto [kraj, trajalo] = ZavrsiDrugimZahtevom(program);
     drzi->Rollback();
 
-    EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
-    EXPECT_EQ(kraj.exitCode, 0);
-    EXPECT_LT(trajalo, std::chrono::seconds(10)) << "the row is held for 30 s";
-    EXPECT_TRUE(prodavnica.Log().HasEnding("Posao nije zavrsen, izlazim bez cekanja."));
+    OcekujKrajUVremenu(prodavnica, kraj, trajalo);
     EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT N FROM BROJAC"), std::vector<std::string>{"0"});
     EXPECT_EQ(pozicija(), pre);
 }
@@ -305,6 +322,139 @@ TEST(PkolviraBuild, TheLibrariesItLoadsFromItsOwnFolderLieBesideIt) {
     for (const platform::Place biblioteka : {platform::Place::RabbitWrap, platform::Place::IbeScript}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / platform::Where(biblioteka))) << platform::Where(biblioteka);
     }
+}
+
+// What the program wrote to its standard output and error.
+std::string Izlaz(const test_support::Shop& prodavnica) {
+    std::ifstream ulaz(prodavnica.Root() + "/izlaz.txt");
+    std::ostringstream tekst;
+    tekst << ulaz.rdbuf();
+    return tekst.str();
+}
+
+// A refused start tells the terminal why, as it tells the log or the window.
+TEST(Pkolvira, ARefusedStartSaysWhyOnStandardErrorAndEndsWithCode3) {
+    {
+        SCOPED_TRACE("not allowed on this computer");
+        test_support::Shop prodavnica = Prodavnica();
+        Program program(prodavnica, {"--headless"});
+        const platform::RunResult kraj = program.End();
+        EXPECT_EQ(kraj.exitCode, 3);
+        EXPECT_NE(Izlaz(prodavnica).find("pkolvira: Sinhronizacija nije omogucena na ovom racunaru!\n"),
+                  std::string::npos)
+            << Izlaz(prodavnica);
+    }
+    {
+        SCOPED_TRACE("already running");
+        test_support::Shop prodavnica = Prodavnica();
+        prodavnica.AllowReplication();
+        // Another copy under the same name, from another folder.
+        const std::string drugi = prodavnica.Root() + "/drugi";
+        std::filesystem::create_directory(drugi);
+        platform::ProgramRun kopija;
+        kopija.program = drugi + "/" + std::filesystem::path(prodavnica.ProgramPath()).filename().string();
+        kopija.arguments = {"60"};
+        std::filesystem::copy_file("/bin/sleep", kopija.program);
+        const platform::StartResult radi = platform::StartDetached(kopija);
+        ASSERT_TRUE(radi.Started());
+        Program program(prodavnica, {"--headless"});
+        const platform::RunResult kraj = program.End();
+        kill(radi.pid, SIGKILL);
+        EXPECT_EQ(kraj.exitCode, 3);
+        EXPECT_NE(Izlaz(prodavnica).find("pkolvira: Program je vec pokrenut\n"), std::string::npos)
+            << Izlaz(prodavnica);
+    }
+}
+
+// Whether the signal waits, sent to the process and not yet taken by it.
+bool SignalCeka(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string linija;
+    while (std::getline(status, linija)) {
+        if (linija.rfind("ShdPnd:", 0) != 0) continue;
+        const unsigned long long maska = std::stoull(linija.substr(7), nullptr, 16);
+        return (maska >> (signal - 1)) & 1U;
+    }
+    return false;
+}
+
+// The main thread waits for the server in the start-up (this computer's row, which
+// another attachment holds): the first stop request waits with it, the second ends the
+// program within its bound all the same.
+TEST(Pkolvira, ASecondStopEndsTheProgramWhileTheMainThreadWaitsForTheServer) {
+    test_support::Shop prodavnica = Prodavnica();
+    prodavnica.AllowReplication();
+    const auto drzi = test_support::Shop::Connect(prodavnica.Local());
+    drzi->StartTransaction();
+    db::Statement(*drzi, "UPDATE TBLRACUNARI SET IP = IP").Execute();
+
+    Program program(prodavnica, {"--headless"});
+    ASSERT_TRUE(Sacekaj([&] { return NaredbaCeka(prodavnica, "UPDATE TBLRACUNARI"); }, std::chrono::seconds(60)));
+    const pid_t pid = program.Pid();
+    program.Send(SIGTERM);
+    ASSERT_TRUE(Sacekaj([&] { return !SignalCeka(pid, SIGTERM); })) << "the first request was taken";
+    const auto [kraj, trajalo] = ZavrsiDrugimZahtevom(program);
+    drzi->Rollback();
+
+    OcekujKrajUVremenu(prodavnica, kraj, trajalo);
+}
+
+// Sinhro.sh as a shop installs it in the base folder: it ends the running copy in order
+// and starts a new one with the same base folder, which is not refused as already
+// running; the point-of-sale program in the same folder is not touched.
+TEST(Pkolvira, TheRestartScriptEndsTheRunningCopyInOrderAndStartsANewOne) {
+    test_support::Shop prodavnica = Prodavnica();
+    BrojaciNaCekanju(prodavnica, 1);
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
+    std::filesystem::copy_file(SINHRO_SKRIPTA, skripta);
+    const std::string ime = std::filesystem::path(prodavnica.ProgramPath()).filename().string();
+    const std::vector<std::pair<std::string, std::string>> okruzenje = {{"KOLVIRA_OWN_EXE", ime}};
+    platform::ProgramRun restart;
+    restart.program = skripta;
+    restart.folder = prodavnica.Base();
+    restart.environment = okruzenje;
+    restart.outputFile = prodavnica.Root() + "/restart.txt";
+
+    platform::ProgramRun kasa;
+    kasa.program = prodavnica.Base() + "/Pelorin";
+    kasa.arguments = {"120"};
+    kasa.folder = prodavnica.Base();
+    std::filesystem::copy_file("/bin/sleep", kasa.program, std::filesystem::copy_options::overwrite_existing);
+    const platform::StartResult pelorin = platform::StartDetached(kasa);
+    ASSERT_TRUE(pelorin.Started());
+
+    EXPECT_EQ(platform::RunAndWait(restart, std::chrono::seconds(30)).exitCode, 1) << "no copy runs: none starts";
+
+    Program program(prodavnica, {"--headless"}, okruzenje);
+    const std::string ukljucen = "TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!";
+    ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().CountEnding(ukljucen) == 1; }, std::chrono::seconds(60)));
+    const pid_t stari = program.Pid();
+
+    const platform::RunResult skriptaKraj = platform::RunAndWait(restart, std::chrono::seconds(100));
+    const platform::RunResult stariKraj = program.End();
+
+    EXPECT_EQ(skriptaKraj.exitCode, 0);
+    EXPECT_EQ(stariKraj.outcome, platform::RunResult::Outcome::Exited);
+    EXPECT_EQ(stariKraj.exitCode, 0) << "ended in order";
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Zahtev za gasenje: cekam da se zavrsi zapoceti posao."));
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Gasim aplikaciju pkolvira."));
+    pid_t novi = -1;
+    EXPECT_TRUE(Sacekaj([&] {
+        novi = program.Pid();
+        return novi > 0 && novi != stari && prodavnica.Log().CountEnding(ukljucen) == 2;
+    }, std::chrono::seconds(60)));
+    EXPECT_FALSE(prodavnica.Log().HasEnding("Program je vec pokrenut"));
+    EXPECT_EQ(kill(pelorin.pid, 0), 0) << "the point-of-sale program still runs";
+    kill(pelorin.pid, SIGKILL);
+    if (novi <= 0) return;
+
+    std::ifstream argumenti("/proc/" + std::to_string(novi) + "/cmdline");
+    std::vector<std::string> procitani;
+    for (std::string argument; std::getline(argumenti, argument, '\0');) procitani.push_back(argument);
+    EXPECT_EQ(procitani, (std::vector<std::string>{std::filesystem::canonical(prodavnica.ProgramPath()).string(),
+                                         "--" + prodavnica.Base(), "--headless"}));
+    kill(novi, SIGTERM);
+    EXPECT_TRUE(Sacekaj([&] { return program.Pid() != novi; }, std::chrono::seconds(30)));
 }
 
 }  // namespace

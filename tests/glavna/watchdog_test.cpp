@@ -72,6 +72,52 @@ TEST_F(WatchdogTest, AStuckStepIsRestartedTwiceThenTheRestartScriptRuns) {
     EXPECT_EQ(moduli.NajviseIstovremeno(), 1);
 }
 
+// A restart script that cannot run is said in the log at every finding that tries it,
+// with its path and the reason.
+struct NeispravnaSkripta {
+    const char* opis;
+    const char* sadrzaj;  // nullptr: no script
+    std::filesystem::perms dozvole;
+    std::string razlog;  // the log line up to the script's path
+    std::string dodatak;  // after the path
+};
+void PrintTo(const NeispravnaSkripta& slucaj, std::ostream* izlaz) { *izlaz << slucaj.opis; }
+
+class WatchdogSkripta : public WatchdogTest, public ::testing::WithParamInterface<NeispravnaSkripta> {};
+
+TEST_P(WatchdogSkripta, EachFindingThatCannotRunTheScriptSaysWhy) {
+    const auto& slucaj = GetParam();
+    prodavnica.SetLoopTiming("0", "1");
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
+    if (slucaj.sadrzaj != nullptr) {
+        std::ofstream(skripta) << slucaj.sadrzaj;
+        std::filesystem::permissions(skripta, slucaj.dozvole);
+    }
+    moduli.Zadrzi();
+    Pocni(-1, milliseconds(1000));
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+        for (int nalaz = 1; nalaz <= 4; ++nalaz) {
+            Pomeri(2 * kSat);
+            NaGlavnoj([&] { forma->ProveraVreme(); });
+        }
+        moduli.Pusti();
+    });
+    EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
+    EXPECT_EQ(prodavnica.Log().CountEnding(slucaj.razlog + skripta + slucaj.dodatak), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slucajevi, WatchdogSkripta,
+    ::testing::Values(
+        NeispravnaSkripta{"missing", nullptr, std::filesystem::perms::none, "WATCHDOG Nema skripte za restart: ", ""},
+        NeispravnaSkripta{"not_executable", "#!/bin/sh\nexit 0\n", std::filesystem::perms::owner_read |
+                          std::filesystem::perms::owner_write, "WATCHDOG Skripta za restart nije izvrsna: ", ""},
+        NeispravnaSkripta{"without_its_interpreter", "#!/nema/takvog/tumaca\n", std::filesystem::perms::owner_all,
+                          "WATCHDOG Skripta za restart se ne pokrece: ", " (No such file or directory)"}),
+    [](const auto& slucaj) { return std::string(slucaj.param.opis); });
+
 // A link that ends just after the loop was switched off stores no heartbeat, so the
 // chain of a later switch-on is judged from its own beginning.
 TEST_F(WatchdogTest, AHeartbeatAfterTheSwitchOffIsNotKeptForTheNextChain) {

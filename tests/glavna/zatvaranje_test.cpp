@@ -1,10 +1,34 @@
 // Manual runs, the tray and the closing.
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 #include "support/glavna/shell_test.h"
 
 namespace glavna_test {
 namespace {
 
 using std::chrono::milliseconds;
+
+// Where a task waits until the test opens it; open at the latest when it goes.
+class Kapija {
+public:
+    ~Kapija() { Otvori(); }
+    void Otvori() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        otvorena_ = true;
+        promena_.notify_all();
+    }
+    void Cekaj() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        promena_.wait(lock, [this] { return otvorena_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable promena_;
+    bool otvorena_ = false;
+};
 
 class ZatvaranjeTest : public ShellTest {
 protected:
@@ -117,6 +141,31 @@ TEST_F(ZatvaranjeTest, SecondRequestToEndClosesAtOnceAndWaitsForTheStepOnlyBrief
     });
     EXPECT_EQ(prodavnica.Log().CountEnding("Drugi zahtev za gasenje, gasim odmah."), 2);
     EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
+}
+
+// A task that outlives an accepted close (the broker client's start, waiting for its
+// connection) holds the close no longer than its bound; once it ends, the wait is over
+// at once.
+TEST_F(ZatvaranjeTest, TheCloseWaitsForATaskThatOutlivesItOnlyWithinItsBound) {
+    PodesavanjaForme podesavanja;
+    podesavanja.cekanjeZadataka = milliseconds(300);
+    Napravi(podesavanja);
+    Kapija kapija;
+    moduli.prekidaci = [] { return PrekidaciPoslova{.zec = true}; };
+    moduli.pokretanjeZeca = [&kapija] { kapija.Cekaj(); };
+    Vozi([&] {
+        NaGlavnoj([&] { forma->FormCreate(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("PokreniDrelmo") == 1; }));
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+        EXPECT_EQ(prozor.zavrseno, 1);
+
+        auto cekanje = std::async(std::launch::async, [&] { return forma->ZavrsiZadatke(); });
+        const bool uRoku = cekanje.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        kapija.Otvori();
+        EXPECT_TRUE(uRoku) << "the close waited for the task without a bound";
+        EXPECT_FALSE(cekanje.get());
+        EXPECT_TRUE(Sacekaj([&] { return forma->ZavrsiZadatke(); }));
+    });
 }
 
 }  // namespace

@@ -2,22 +2,17 @@
 
 #include <filesystem>
 
-#include "platform/places.h"
 #include "services/globalne_vrednosti.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
-#include "services/pokreni_aplikaciju.h"
-#include "services/putanje.h"
+#include "services/skripta_za_restart.h"
 
 void PokreniRestartSkriptu(const std::string& oznaka) {
-    std::filesystem::path skripta = platform::Where(platform::Place::RestartScript);
-    if (skripta.is_relative()) skripta = std::filesystem::path(START_DIR.Procitaj()) / skripta;
-    const std::string folder = skripta.parent_path().string();
-    const std::string fajl = skripta.filename().string();
-    if (PostojiFajl(skripta.string())) {
-        PokreniAplikaciju(folder, fajl);
-    } else {
-        Loguj("Sinhro_SinLog  Nema skripte za restart: " + skripta.string(), Critical);
-    }
-    Loguj(oznaka + "Restartujem program: " + fajl + " iz direktorijuma: " + folder, Critical);
+    const std::string startDir = START_DIR.Procitaj();
+    const std::filesystem::path skripta(PutanjaSkripteZaRestart(startDir));
+    if (const std::string greska = PokreniSkriptuZaRestart(startDir, "Sinhro_SinLog  "); !greska.empty())
+        Loguj(greska, Critical);
+    Loguj(oznaka + "Restartujem program: " + skripta.filename().string() +
+              " iz direktorijuma: " + skripta.parent_path().string(),
+          Critical);
 }

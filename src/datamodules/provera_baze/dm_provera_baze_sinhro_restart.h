@@ -5,5 +5,6 @@
 #include <string>
 
 // Starts the script without waiting and writes oznaka + "Restartujem program: ..." into
-// the log; a script that is not there is logged instead of started. Never throws.
+// the log; a script that is missing, not executable or does not start is logged first,
+// with the reason. Never throws.
 void PokreniRestartSkriptu(const std::string& oznaka);

@@ -13,9 +13,9 @@
 #include "platform/executable.h"
 #include "platform/exception.h"
 #include "platform/last_resort.h"
-#include "platform/places.h"
 #include "platform/text.h"
 #include "services/helper.h"
+#include "services/skripta_za_restart.h"
 
 using zec::Zapisi;
 
@@ -95,7 +95,9 @@ void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor
 
 void SinhroToggle(const TMapaZaglavlja& zaglavlja) {
     if (platform::SameText(Vrednost(zaglavlja, "hard"), "DA")) {
-        THelper().PokreniProgram(platform::ExecutableFolder(), platform::Where(platform::Place::RestartScript));
+        if (const std::string greska = PokreniSkriptuZaRestart(platform::ExecutableFolder(), "sinhroToggle ");
+            !greska.empty())
+            Zapisi(greska, 3);
     } else if (LjuskaZeca* ljuska = Ljuska()) {
         ljuska->ObrtSinhro();
     }

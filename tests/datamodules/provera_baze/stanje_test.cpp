@@ -89,6 +89,7 @@ struct SlucajRestarta {
     const char* opis;
     bool skriptaPostoji;
     bool drugoMesto;  // KOLVIRA_RESTART_SCRIPT names a script elsewhere
+    bool izvrsna = true;
 };
 void PrintTo(const SlucajRestarta& slucaj, std::ostream* izlaz) { *izlaz << slucaj.opis; }
 
@@ -102,7 +103,9 @@ TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
     const std::string oznaka = o.shop.Root() + "/restart-pokrenut";
     if (slucaj.skriptaPostoji) {
         std::ofstream(folder + "/" + ime) << "#!/bin/sh\ntouch '" << oznaka << "'\n";
-        std::filesystem::permissions(folder + "/" + ime, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder + "/" + ime, slucaj.izvrsna ? std::filesystem::perms::owner_all
+                                                                        : std::filesystem::perms::owner_read |
+                                                                              std::filesystem::perms::owner_write);
     }
     const test_support::EnvSetting mesto("KOLVIRA_RESTART_SCRIPT", slucaj.drugoMesto ? folder + "/" + ime : "");
     o.Izvrsi(o.VezaLokalna(), "DROP TABLE SIN_TBL");
@@ -114,8 +117,10 @@ TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
     EXPECT_THAT(o.shop.Log().Containing("1.Restartujem program: " + ime + " iz direktorijuma: " + folder), SizeIs(1));
     EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Nema skripte za restart: " + folder + "/" + ime),
                 SizeIs(slucaj.skriptaPostoji ? 0 : 1));
+    EXPECT_THAT(o.shop.Log().Containing("Sinhro_SinLog  Skripta za restart nije izvrsna: " + folder + "/" + ime),
+                SizeIs(slucaj.skriptaPostoji && !slucaj.izvrsna ? 1 : 0));
     EXPECT_THAT(o.shop.Log().Containing("fdSinLogL->Close() greska1"), IsEmpty());
-    if (slucaj.skriptaPostoji) {
+    if (slucaj.skriptaPostoji && slucaj.izvrsna) {
         const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!std::filesystem::exists(oznaka) && std::chrono::steady_clock::now() < rok)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -126,7 +131,8 @@ TEST_P(RestartSkripta, UnreadablePositionsStartTheRestartScript) {
 INSTANTIATE_TEST_SUITE_P(Slucajevi, RestartSkripta,
                          ::testing::Values(SlucajRestarta{"in_the_start_folder", true, false},
                                            SlucajRestarta{"missing", false, false},
-                                           SlucajRestarta{"named_by_the_places_table", true, true}),
+                                           SlucajRestarta{"named_by_the_places_table", true, true},
+                                           SlucajRestarta{"not_executable", true, false, false}),
                          [](const auto& slucaj) { return std::string(slucaj.param.opis); });
 
 }  // namespace

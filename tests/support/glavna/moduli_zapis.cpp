@@ -122,6 +122,7 @@ void ModuliZapis::PokreniDrelmo() {
     zec_ = true;
     Zapisi("PokreniDrelmo");
     if (praviZec) ::PokreniDrelmo();
+    pokretanjeZeca();
 }
 
 void ModuliZapis::ZaustaviDrelmo() {

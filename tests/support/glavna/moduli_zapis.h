@@ -32,6 +32,8 @@ public:
     bool upisUspesan = false;
     // Start and stop the real broker client, not only record the calls.
     bool praviZec = false;
+    // What the broker client's start does after it is recorded (and after the real start).
+    std::function<void()> pokretanjeZeca = [] {};
 
     // While held, the replication pass waits until Pusti().
     void Zadrzi();
