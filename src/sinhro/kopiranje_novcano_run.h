@@ -1,6 +1,7 @@
 #pragma once
 // One run of the individual receipt copy: its state and its steps, in the order the
 // run takes them. Every object the run owns is released on every way out of it.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@ private:
     // The confirmation step: asks about the receipts sent before and stores the
     // verdicts; sets greskaProvere when either fails.
     void KorakPotvrde();
-    void UpisiPotvrde(const json::Object& odgovorProvere, const std::vector<std::string>& pitani);
+    // pitani: the receipts asked about, GUID to IDZ (a GUID a shop gave twice names both).
+    void UpisiPotvrde(const json::Object& odgovorProvere, const std::multimap<std::string, int>& pitani);
     // The unsent-count report; the variant's count, or nothing when it failed.
     std::optional<int> IzvestajONeposlatim();
     // Opens the next batch; a failure logs and aborts the run.

@@ -1,11 +1,11 @@
 // The confirmation step of a receipt-copy run: the service is asked which of the
 // receipts sent before it holds, and its verdicts are stored in one transaction.
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "datamodules/zapis.h"
+#include "db/field.h"
 #include "db/params.h"
 #include "restapi/krajnje_tacke.h"
 #include "restapi/statusi_provere.h"
@@ -20,10 +20,16 @@ void KopiranjeNovcano::KorakPotvrde() {
         if (potvrde->RecordCount() == 0) return;
         Loguj("Provera racuna pocinje", Debug);
 
-        std::vector<std::string> pitani;
-        for (potvrde->First(); !potvrde->Eof(); potvrde->Next()) pitani.push_back(potvrde->FieldByName("GUID").AsString());
+        std::vector<std::string> guidovi;
+        std::multimap<std::string, int> pitani;
+        for (potvrde->First(); !potvrde->Eof(); potvrde->Next()) {
+            const db::Field guid = potvrde->FieldByName("GUID");
+            guidovi.push_back(guid.AsString());
+            // No verdict can name a receipt without a GUID.
+            if (!guid.IsNull()) pitani.emplace(guidovi.back(), potvrde->FieldByName("IDZ").AsInteger());
+        }
         const restapi::OdgovorServisa odgovor =
-            restapi::Posalji(*helper, adresa, restapi::kProvera, restapi::ZahtevProvera(pitani));
+            restapi::Posalji(*helper, adresa, restapi::kProvera, restapi::ZahtevProvera(guidovi));
         if (!odgovor.DajUspeh()) {
             Loguj("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
             greskaProvere = true;
@@ -38,20 +44,22 @@ void KopiranjeNovcano::KorakPotvrde() {
     }
 }
 
-void KopiranjeNovcano::UpisiPotvrde(const json::Object& odgovorProvere, const std::vector<std::string>& pitani) {
+void KopiranjeNovcano::UpisiPotvrde(const json::Object& odgovorProvere, const std::multimap<std::string, int>& pitani) {
     // Only a receipt this run asked about and that still waits (POSLATO 2) changes: an
     // empty status accepts it (1), any other refuses it (-1). Of two statuses on one
     // GUID the later one is the one written.
-    const std::set<std::string> pitaniSkup(pitani.begin(), pitani.end());
     std::vector<db::Params> redovi;
-    std::map<std::string, std::size_t> redGuida;
+    std::map<std::string, std::size_t> prviRedGuida;
     restapi::ProcitajStatuse(odgovorProvere, [&](const std::string& guid, const std::string& status) {
-        if (pitaniSkup.count(guid) == 0) return;
-        const auto [mesto, nov] = redGuida.emplace(guid, redovi.size());
-        if (nov) redovi.emplace_back();
-        db::Params& red = redovi[mesto->second];
-        red.Set("GUID", db::Value::Text(guid));
-        red.Set("POSLATO", db::Value::Integer(status.empty() ? 1 : -1));
+        const auto [od, doKraja] = pitani.equal_range(guid);
+        if (od == doKraja) return;
+        const auto [mesto, nov] = prviRedGuida.emplace(guid, redovi.size());
+        std::size_t red = mesto->second;
+        for (auto racun = od; racun != doKraja; ++racun, ++red) {
+            if (nov) redovi.emplace_back();
+            redovi[red].Set("IDZ", db::Value::Integer(racun->second));
+            redovi[red].Set("POSLATO", db::Value::Integer(status.empty() ? 1 : -1));
+        }
     });
     if (!IzvrsiNizNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPotvrdaObrisano : kopiranje_sql::kPotvrda, redovi,
                              "Neuspeh pri upisu stanja u bazu. "))

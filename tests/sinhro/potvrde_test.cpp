@@ -91,6 +91,20 @@ TEST(Potvrde, EachVerdictOfTheReplyMovesOnlyTheReceiptItNamesWhenItWasAskedAbout
     EXPECT_NE(pitanje.find("\"Provera\":[\""), std::string::npos) << pitanje;
 }
 
+TEST(Potvrde, AVerdictMovesTheReceiptAskedAboutAndNotAnotherWaitingUnderTheSameGuid) {
+    OkruzenjeKopiranja okruzenje;
+    okruzenje.Dodaj(Cekajuci(100, "DUPLI"));
+    okruzenje.Dodaj(Cekajuci(101, "DUPLI", 2, 0));  // waiting, but unfinished: not asked about
+    okruzenje.Dodaj(Cekajuci(102, "DRUGI"));
+    okruzenje.shop.Service().SetReply("/sinhro/provera", fakes::Reply::Body(R"({"DUPLI":"","DRUGI":"odbijen"})"));
+
+    EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
+
+    EXPECT_EQ(okruzenje.Poslato(100), "1");
+    EXPECT_EQ(okruzenje.Poslato(101), "2");
+    EXPECT_EQ(okruzenje.Poslato(102), "-1");
+}
+
 TEST(Potvrde, AReplyThatIsNoObjectChangesNothingAndTheRunGoesOn) {
     OkruzenjeKopiranja okruzenje;
     okruzenje.Dodaj(Cekajuci(100, "G-1"));

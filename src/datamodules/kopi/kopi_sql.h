@@ -48,12 +48,13 @@ inline constexpr const char* kSLObrisano =
     "from JQ_OBRACUN_OBRISAN O\r\n"
     "where O.IDZG = :IDZ";
 
-// Receipts sent and waiting for the service's verdict.
+// Receipts sent and waiting for the service's verdict, with the key by which a
+// verdict is written.
 inline constexpr const char* kPotvrde =
-    "SELECT FIRST 100 z.guid FROM mp_fisk_z z\r\n"
+    "SELECT FIRST 100 z.guid, z.IDZ FROM mp_fisk_z z\r\n"
     "WHERE z.ZAVRSENO = 1 AND z.POSLATO = 2";
 inline constexpr const char* kPotvrdeObrisano =
-    "SELECT FIRST 100 z.guid FROM mp_fisk_z_obrisan z \r\n"
+    "SELECT FIRST 100 z.guid, z.IDZ FROM mp_fisk_z_obrisan z \r\n"
     "WHERE z.POSLATO = 2";
 
 // The unsent receipts and the oldest one's date, training receipts left out as in
