@@ -268,15 +268,20 @@ std::int64_t Statement::Execute() { return RunOwn(true); }
 
 void Statement::Run() { RunOwn(false); }
 
-std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) {
+std::int64_t Statement::ExecuteArray(const std::vector<Params>& rows) { return RunRows(rows, true); }
+
+void Statement::RunArray(const std::vector<Params>& rows) { RunRows(rows, false); }
+
+std::int64_t Statement::RunRows(const std::vector<Params>& rows, bool countAffected) {
     auto lock = impl_->connection->Lock();
     Close();
     WorkScope scope(*impl_->connection, true);
     impl_->PrepareToRun(scope);
+    const Impl::Count count = countAffected ? Impl::Count::Affected : Impl::Count::Skipped;
     std::int64_t affected = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         try {
-            affected += impl_->RunOnce(scope, impl_->RowValues(rows[i]));
+            affected += impl_->RunOnce(scope, impl_->RowValues(rows[i]), count);
         } catch (const platform::DatabaseError& error) {
             throw platform::DatabaseError("Array row " + std::to_string(i) + ": " + error.Message(), error.SqlCode());
         }

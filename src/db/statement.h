@@ -63,6 +63,9 @@ public:
     // written or, when one fails, none ("Array row N: " and the server's text, N
     // counted from 0). A name a row does not give binds NULL. Returns rows affected.
     std::int64_t ExecuteArray(const std::vector<Params>& rows);
+    // ExecuteArray for a caller that never reads the count: one exchange with the server
+    // less for each row.
+    void RunArray(const std::vector<Params>& rows);
 
     // A statement that only reads may say so: outside a transaction of the connection
     // it then runs in a read-only transaction, which ends without a write to the
@@ -87,6 +90,7 @@ public:
 
 private:
     std::int64_t RunOwn(bool countAffected);
+    std::int64_t RunRows(const std::vector<Params>& rows, bool countAffected);
     void Replace(ParsedSql parsed, std::string sql);
 
     struct Impl;

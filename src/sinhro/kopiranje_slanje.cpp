@@ -1,10 +1,8 @@
 // The request trace, the POST of the batch and the marking of its receipts as sent.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "datamodules/zapis.h"
-#include "db/params.h"
 #include "json/writer.h"
 #include "restapi/krajnje_tacke.h"
 #include "services/logging.h"
@@ -36,13 +34,7 @@ void KopiranjeNovcano::Slanje() {
 }
 
 void KopiranjeNovcano::OznaciPoslate() {
-    std::vector<db::Params> redovi;
-    for (const int idz : listaIdz) {
-        db::Params red;
-        red.Set("IDZ", db::Value::Integer(idz));
-        redovi.push_back(std::move(red));
-    }
-    if (!IzvrsiNizNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPoslatoObrisano : kopiranje_sql::kPoslato, redovi,
-                             "Neuspeh pri podesavanju statusa slanja racuna. "))
+    if (!IzvrsiZaKljuceveNaLokalnoj(*helper, obrisani ? kopiranje_sql::kPoslatoObrisano : kopiranje_sql::kPoslato,
+                                    listaIdz, "Neuspeh pri podesavanju statusa slanja racuna. "))
         greskaSlanja = true;
 }

@@ -8,8 +8,8 @@ inline constexpr const char* kPotvrda = "UPDATE MP_FISK_Z SET POSLATO = :POSLATO
 inline constexpr const char* kPotvrdaObrisano =
     "UPDATE MP_FISK_Z_OBRISAN SET POSLATO = :POSLATO WHERE IDZ = :IDZ AND POSLATO = 2";
 
-// The receipts of a batch the service received.
-inline constexpr const char* kPoslato = "UPDATE MP_FISK_Z SET POSLATO = 2 WHERE IDZ = :IDZ";
-inline constexpr const char* kPoslatoObrisano = "UPDATE MP_FISK_Z_OBRISAN SET POSLATO = 2 WHERE IDZ = :IDZ";
+// The receipts of a batch the service received; the list of their keys follows.
+inline constexpr const char* kPoslato = "UPDATE MP_FISK_Z SET POSLATO = 2 WHERE IDZ";
+inline constexpr const char* kPoslatoObrisano = "UPDATE MP_FISK_Z_OBRISAN SET POSLATO = 2 WHERE IDZ";
 
 }  // namespace kopiranje_sql

@@ -1,10 +1,12 @@
 #include "sinhro/niz_na_lokalnoj.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "datamodules/zapis.h"
 #include "db/connection.h"
 #include "db/statement.h"
+#include "sinhro/lista_kljuceva.h"
 
 bool IzvrsiNizNaLokalnoj(THelper& helper, const char* sql, const std::vector<db::Params>& redovi,
                          const std::string& greska) {
@@ -12,9 +14,28 @@ bool IzvrsiNizNaLokalnoj(THelper& helper, const char* sql, const std::vector<db:
     const auto konekcija = Preuzmi(helper.DajKonekciju(false));
     db::Statement upit(*konekcija, sql);
     try {
+        // The array runs in a transaction of its own, committed when every row went in.
+        upit.RunArray(redovi);
+        return true;
+    } catch (...) {
+        ZapisiUhvacenu(greska, greska);
+        return false;
+    }
+}
+
+bool IzvrsiZaKljuceveNaLokalnoj(THelper& helper, const std::string& sql, const std::vector<int>& kljucevi,
+                                const std::string& greska) {
+    const auto konekcija = Preuzmi(helper.DajKonekciju(false));
+    try {
         // The connection rolls back what it still holds when it goes.
         konekcija->StartTransaction();
-        upit.ExecuteArray(redovi);
+        for (std::size_t od = 0; od < kljucevi.size(); od += lista_kljuceva::kNajvise) {
+            const std::vector<int> deo(kljucevi.begin() + od,
+                                       kljucevi.begin() + std::min(kljucevi.size(), od + lista_kljuceva::kNajvise));
+            db::Statement upit(*konekcija, sql + lista_kljuceva::Uslov(deo.size()));
+            lista_kljuceva::Vezi(upit, deo);
+            upit.Run();
+        }
         konekcija->Commit();
         return true;
     } catch (...) {

@@ -244,4 +244,24 @@ TEST_F(StatementTest, ArrayRowsWithoutValuesBindNull) {
               (std::vector<std::string>{"1.00", "129.99", "3.00"}));
 }
 
+TEST_F(StatementTest, ArrayRunWithoutCountIsAllOrNothingToo) {
+    db::Statement insert(connection, "INSERT INTO BELESKE (BROJ, TEKST) VALUES (:BROJ, :TEKST)");
+    std::vector<db::Params> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        if (i != 1) rows[i].Set("BROJ", Value::Integer(i));  // the second row breaks NOT NULL
+        rows[i].Set("TEKST", Value::Text("red " + std::to_string(i)));
+    }
+    try {
+        insert.RunArray(rows);
+        FAIL() << "the second row was accepted";
+    } catch (const platform::DatabaseError& error) {
+        EXPECT_EQ(error.Message().rfind("Array row 1: ", 0), 0u) << error.Message();
+    }
+    EXPECT_EQ(database.QueryColumn("SELECT COUNT(*) FROM BELESKE"), std::vector<std::string>{"0"});
+
+    rows[1].Set("BROJ", Value::Integer(1));
+    insert.RunArray(rows);
+    EXPECT_EQ(database.QueryColumn("SELECT BROJ FROM BELESKE ORDER BY BROJ"), (std::vector<std::string>{"0", "1", "2"}));
+}
+
 }  // namespace

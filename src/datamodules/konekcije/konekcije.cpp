@@ -47,6 +47,9 @@ TKonekcije::TKonekcije(VlasnikModula vlasnik)
                      {cdsVremeL, konekcije_sql::kVreme},
                      {cdsVremeSinhro, konekcije_sql::kVreme},
                      {cdsTransaction, konekcije_sql::kTransakcije}});
+    // The central database's probe only reads: it then ends without a write to the
+    // database file that every shop shares.
+    cdsVremeD.SetReadOnly(true);
 }
 
 TKonekcije::~TKonekcije() { OdjaviSkupove(this, vlasnik_); }

@@ -1,0 +1,21 @@
+#pragma once
+// A condition over a list of receipts' keys, " IN (:K0, :K1, ...)", the keys bound and
+// never written into the text. The server takes at most 1,500 values in one list.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lista_kljuceva {
+
+inline constexpr std::size_t kNajvise = 1000;
+
+// " IN (:K0, ..., :K<broj-1>)", for 1 to kNajvise keys.
+std::string Uslov(std::size_t broj);
+
+// Binds kljucevi[i] to K<i>; upit is a db::Statement or a db::DataSet.
+template <typename Upit>
+void Vezi(Upit& upit, const std::vector<int>& kljucevi) {
+    for (std::size_t i = 0; i < kljucevi.size(); ++i) upit.ParamByName("K" + std::to_string(i)).SetAsInteger(kljucevi[i]);
+}
+
+}  // namespace lista_kljuceva
