@@ -12,6 +12,7 @@
 #include "db/dataset.h"
 #include "json/value.h"
 #include "services/helper.h"
+#include "sinhro/redovi_serije.h"
 
 class KopiranjeNovcano {
 public:
@@ -34,9 +35,12 @@ private:
     // The request build over the batch. A receipt whose group cannot be built is left
     // out with a line naming its IDZ (izostavljenRacun); the others go on.
     void FormiranjeZahteva();
+    // The rows of the whole batch, or nothing when they cannot be read at once.
+    std::unique_ptr<RedoviSerije> ProcitajSeriju();
     // Adds one receipt's group to zahtev and its IDZ to listaIdz, or logs why it is
-    // left out; throws when the group cannot be built.
-    void GrupaRacuna(int idz);
+    // left out; throws when the group cannot be built. Its rows come from serija, or
+    // are read for it alone without one.
+    void GrupaRacuna(int idz, RedoviSerije* serija);
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();

@@ -12,4 +12,11 @@ inline constexpr const char* kPotvrdaObrisano =
 inline constexpr const char* kPoslato = "UPDATE MP_FISK_Z SET POSLATO = 2 WHERE IDZ";
 inline constexpr const char* kPoslatoObrisano = "UPDATE MP_FISK_Z_OBRISAN SET POSLATO = 2 WHERE IDZ";
 
+// A whole batch's rows, read at once; the list of the receipts' keys follows.
+inline constexpr const char* kZaglavlja = "SELECT * FROM MP_FISK_Z WHERE IDZ";
+inline constexpr const char* kZaglavljaObrisanih = "SELECT * FROM MP_FISK_Z_OBRISAN WHERE IDZ";
+inline constexpr const char* kFakture = "SELECT * FROM INVOICE WHERE IDZ";
+inline constexpr const char* kObracuni = "select O.* from JQ_OBRACUN O where O.IDZG";
+inline constexpr const char* kObracuniObrisanih = "select O.* from JQ_OBRACUN_OBRISAN O where O.IDZG";
+
 }  // namespace kopiranje_sql

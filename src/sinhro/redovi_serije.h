@@ -1,0 +1,29 @@
+#pragma once
+// A batch's rows read at once: the headers, the invoice rows (regular receipts) and the
+// calculation rows of all its receipts in one query each, where reading them receipt by
+// receipt takes three queries a receipt; then handed out receipt by receipt. Within a
+// receipt the rows come in the order of the receipt's own query: the server reads the
+// matching rows of a table in the order they are stored, whether it looks up one key
+// or several.
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/dataset.h"
+
+class RedoviSerije {
+public:
+    // At most lista_kljuceva::kNajvise receipts. Reads in the connection's transaction
+    // when there is one; throws when a query fails.
+    RedoviSerije(db::Connection& veza, bool obrisani, const std::vector<int>& idzovi);
+
+    // Each shows the rows of receipt idz only, until it is asked for another receipt.
+    db::DataSet& Zaglavlje(int idz);
+    db::DataSet& Fakture(int idz);  // regular receipts only
+    db::DataSet& Obracun(int idz);
+
+private:
+    db::DataSet zaglavlja_;
+    db::DataSet fakture_;
+    db::DataSet obracuni_;
+};
