@@ -2,9 +2,11 @@
 // (2 invoice rows and 4 calculation rows each) in the shop's database, copied by the
 // real run batch after batch (ten receipts a run, as the loop's step passes) to the
 // fake central service, which accepts every receipt, until none is left unsent or
-// unconfirmed. The floor is what the same work costs at the least: isql-fb selecting
-// the same rows, and one client POSTing the bodies that the copy sent, over one
-// kept-alive connection. Also the copy's peak memory. The last line is floor/ours.
+// unconfirmed. Also the copy's peak memory.
+// The fair floor (receipt_copy_floor.h) does what the service, the central database and
+// a restart can see of each run, as leanly as a client can; its figure is the last
+// line, floor/ours. The old floor, printed first, only read the rows with isql-fb and
+// POSTed the insert bodies over one kept-alive connection.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -19,8 +21,10 @@
 #include "datamodules/konekcije/konekcije.h"
 #include "db/statement.h"
 #include "floor_posts.h"
+#include "receipt_copy_floor.h"
 #include "platform/exception.h"
 #include "sinhro/kopiranje_novcano.h"
+#include "support/services.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
 
 namespace {
@@ -102,12 +106,15 @@ int main() {
         rusage upotreba{};
         getrusage(RUSAGE_SELF, &upotreba);
 
-        const auto potvrdjeno = okruzenje.Kolona(okruzenje.VezaLokalna(), "SELECT COUNT(*) FROM MP_FISK_Z WHERE POSLATO = 1");
-        if (potvrdjeno != std::vector<std::string>{std::to_string(broj)}) {
+        const auto svePotvrdjeno = [&] {
+            const auto potvrdjeno =
+                okruzenje.Kolona(okruzenje.VezaLokalna(), "SELECT COUNT(*) FROM MP_FISK_Z WHERE POSLATO = 1");
+            if (potvrdjeno == std::vector<std::string>{std::to_string(broj)}) return true;
             std::fprintf(stderr, "receipt-copy: %s of %d receipts confirmed\n",
                          potvrdjeno.empty() ? "none" : potvrdjeno[0].c_str(), broj);
-            return 1;
-        }
+            return false;
+        };
+        if (!svePotvrdjeno()) return 1;
 
         // What the run must do besides its own work: open the private connections module
         // that every run opens again (measured on a sample).
@@ -123,13 +130,37 @@ int main() {
         std::vector<bench::FloorRequest> zahtevi;
         for (const std::string& telo : tela) zahtevi.push_back({"/sinhro/insert", telo});
         const double post = bench::PostFloor(okruzenje.shop.Service().BaseAddress(), zahtevi);
-        const double pod = isql + post;
+        const double staroDno = isql + post;
+
+        // The fair floor over the same receipts, sent anew: the versions that the copy
+        // left behind are cleared first, so that the floor finds the table as the copy did.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
+        okruzenje.Kolona(okruzenje.VezaLokalna(), "SELECT COUNT(*) FROM MP_FISK_Z");
+        bench::ReceiptCopyFloor dno;
+        dno.local = okruzenje.shop.Local().ConnectionString();
+        dno.central = okruzenje.shop.Central().ConnectionString();
+        dno.user = test_support::Services().fbUser;
+        dno.password = test_support::Services().fbPassword;
+        dno.service = okruzenje.shop.Service().BaseAddress();
+        dno.checks = okruzenje.Zahtevi("/sinhro/provera");
+        dno.inserts = tela;
+        const bench::ReceiptCopyFloorTimes koraci = bench::ReceiptCopyFloorSeconds(dno);
+        const double pod = koraci.total;
+        if (!svePotvrdjeno()) return 1;
 
         std::printf("receipts: %d in %d runs, %zu requests\n", broj, runova, tela.size());
-        std::printf("floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / pod);
-        std::printf("receipt copy: %.0f receipts/s (%.1f s, of which about %.1f s open the runs' private connections)\n",
-                    broj / nase, nase, privatneKonekcije);
+        std::printf("old floor (isql-fb %.2f s, POSTs %.2f s): %.0f receipts/s\n", isql, post, broj / staroDno);
+        std::printf("fair floor: %.0f receipts/s (%.1f s, %.1f ms a run)\n", broj / pod, pod, pod * 1000 / runova);
+        const auto poRunu = [&](double sekundi) { return sekundi * 1000 / koraci.runs; };
+        std::printf("fair floor per run (ms): waiting list %.2f, provera %.2f, verdicts %.2f, count %.2f, SIN_MAG %.2f, "
+                    "batch and rows %.2f, insert %.2f, marking %.2f\n",
+                    poRunu(koraci.waiting), poRunu(koraci.check), poRunu(koraci.verdicts), poRunu(koraci.count),
+                    poRunu(koraci.shopRow), poRunu(koraci.batch), poRunu(koraci.insert), poRunu(koraci.sent));
+        std::printf("receipt copy: %.0f receipts/s (%.1f s, %.1f ms a run, of which about %.1f s open the runs' private "
+                    "connections)\n",
+                    broj / nase, nase, nase * 1000 / runova, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
+        std::printf("receipt-copy-reads ratio: %.2f\n", staroDno / nase);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);
         return 0;
     } catch (const platform::Exception& e) {
