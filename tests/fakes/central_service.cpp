@@ -150,12 +150,18 @@ void CentralService::OnRequest(std::function<void(const RecordedRequest&)> obser
 }
 
 Reply CentralService::ReplyFor(const RecordedRequest& request) {
+    std::optional<Reply> scripted;
     {
         std::lock_guard lock(mutex_);
-        const auto scripted = replies_.find(request.path);
-        if (scripted != replies_.end()) return scripted->second;
+        const auto found = replies_.find(request.path);
+        if (found != replies_.end()) scripted = found->second;
     }
-    const std::optional<std::string> answer = state_.Answer(request.path, request.body);
+    const bool refused = scripted && scripted->status >= 400;
+    const std::optional<std::string> answer =
+        refused ? std::nullopt : state_.Answer(request.path, request.body);
+    // A reply lost on the way back (silence, a dropped connection) or replaced by a test
+    // still leaves what the service took in; only an error status refuses the request.
+    if (scripted) return *scripted;
     return answer ? Reply::Body(*answer) : Reply::With(400, "{}");
 }
 

@@ -3,6 +3,8 @@
 // POST it receives (path, headers, raw body bytes) and answers from its state tables
 // (CentralState), unless a raw reply is scripted for the path: any status and body
 // (empty, not JSON, with a byte order mark), a delay, silence or a dropped connection.
+// A scripted reply without an error status still lets the state take the request in
+// (an insert whose reply is lost leaves its batch held).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -59,8 +59,14 @@ void CentralState::SetStock(const JsonValue& row) {
     stock_[key] = row.raw;
 }
 
+void CentralState::Hold(const std::string& guid) {
+    std::lock_guard lock(mutex_);
+    held_.insert(guid);
+}
+
 void CentralState::Clear() {
     std::lock_guard lock(mutex_);
+    held_.clear();
     verdicts_.clear();
     totals_.clear();
     customers_.clear();
@@ -88,14 +94,21 @@ std::optional<std::string> CentralState::Answer(const std::string& path, const s
     const std::optional<JsonValue> request = ParseJson(body);
     if (!request || request->kind != JsonValue::Kind::Object) return std::nullopt;
     std::lock_guard lock(mutex_);
+    if (path == "/sinhro/insert") {
+        // A sales batch names its groups "<GUID>~<n>" and "<GUID>~<n>izvod", a receipt
+        // copy each group by its receipt's GUID.
+        for (const auto& [group, tables] : request->members) held_.insert(group.substr(0, group.find('~')));
+        return "{}";
+    }
     if (path == "/sinhro/provera") {
         const JsonValue* asked = Member(*request, "Provera");
         if (asked == nullptr || asked->kind != JsonValue::Kind::Array) return std::nullopt;
+        static const std::string kNotArrived = "\"NP\"";
         std::string reply;
         for (const JsonValue& guid : asked->items) {
             const std::string* verdict = ForGuid(verdicts_, guid.text);
-            if (verdict == nullptr) continue;
-            reply += (reply.empty() ? "" : ",") + JsonString(guid.text) + ":" + *verdict;
+            if (verdict == nullptr && held_.count(guid.text) > 0) continue;
+            reply += (reply.empty() ? "" : ",") + JsonString(guid.text) + ":" + (verdict ? *verdict : kNotArrived);
         }
         return "{" + reply + "}";
     }
@@ -104,6 +117,7 @@ std::optional<std::string> CentralState::Answer(const std::string& path, const s
         if (guid == nullptr) return std::nullopt;
         if (path == "/sinhro/brisiPazar") {
             deleted_.push_back(guid->text);
+            held_.erase(guid->text);
             return "{}";
         }
         const std::string* total = ForGuid(totals_, guid->text);

@@ -4,10 +4,13 @@
 // text to answer with, so that a test can hand back a string, a number, null or
 // anything else. The fake never carries out the directives of an upsert request.
 //
-//   "/sinhro/provera"          one member per asked GUID that has a verdict
+//   "/sinhro/insert"           holds the batch of each group (its name up to a "~"); {}
+//   "/sinhro/provera"          one member per asked GUID that has a verdict; a GUID it
+//                              holds without a verdict is left out (still at work), one
+//                              it holds nothing for is answered "NP"
 //   "/sinhro/pazarTotal"       {"pazar": total} when the GUID has one, else {}
 //   (a verdict or total set for the GUID "*" answers for every GUID without its own)
-//   "/sinhro/brisiPazar"       records the GUID as deleted; {}
+//   "/sinhro/brisiPazar"       records the GUID as deleted and holds it no more; {}
 //   "/sinhro/proveriKomitenta" {"rezultat": verdict}; "" (accepted) unless set
 //   "/sinhro/dohvati"          {"redovi": [the stock rows asked for, once each]}
 //   "/sinhro/pib"              {"result": the pib asked about}
@@ -15,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,6 +34,8 @@ public:
     void SetCustomer(const std::string& code, std::string rawJson);
     // The row's SIFRA_MAGACINA, SIFRA_ROBE and GODINA (numbers or texts) are its key.
     void SetStock(const JsonValue& row);
+    // As if an earlier "/sinhro/insert" had brought a batch or receipt of that GUID.
+    void Hold(const std::string& guid);
     void Clear();
 
     std::vector<std::string> DeletedGuids() const;
@@ -46,6 +52,7 @@ private:
     std::map<std::string, std::string> customers_;
     std::map<StockKey, std::string> stock_;
     std::vector<std::string> deleted_;
+    std::set<std::string> held_;
 };
 
 // A JSON string holding the bytes as they are, with the escapes JSON requires.

@@ -82,7 +82,7 @@ TEST_F(OdgovoriTest, TheFakeAnswersFromItsStateTables) {
         json::Object zahtev;
         const char* odgovor;
     } slucajevi[] = {
-        {restapi::kProvera, restapi::ZahtevProvera({"G4", "G1", "X", "G3", "G2"}), R"({"G4":null,"G1":"","G3":5,"G2":"START"})"},
+        {restapi::kProvera, restapi::ZahtevProvera({"G4", "G1", "X", "G3", "G2"}), R"({"G4":null,"G1":"","X":"NP","G3":5,"G2":"START"})"},
         {restapi::kPazarTotal, restapi::ZahtevGuid("G1"), R"({"pazar":1234.56})"},
         {restapi::kPazarTotal, restapi::ZahtevGuid("G2"), "{}"},
         {restapi::kProveriKomitenta, restapi::ZahtevKomitent(9), R"({"rezultat":"Blokiran"})"},
@@ -107,6 +107,14 @@ TEST_F(OdgovoriTest, TheFakeAnswersFromItsStateTables) {
     EXPECT_EQ(primljeni[0].path, "/sinhro/provera");
     EXPECT_EQ(primljeni[0].body, R"({"Provera":["G4","G1","X","G3","G2"]})");
     EXPECT_EQ(primljeni[0].Header("Content-Type"), "application/json; charset=utf-8");
+
+    // The batch of an insert's group ("G~1") is held and left out until it has a
+    // verdict; once deleted, it did not arrive, like any GUID the service never held.
+    EXPECT_EQ(json::Write(Posalji(restapi::kProvera, restapi::ZahtevProvera({"G", "Z"})).DajVrednost()),
+              R"({"Z":"NP"})");
+    ASSERT_TRUE(Posalji(restapi::kBrisiPazar, restapi::ZahtevGuid("G")).DajUspeh());
+    EXPECT_EQ(json::Write(Posalji(restapi::kProvera, restapi::ZahtevProvera({"G", "Z"})).DajVrednost()),
+              R"({"G":"NP","Z":"NP"})");
 
     // An entry for "*" answers for every GUID without one of its own.
     servis_.State().SetVerdict("*", R"("RED")");

@@ -34,6 +34,8 @@ protected:
                    "GUID_SLANJA) VALUES (" + std::to_string(id_) + ", " + p.datum + ", 12, " +
                    std::to_string(p.greska) + ", " + p.pocetak + ", " + p.iznos + ", '" + p.guid + "');\n";
             racuni.push_back({.idz = 500 + id_, .datum = p.datum, .stanje = "'P'", .guid = "'" + p.guid + "'"});
+            // The batch was sent: the service holds it.
+            Servis().State().Hold(p.guid);
         }
         Lokalno(sql);
         DodajRacune(racuni);
