@@ -14,6 +14,7 @@
 #include "platform/places.h"
 #include "platform/process_start.h"
 #include "support/env_setting.h"
+#include "support/glavna/dan_prodaje.h"
 #include "support/glavna/glavna_nit.h"
 #include "support/shop.h"
 #include "support/shop_program.h"
@@ -142,37 +143,6 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
               std::vector<std::string>{"0042 120.5000"});
 }
 
-// One paid receipt of two days ago in warehouse 12, with an item of an article in stock
-// and a service; its lines come to 15. The shop's other receipts count as sent.
-const char* const kDanSaRacunom = R"(
-UPDATE JQ_FISKAL SET AUTO_SINHRO = -1;
-INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,
-  FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, KES, IZNOS)
-  VALUES (301, CURRENT_DATE - 2, CURRENT_DATE - 2, 'N', 'Y', 12, 7010, 1, 301, 1, 31, 'AB12-301', 15, 15);
-INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (301, 301, 'AB12-301', 'Normal');
-INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, SIFRA_POREZA,
-  PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3011, 301, 10, CURRENT_DATE - 2, 12, 101, 2, 20, 5, 1, 'Y', 'P');
-INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, SIFRA_POREZA,
-  PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (3012, 301, 5, CURRENT_DATE - 2, 12, 103, 1, 20, 5, 1, 'Y', 'P');
-UPDATE OR INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA)
-  VALUES (12, 101, EXTRACT(YEAR FROM CURRENT_DATE - 2), 50, 5) MATCHING (SIFRA_MAGACINA, SIFRA_ROBE, GODINA);
-UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ IN (1, 2);
-)";
-
-// The batch GUIDs of the day's inserts the service received, in order.
-std::vector<std::string> PoslatiPaketi(const test_support::Shop& prodavnica) {
-    std::vector<std::string> guidovi;
-    for (const auto& zahtev : prodavnica.Service().Requests()) {
-        if (zahtev.path != "/sinhro/insert") continue;
-        const auto telo = zahtev.Json();
-        if (!telo || telo->members.empty()) continue;
-        const std::string& grupa = telo->members.front().first;
-        const auto tilda = grupa.find('~');
-        if (tilda != std::string::npos) guidovi.push_back(grupa.substr(0, tilda));
-    }
-    return guidovi;
-}
-
 // Operation 2 of the loop: the day goes to the service in one pass and is confirmed in
 // a later one, the service reporting the same takings.
 TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
@@ -205,7 +175,7 @@ TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
     prodavnica.Service().OnRequest(nullptr);
 
     EXPECT_EQ(kraj.exitCode, 0);
-    EXPECT_EQ(PoslatiPaketi(prodavnica).size(), 1u) << "the day went once";
+    EXPECT_EQ(PoslatiPaketi(prodavnica.Service()).size(), 1u) << "the day went once";
     EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT DISTINCT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG = 301"),
               std::vector<std::string>{"D"});
     EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT SERVER_IZNOS FROM FISKALNA_DNEVNIK_SLANJA"),
@@ -225,11 +195,11 @@ TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
 
     Program program(prodavnica, {"--headless"});
 
-    EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica).size() >= 2; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica.Service()).size() >= 2; }, std::chrono::seconds(120)));
     const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.exitCode, 0);
-    const auto paketi = PoslatiPaketi(prodavnica);
+    const auto paketi = PoslatiPaketi(prodavnica.Service());
     ASSERT_GE(paketi.size(), 2u);
     EXPECT_NE(paketi[0], paketi[1]) << "each pass sends the day as a new batch";
     EXPECT_EQ(prodavnica.Local().QueryColumn("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ = 301"),

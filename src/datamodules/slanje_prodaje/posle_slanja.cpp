@@ -1,11 +1,17 @@
-// The marking after a sent day: this batch's paid lines and receipts from 'P' to 'D',
-// both in one transaction so that a day is never half marked.
+// The marking after a sent day, or after the confirmation of a batch whose reply was
+// lost: that batch's paid lines and receipts from 'P' to 'D', both in one transaction
+// so that a day is never half marked.
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/zapis.h"
 #include "platform/exception.h"
 
 int Tdm_slanje_prodajeAPI::AzurirajStatusPosleSlanja(int sifraMagacina, platform::DateTime dan) {
+    return AzurirajStatusPosleSlanja(sifraMagacina, dan, GUID_SLANJA);
+}
+
+int Tdm_slanje_prodajeAPI::AzurirajStatusPosleSlanja(int sifraMagacina, platform::DateTime dan,
+                                                     const std::string& guid) {
     db::Connection& lc = Konekcije->LC.Connection();
     // The lock keeps every other thread's statement out of this transaction.
     const auto zakljucano = lc.Lock();
@@ -16,7 +22,7 @@ int Tdm_slanje_prodajeAPI::AzurirajStatusPosleSlanja(int sifraMagacina, platform
         for (db::Statement* naredba : {&sqlPoslatoStavke, &sqlPoslatoZaglavlje}) {
             naredba->ParamByName("DATUM").SetAsDate(dan);
             naredba->ParamByName("SM").SetAsInteger(sifraMagacina);
-            naredba->ParamByName("GUID").SetAsString(GUID_SLANJA);
+            naredba->ParamByName("GUID").SetAsString(guid);
             naredba->Execute();
         }
         lc.Commit();

@@ -52,6 +52,10 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
             cdsPotvrde.Cancel();
             return;
         }
+        if (!OznaciPotvrdjen(guid)) {
+            cdsPotvrde.Cancel();
+            return;
+        }
         try {
             cdsPotvrde.Post();
         } catch (...) {
@@ -71,6 +75,17 @@ bool Tdm_slanje_prodajeAPI::PrimeniDnevnik(db::DataSet& skup) {
         return false;
     }
     return true;
+}
+
+// Marked before the outcome is stored: a batch confirmed with its receipts still in 'P'
+// would leave its day to be chosen and sent again.
+bool Tdm_slanje_prodajeAPI::OznaciPotvrdjen(const std::string& guid) {
+    if (cdsPotvrde.FieldByName("GRESKA").AsInteger() != 0) return true;
+    if (AzurirajStatusPosleSlanja(cdsPotvrde.FieldByName("SIFRA_MAGACINA").AsInteger(),
+                                  cdsPotvrde.FieldByName("DATUM").AsDateTime(), guid) != 0)
+        return true;
+    Loguj("GUID: " + guid + " je potvrdjen, a nije uspelo azuriranje posle slanja!!! Ostaje na proveri.", Critical);
+    return false;
 }
 
 void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {

@@ -138,7 +138,14 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatke(int sifraMagacina) {
             Loguj("Neuspeh pri slanju racuna na server: " + odgovor.DajPoruku(), Critical);
             return false;
         }
-        AzurirajStatusPosleSlanja(sifraMagacina, DatumSlanja);
+        // Receipts left in 'P' would make the day look unsent: its batch waits for the
+        // confirmation, which marks them once the service confirms it.
+        if (AzurirajStatusPosleSlanja(sifraMagacina, DatumSlanja) == 0) {
+            Loguj("Tdm_slanje_prodaje::PosaljiPodatke() AzurirajStatusPosleSlanja = 0 Nije uspelo azuriranje posle "
+                  "slanja!!! GUID: " + GUID_SLANJA,
+                  Critical);
+            return false;
+        }
         return true;
     } catch (...) {
         ZapisiUhvacenu("Tdm_slanje_prodaje::PosaljiPodatke greska: ", "Tdm_slanje_prodaje::PosaljiPodatke nedefinisana greska");

@@ -79,8 +79,10 @@ public:
     // GUIDs are replaced first). 1, or 0 with one level-3 line after a database error.
     int AzurirajStatusPreSlanja(int sifraMagacina, platform::DateTime dan);
     // The day's paid lines and receipts of the warehouse (-1 all) in 'P' become 'D',
-    // only those of this batch (GUID_SLANJA), in one transaction. 1, or 0 with a line.
+    // only those of the batch (GUID_SLANJA unless named), in one transaction. 1, or 0
+    // with a line.
     int AzurirajStatusPosleSlanja(int sifraMagacina, platform::DateTime dan);
+    int AzurirajStatusPosleSlanja(int sifraMagacina, platform::DateTime dan, const std::string& guid);
 
     // The value of the day lists' "dan" parameter: 1 when the fiscal settings' sending
     // hour is past 20.0, so that today's receipts may go, else 0.
@@ -96,8 +98,9 @@ public:
     // logged, when it did not go through.
     bool OsveziLager(int sifraMagacina, platform::DateTime dan, int godina, const std::string& adresa);
     // The day's receipts (cdsNovcano, open) as two groups each of one "/sinhro/insert",
-    // then the marking of the sent day. False, logged, when nothing was sent: the
-    // receipts stay 'P' for the confirmation. The row buffers are empty on every exit.
+    // then the marking of the sent day. False, logged, when nothing was sent or the sent
+    // day could not be marked: the receipts stay 'P' for the confirmation. The row
+    // buffers are empty on every exit.
     bool PosaljiPodatke(int sifraMagacina);
 
     // The current receipt's header and note rows in the row buffers, after the service
@@ -116,9 +119,10 @@ public:
     // card and cheque total. Throws.
     Iznos InsertPlacanje();
 
-    // The batches sent before: the confirmation of those waiting at GRESKA 2, then the
-    // withdrawal of the failed ones. False when the outcome of either could not be
-    // stored (logged); other errors leave it, the rows keeping their stored states.
+    // The batches sent before: the confirmation of those waiting at GRESKA 2 (the
+    // receipts of a confirmed batch still in 'P' marked sent), then the withdrawal of
+    // the failed ones. False when the outcome of either could not be stored (logged);
+    // other errors leave it, the rows keeping their stored states.
     bool ProveriProdaju();
 
     // Its users take turns: a sales run holds it for the whole run, the status refresh
@@ -150,6 +154,9 @@ private:
     // takings for the other statuses; false when the service could not be asked for
     // them, so that the row stays as it was.
     void DrugaProvera(const std::string& guid);
+    // A batch the row now confirms (0) gets its receipts and lines still in 'P' marked
+    // sent; false, logged, when they could not be, so that the row stays waiting.
+    bool OznaciPotvrdjen(const std::string& guid);
     bool ProveriPazar(const std::string& adresa, const std::string& guid, const std::string& status);
     // Writes the sending-log changes of one pass (no failed row allowed); false, logged,
     // when the apply raised.

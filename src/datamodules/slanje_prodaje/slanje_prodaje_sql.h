@@ -52,7 +52,8 @@ inline constexpr const char* kPromene =
     "from JQ_RACUNI_STAVKEN(:BROJ, :SK, :DATUMDPO, :SM, :SD, :LAGER, :SK2, :NAP, :BID, :IDMI, :BR_RATA, "
     ":DATUM_VALUTE, :IDZ) A";
 
-// The day choice: the next group to send is the first row of the groups still to send.
+// The groups still to send; the day choice takes the first of them whose day has no
+// batch waiting.
 inline constexpr const char* kDaniZaSlanje =
     "FROM (\r\n"
     "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
@@ -69,13 +70,24 @@ inline constexpr const char* kDaniZaSlanje =
     "          Z.POSLATOUKNJIGOVODSTVO <> 'D' AND\r\n"
     "          Z.PLACENO = 'Y' AND Z.FISKAL_PUSTEN = 1\r\n"
     "    GROUP BY Z.DATUMDPO, z.sifra_magacina, dnevnik.greska\r\n"
-    ") AS subquery\r\n"
-    "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
+    ") AS subquery\r\n";
+inline constexpr const char* kRedosledDana = "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
 
-inline const std::string kRazuniZaSlanje =
-    std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") + kDaniZaSlanje;
+// A day and warehouse whose batch waits for its confirmation may be held by the service
+// already: it is not sent again until the confirmation and the clean-up settle that
+// batch. A batch the service never names stops its day for six hours at most, as long
+// as a batch left open (-1) waits before the clean-up withdraws it.
+inline constexpr const char* kBezPaketaNaCekanju =
+    "WHERE NOT EXISTS (SELECT 1 FROM fiskalna_dnevnik_slanja ceka\r\n"
+    "                  WHERE ceka.GRESKA = 2 AND\r\n"
+    "                        ceka.DATUM = subquery.DATUMDPO AND\r\n"
+    "                        ceka.SIFRA_MAGACINA = subquery.sifra_magacina AND\r\n"
+    "                        ceka.VREME_POCETKA > dateadd(hour, -6, current_timestamp))\r\n";
+
+inline const std::string kRazuniZaSlanje = std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") +
+                                           kDaniZaSlanje + kBezPaketaNaCekanju + kRedosledDana;
 inline const std::string kRazuniZaSlanjeTotal =
-    std::string("SELECT   BR_RACUNA, DATUMDPO , sifra_magacina\r\n") + kDaniZaSlanje;
+    std::string("SELECT   BR_RACUNA, DATUMDPO , sifra_magacina\r\n") + kDaniZaSlanje + kRedosledDana;
 
 inline constexpr const char* kSifreZaTLokaciju =
     "select O.SIFRA_ROBE\r\n"
@@ -85,8 +97,10 @@ inline constexpr const char* kSifreZaTLokaciju =
     "      Z.POSLATOUKNJIGOVODSTVO = 'P' and\r\n"
     "      (O.SIFRA_MAGACINA = :SM or :SM = -1)";
 
+// The day and warehouse of a batch name the receipts that its confirmation marks sent.
 inline constexpr const char* kPotvrde =
-    "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos FROM fiskalna_dnevnik_slanja fd\r\n"
+    "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos, fd.datum, fd.sifra_magacina "
+    "FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA = 2";
 
 inline constexpr const char* kGreske =

@@ -57,8 +57,9 @@ private:
     int id_ = 0;
 };
 
-// Each verdict's outcome, as the whole check leaves it: confirmed rows at 0, failed ones
-// withdrawn (+200) with their receipts back at 'N', waiting ones untouched at 2.
+// Each verdict's outcome, as the whole check leaves it: confirmed rows at 0 with their
+// receipts sent ('D'), failed ones withdrawn (+200) with their receipts back at 'N',
+// waiting ones untouched at 2.
 TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
     const struct {
         Paket paket;
@@ -68,10 +69,10 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
         const char* dnevnik;
         const char* racun;
     } slucajevi[] = {
-        {{"PRIHVACEN", 2, "1234.56"}, R"("")", "1234.56", nullptr, "PRIHVACEN 0 1234.5600", "PRIHVACEN P"},
+        {{"PRIHVACEN", 2, "1234.56"}, R"("")", "1234.56", nullptr, "PRIHVACEN 0 1234.5600", "PRIHVACEN D"},
         {{"RADI", 2, "10"}, R"("start")", "10", nullptr, "RADI 2 -", "RADI P"},
         {{"U-REDU", 2, "10"}, R"("RED")", "10", nullptr, "U-REDU 2 -", "U-REDU P"},
-        {{"NP-BLIZU", 2, "100.00"}, R"("NP")", nullptr, "99.90", "NP-BLIZU 0 -", "NP-BLIZU P"},
+        {{"NP-BLIZU", 2, "100.00"}, R"("NP")", nullptr, "99.90", "NP-BLIZU 0 -", "NP-BLIZU D"},
         {{"NP-DALEKO", 2, "100.00"}, R"("np")", nullptr, "99.80", "NP-DALEKO 351 -", "NP-DALEKO N"},
         {{"NP-NISTA", 2, "5"}, R"("NP")", nullptr, nullptr, "NP-NISTA 351 -", "NP-NISTA N"},
         {{"RAZLIKA", 2, "1200"}, R"("")", "1000", nullptr, "RAZLIKA 352 1000.0000", "RAZLIKA N"},
@@ -79,7 +80,7 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
         {{"SITNO", 2, "0.30"}, R"("")", "0.2999", nullptr, "SITNO 352 0.2999", "SITNO N"},
         {{"GRESKA-SERVERA", 2, "50"}, R"("Duplikat")", "50.0", nullptr, "GRESKA-SERVERA 353 50.0000",
          "GRESKA-SERVERA N"},
-        {{"BEZ-PAZARA", 2, "0"}, R"("")", nullptr, nullptr, "BEZ-PAZARA 0 0.0000", "BEZ-PAZARA P"},
+        {{"BEZ-PAZARA", 2, "0"}, R"("")", nullptr, nullptr, "BEZ-PAZARA 0 0.0000", "BEZ-PAZARA D"},
         {{"PAZAR-TEKST", 2, "7"}, R"("")", R"("7")", nullptr, "PAZAR-TEKST 352 0.0000", "PAZAR-TEKST N"},
         {{"BROJ", 2, "8"}, "0", "8", nullptr, "BROJ 353 8.0000", "BROJ N"},
         {{"NULL", 2, "9"}, "null", "9", nullptr, "NULL 2 -", "NULL P"},
