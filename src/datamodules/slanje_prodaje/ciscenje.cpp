@@ -1,6 +1,8 @@
 // The clean-up of failed batches: each is deleted at the service and withdrawn in the
 // sending log; its receipts go back to unsent, unless its day had too many tries, when
-// the batch is parked with its receipts as they were.
+// the batch is parked with its receipts as they were. A parked batch stays at the
+// service: its receipts may be marked sent, and the centre would lose a day that the
+// shop never offers again; its line names it for the operator who reconciles them.
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
@@ -24,19 +26,18 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
         cdsPokusaji.Close();
         cdsPokusaji.ParamByName("datum").SetAsDate(datum);
         cdsPokusaji.Open();
+        const std::string guid = cdsGreske.FieldByName("guid_slanja").AsString();
         if (cdsPokusaji.FieldByName("pokusaji").AsInteger() > kNajviseDrugihPokusaja) {
-            Loguj("Datum ima previse pokusaja: " + platform::DateToStr(datum), Critical);
+            Loguj("Datum ima previse pokusaja: " + platform::DateToStr(datum) + " GUID: " + guid, Critical);
             cdsGreske.Edit();
             cdsGreske.FieldByName("greska").SetAsInteger(cdsGreske.FieldByName("greska").AsInteger() + kParkirano);
             cdsGreske.Post();
         }
-
-        const std::string guid = cdsGreske.FieldByName("guid_slanja").AsString();
-        // A failed delete stops the run: the service must never hold a batch twice.
-        restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
-
         const int greska = cdsGreske.FieldByName("greska").AsInteger();
         if (greska >= kParkirano) continue;
+
+        // A failed delete stops the run: the service must never hold a batch twice.
+        restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
         cdsGreske.Edit();
         cdsGreske.FieldByName("greska").SetAsInteger(greska == -1 ? 300 : greska + 200);
         cdsGreske.Post();

@@ -167,7 +167,8 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
 
 // Tries are counted per day across warehouses from the rows at 300 and more: a day with
 // two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
-// as they were. A -1 left open for more than six hours is withdrawn too.
+// as they were and leaves it at the service, its line naming it. A -1 left open for more
+// than six hours is withdrawn too.
 TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
             "(901, CURRENT_DATE - 5, 12, 352);\n"
@@ -194,11 +195,12 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "STARI N", "SVEZ P", "STARI-PARKIRAN N"}));
     auto obrisani = Servis().State().DeletedGuids();
     std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
-    const auto linije = O().Log().Texts(oznaka);
-    EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
-                            [](const std::string& l) { return l.rfind("Datum ima previse pokusaja: ", 0) == 0; }),
-              2);
+    EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN"}));
+    std::vector<std::string> previse;
+    for (const std::string& l : O().Log().Texts(oznaka))
+        if (l.rfind("Datum ima previse pokusaja: ", 0) == 0) previse.push_back(l.substr(l.rfind(' ') + 1));
+    std::sort(previse.begin(), previse.end());
+    EXPECT_EQ(previse, (std::vector<std::string>{"STARI-PARKIRAN", "TRECI"}));
 
     // Withdrawn rows leave the clean-up: a second run asks the service for nothing.
     const std::size_t zahteva = Servis().Requests().size();
