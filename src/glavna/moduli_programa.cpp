@@ -9,6 +9,7 @@
 #include "db/dataset.h"
 #include "glavna/odrzavanje_zeca.h"
 #include "paketi/zec/drelmo_zec.h"
+#include "platform/exception.h"
 #include "services/helper.h"
 #include "services/logging.h"
 #include "services/logging_level.h"
@@ -50,8 +51,9 @@ bool ModuliPrograma::KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani)
     return ::KopiranjeNovcanoMPfiskAPI(true, 10, cxPB, obrisani);
 }
 // The batches sent before are settled first; then the next unsent day of one warehouse
-// goes (the day list offers at most one). What the upload lets out ends the step
-// without a line of its own: the upload has logged what it could.
+// goes (the day list offers at most one). An error that the upload lets out ends the
+// step with the step's own line (TGlavnaForma::PazarStart), except the abort of a shop
+// without a warehouse, which has written its line already.
 void ModuliPrograma::PazarStart() {
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     const auto modul = m.Zakljucaj();
@@ -68,7 +70,7 @@ void ModuliPrograma::PazarStart() {
             if (!m.PosaljiPodatkeInterno(dani.FieldByName("sifra_magacina").AsInteger(),
                                          dani.FieldByName("DATUMDPO").AsDateTime()))
                 return;
-        } catch (...) {
+        } catch (const platform::Abort&) {
             return;
         }
         dani.Next();

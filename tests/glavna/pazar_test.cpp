@@ -1,9 +1,10 @@
 // The daily sales step over the program's own modules, the shop's databases and the fake
 // central service, run after run as the loop makes them: a day reaches the service
-// once, whatever becomes of the reply.
+// once, whatever becomes of the reply, and an error that ends the step is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "glavna/moduli_programa.h"
 #include "platform/date_time.h"
 #include "platform/task_pool.h"
+#include "services/globalne_vrednosti.h"
 #include "support/datamodules/prodaja.h"
 #include "support/glavna/dan_prodaje.h"
 #include "support/glavna/prozor_zapis.h"
@@ -169,6 +171,66 @@ TEST_F(PazarTest, ASentDayThatCannotBeMarkedFailsAndIsNotSentAgain) {
     OdbijOznakuPoslat(false);
     PotvrdjenJednom(guid);
 }
+
+// An error that leaves the day's upload ends the step with one level-3 line that says
+// what went wrong.
+class PrekidTest;
+struct Prekid {
+    const char* naziv;
+    std::function<void(PrekidTest&)> priprema;
+    const char* linija;  // the beginning of the step's one level-3 line
+};
+
+void PrintTo(const Prekid& prekid, std::ostream* izlaz) { *izlaz << prekid.naziv; }
+
+class PrekidTest : public PazarTest, public ::testing::WithParamInterface<Prekid> {
+public:
+    using PazarTest::Lokalno;
+    using PazarTest::O;
+    using PazarTest::Servis;
+};
+
+TEST_P(PrekidTest, AnErrorThatLeavesTheUploadEndsTheStepWithOneLine) {
+    GetParam().priprema(*this);
+    const std::size_t oznaka = O().Log().Mark();
+    Prodaja();
+    const auto linije = Kriticne(oznaka);
+    ASSERT_EQ(linije.size(), 1u) << (linije.empty() ? "no line" : linije[0]);
+    EXPECT_EQ(linije[0].rfind(GetParam().linija, 0), 0u) << linije[0];
+    EXPECT_EQ(Paketi(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Greske, PrekidTest,
+    ::testing::Values(
+        // The port goes from the configuration after the check of earlier batches read it.
+        Prekid{"ThePort",
+               [](PrekidTest& test) {
+                   test.Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, VREME_POCETKA, "
+                                "IZNOS, GUID_SLANJA) VALUES (1, CURRENT_DATE - 9, 12, 2, CURRENT_TIMESTAMP, 0, 'RANIJI');");
+                   test.Servis().State().SetVerdict("RANIJI", R"("START")");
+                   test.Servis().OnRequest([&test](const fakes::RecordedRequest& zahtev) {
+                       if (zahtev.path != "/sinhro/provera") return;
+                       test.O().Config().Remove("udaljeno", "sinhroApiPort");
+                       test.O().WriteConfig();
+                   });
+               },
+               "PazarStart 2 = Kljuc sinhroApiPort ne postoji"},
+        Prekid{"TheMarkingsConnection",
+               [](PrekidTest& test) {
+                   test.O().Config().Remove("FB", "dbKonekcija");
+                   test.O().WriteConfig();
+               },
+               "PazarStart 2 = Greska pri citanju konfiga1: "},
+        Prekid{"TheReceiptList",
+               [](PrekidTest& test) {
+                   test.Lokalno("DROP PROCEDURE JQ_RACUNIN;");
+                   Konekcije->LC.Close();
+               },
+               "PazarStart 1 = "},
+        // The abort of a shop without a warehouse has written its own line.
+        Prekid{"NoWarehouse", [](PrekidTest&) { SIFRA_MAGACINA = 0; }, "Proverite da li je definisan magacin!"}),
+    [](const ::testing::TestParamInfo<Prekid>& slucaj) { return slucaj.param.naziv; });
 
 }  // namespace
 }  // namespace glavna_test
