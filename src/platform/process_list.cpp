@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/proc_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -17,25 +18,6 @@ namespace {
 std::string LastPart(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// What can be read of a file of /proc; "" when it is gone. A process that ends while
-// its file is read makes the read fail (ESRCH): what was read by then stands.
-std::string ReadAll(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return {};
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(descriptor);
-    return text;
 }
 
 std::string NameOf(pid_t pid) {
@@ -49,13 +31,13 @@ std::string NameOf(pid_t pid) {
             path.remove_suffix(kDeleted.size());
         return LastPart(path);
     }
-    const std::string commandLine = ReadAll(folder + "/cmdline");
+    const std::string commandLine = ReadProcFile(folder + "/cmdline");
     return LastPart(std::string_view(commandLine.c_str()));
 }
 
 // Gone, or a zombie that only waits for its parent to collect it.
 bool Ended(pid_t pid) {
-    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size()) return true;
     const char state = stat[close + 2];

@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
+#include "platform/proc_file.h"
 #include "support/temp_folder.h"
 
 namespace remote_test {
@@ -21,8 +20,7 @@ std::map<pid_t, pid_t> Roditelji() {
     for (std::filesystem::directory_iterator stavka("/proc", greska), kraj; !greska && stavka != kraj; stavka.increment(greska)) {
         const std::string ime = stavka->path().filename().string();
         if (ime.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream ulaz(stavka->path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+        const std::string stat = platform::ReadProcFile(stavka->path() / "stat");
         const auto zagrada = stat.rfind(')');
         if (zagrada == std::string::npos) continue;
         std::istringstream ostatak(stat.substr(zagrada + 2));
@@ -60,8 +58,7 @@ PosmatracKomandi::PosmatracKomandi(std::string tajna) : tajna_(std::move(tajna))
     nit_ = std::thread([this] {
         while (radi_) {
             for (const pid_t pid : Potomci()) {
-                std::ifstream ulaz("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-                const std::string komanda((std::istreambuf_iterator<char>(ulaz)), std::istreambuf_iterator<char>());
+                const std::string komanda = platform::ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
                 if (komanda.empty()) continue;
                 ++pregledano_;
                 if (komanda.find(tajna_) != std::string::npos) nadjeno_.push_back(komanda);
