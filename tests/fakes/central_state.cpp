@@ -91,10 +91,11 @@ const std::string* ForGuid(const std::map<std::string, std::string>& table, cons
 }  // namespace
 
 std::optional<std::string> CentralState::Answer(const std::string& path, const std::string& body) {
-    const std::optional<JsonValue> request = ParseJson(body);
+    const bool insert = path == "/sinhro/insert";
+    const std::optional<JsonValue> request = insert ? ParseJsonMembers(body) : ParseJson(body);
     if (!request || request->kind != JsonValue::Kind::Object) return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (path == "/sinhro/insert") {
+    if (insert) {
         // A sales batch names its groups "<GUID>~<n>" and "<GUID>~<n>izvod", a receipt
         // copy each group by its receipt's GUID.
         for (const auto& [group, tables] : request->members) held_.insert(group.substr(0, group.find('~')));

@@ -1,5 +1,6 @@
 #include "fakes/json_tree.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace fakes {
@@ -7,7 +8,8 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    // Values nested deeper than keptDepth are checked but not stored.
+    Parser(std::string_view text, int keptDepth) : text_(text), keptDepth_(keptDepth) {}
 
     std::optional<JsonValue> Document() {
         JsonValue value;
@@ -44,8 +46,16 @@ private:
         const std::size_t start = pos_;
         bool ok = false;
         switch (text_[pos_]) {
-        case '{': ok = ObjectBody(out); break;
-        case '[': ok = ArrayBody(out); break;
+        case '{':
+            ++depth_;
+            ok = ObjectBody(out);
+            --depth_;
+            break;
+        case '[':
+            ++depth_;
+            ok = ArrayBody(out);
+            --depth_;
+            break;
         case '"':
             out.kind = JsonValue::Kind::String;
             ok = String(out.text);
@@ -62,9 +72,15 @@ private:
             break;
         default: ok = Number(out); break;
         }
-        if (ok) out.raw = std::string(text_.substr(start, pos_ - start));
+        if (!Kept()) out.text.clear();
+        if (ok && Kept()) out.raw = std::string(text_.substr(start, pos_ - start));
         return ok;
     }
+
+    // depth_ counts the containers around the value being read; inside a container's
+    // body it includes that container, whose entries are kept when it is.
+    bool Kept() const { return depth_ <= keptDepth_; }
+    bool EntriesKept() const { return depth_ - 1 <= keptDepth_; }
 
     bool ObjectBody(JsonValue& out) {
         out.kind = JsonValue::Kind::Object;
@@ -79,7 +95,7 @@ private:
             if (!Take(':')) return false;
             JsonValue member;
             if (!Value(member)) return false;
-            out.members.emplace_back(std::move(name), std::move(member));
+            if (EntriesKept()) out.members.emplace_back(std::move(name), std::move(member));
             SkipBlanks();
         } while (Take(','));
         return Take('}');
@@ -93,7 +109,7 @@ private:
         do {
             JsonValue item;
             if (!Value(item)) return false;
-            out.items.push_back(std::move(item));
+            if (EntriesKept()) out.items.push_back(std::move(item));
             SkipBlanks();
         } while (Take(','));
         return Take(']');
@@ -175,6 +191,8 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
+    int keptDepth_;
 };
 
 }  // namespace
@@ -191,6 +209,10 @@ const JsonValue& JsonValue::operator[](std::string_view name) const {
     throw std::out_of_range("no member \"" + std::string(name) + "\"");
 }
 
-std::optional<JsonValue> ParseJson(std::string_view text) { return Parser(text).Document(); }
+std::optional<JsonValue> ParseJson(std::string_view text) {
+    return Parser(text, std::numeric_limits<int>::max()).Document();
+}
+
+std::optional<JsonValue> ParseJsonMembers(std::string_view text) { return Parser(text, 0).Document(); }
 
 }  // namespace fakes

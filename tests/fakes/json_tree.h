@@ -28,5 +28,9 @@ struct JsonValue {
 // The whole text must be one JSON value (blanks around it allowed); nullopt otherwise.
 // A \u escape below 0x80 decodes to that byte, any other to its UTF-8 form.
 std::optional<JsonValue> ParseJson(std::string_view text);
+// The same check of the whole text, but of an object only its members' names are kept
+// (their values stay empty): a day's insert body is megabytes deep and only its group
+// names are asked for.
+std::optional<JsonValue> ParseJsonMembers(std::string_view text);
 
 }  // namespace fakes
