@@ -128,6 +128,10 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
         return;
     }
     s.prekinutPreKonekcije = false;
+    // The error flag speaks of the last attempt only. Left from the one before, it would
+    // make the supervision that starts as soon as Connect returns judge this connection
+    // bad and tear it down while its callbacks are still arriving.
+    s.greskaKonekcije = false;
     if (s.zaustavljen) {  // closed meanwhile: no connection may outlive the stop
         s.konekcijaUToku = false;
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/zec.h"
@@ -110,6 +112,21 @@ protected:
         const auto odgovor = operater.Next(15s, [&](const AmqpMessage& m) { return m.routingKey == odgovori; });
         ASSERT_TRUE(odgovor) << Zapis();
         EXPECT_EQ(odgovor->Header("operacija"), "uploadFiles");
+        EXPECT_EQ(LosaPosleKvara(), 1) << Zapis();
+    }
+
+    // How often the supervision judged the connection bad after the last attempt broke
+    // off: once, in the pass that made the attempt again. The failure must not be held
+    // against the connection that attempt made: a pass running while its callbacks
+    // arrive would tear it down.
+    long LosaPosleKvara() const {
+        const std::vector<std::string> linije = Log().Lines();
+        const auto kvar = std::find_if(linije.rbegin(), linije.rend(), [](const std::string& l) {
+            return l.find("Greska pri konekciji") != std::string::npos;
+        });
+        return std::count_if(linije.rbegin(), kvar, [](const std::string& l) {
+            return l.find("Konekcija ka RabbitMQu nije ok") != std::string::npos;
+        });
     }
 
     // Waits for a log entry after the mark that contains the text.
