@@ -47,7 +47,7 @@ int TdmKopi::SetInfoSlanja(int sm) {
         sqlSetInfoPrenos.ParamByName("VREME_PRENOSA").SetAsDateTime(platform::DateTime::Now());
         sqlSetInfoPrenos.ParamByName("DAT_RACUNA").SetAsDateTime(DatumNajstarijeg.load());
         sqlSetInfoPrenos.ParamByName("IDBAZE").SetAsInteger(IDBAZE.load());
-        sqlSetInfoPrenos.Execute();
+        sqlSetInfoPrenos.Run();
         sqlSetInfoPrenos.Close();
     } catch (const platform::Exception& e) {
         Loguj("Greska SetInfoSlanja1 : br_neposlatih " + std::to_string(broj) + " greksa:" + e.Message(), Critical);
