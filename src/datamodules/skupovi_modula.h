@@ -12,7 +12,7 @@
 
 struct SkupModula {
     db::DataSet& skup;
-    const char* sql;  // nullptr: a dataset whose fields are declared instead
+    const char* sql;  // nullptr: a dataset whose fields are declared, or whose user gives the text
 };
 
 void PripremiSkupove(const void* modul, const std::string& naziv, VlasnikModula vlasnik,

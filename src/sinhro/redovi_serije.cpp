@@ -1,14 +1,19 @@
 #include "sinhro/redovi_serije.h"
 
+#include <string>
+
 #include "sinhro/kopiranje_sql.h"
 #include "sinhro/lista_kljuceva.h"
 
 namespace {
 
 void Procitaj(db::DataSet& skup, const std::string& sql, const std::vector<int>& idzovi) {
-    skup.SetSql(sql + lista_kljuceva::Uslov(idzovi.size()));
+    const std::string tekst = sql + lista_kljuceva::Uslov(idzovi.size());
+    // A new text is prepared anew; the same one keeps the statement it has.
+    if (skup.Sql() != tekst) skup.SetSql(tekst);
+    skup.Close();
+    skup.SetFiltered(false);
     lista_kljuceva::Vezi(skup, idzovi);
-    skup.SetReadOnly(true);
     skup.Open();
 }
 
@@ -20,16 +25,29 @@ db::DataSet& Racuna(db::DataSet& skup, const char* kljuc, int idz) {
 
 }  // namespace
 
-RedoviSerije::RedoviSerije(db::Connection& veza, bool obrisani, const std::vector<int>& idzovi)
-    : zaglavlja_(veza, "RedoviSerije.zaglavlja"), fakture_(veza, "RedoviSerije.fakture"),
-      obracuni_(veza, "RedoviSerije.obracuni") {
-    Procitaj(zaglavlja_, obrisani ? kopiranje_sql::kZaglavljaObrisanih : kopiranje_sql::kZaglavlja, idzovi);
-    if (!obrisani) Procitaj(fakture_, kopiranje_sql::kFakture, idzovi);
-    Procitaj(obracuni_, obrisani ? kopiranje_sql::kObracuniObrisanih : kopiranje_sql::kObracuni, idzovi);
+RedoviSerije::RedoviSerije(db::DataSet& zaglavlja, db::DataSet* fakture, db::DataSet& obracuni, bool obrisani,
+                           const std::vector<int>& idzovi)
+    : zaglavlja_(zaglavlja), fakture_(obrisani ? nullptr : fakture), obracuni_(obracuni) {
+    try {
+        Procitaj(zaglavlja_, obrisani ? kopiranje_sql::kZaglavljaObrisanih : kopiranje_sql::kZaglavlja, idzovi);
+        if (fakture_ != nullptr) Procitaj(*fakture_, kopiranje_sql::kFakture, idzovi);
+        Procitaj(obracuni_, obrisani ? kopiranje_sql::kObracuniObrisanih : kopiranje_sql::kObracuni, idzovi);
+    } catch (...) {
+        Zatvori();
+        throw;
+    }
+}
+
+RedoviSerije::~RedoviSerije() { Zatvori(); }
+
+void RedoviSerije::Zatvori() {
+    zaglavlja_.Close();
+    if (fakture_ != nullptr) fakture_->Close();
+    obracuni_.Close();
 }
 
 db::DataSet& RedoviSerije::Zaglavlje(int idz) { return Racuna(zaglavlja_, "IDZ", idz); }
 
-db::DataSet& RedoviSerije::Fakture(int idz) { return Racuna(fakture_, "IDZ", idz); }
+db::DataSet& RedoviSerije::Fakture(int idz) { return Racuna(*fakture_, "IDZ", idz); }
 
 db::DataSet& RedoviSerije::Obracun(int idz) { return Racuna(obracuni_, "IDZG", idz); }

@@ -5,17 +5,23 @@
 // receipt the rows come in the order of the receipt's own query: the server reads the
 // matching rows of a table in the order they are stored, whether it looks up one key
 // or several.
-#include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "db/dataset.h"
 
 class RedoviSerije {
 public:
-    // At most lista_kljuceva::kNajvise receipts. Reads in the connection's transaction
-    // when there is one; throws when a query fails.
-    RedoviSerije(db::Connection& veza, bool obrisani, const std::vector<int>& idzovi);
+    // The receipt-copy module's datasets for the batch's rows (fakture only for regular
+    // receipts); a batch of the same length as the one before reads through the
+    // statements already prepared. At most lista_kljuceva::kNajvise receipts. Reads in
+    // the connection's transaction when there is one; throws when a query fails, with
+    // the datasets closed.
+    RedoviSerije(db::DataSet& zaglavlja, db::DataSet* fakture, db::DataSet& obracuni, bool obrisani,
+                 const std::vector<int>& idzovi);
+    // Closes the datasets: their rows go, their statements stay prepared.
+    ~RedoviSerije();
+    RedoviSerije(const RedoviSerije&) = delete;
+    RedoviSerije& operator=(const RedoviSerije&) = delete;
 
     // Each shows the rows of receipt idz only, until it is asked for another receipt.
     db::DataSet& Zaglavlje(int idz);
@@ -23,7 +29,9 @@ public:
     db::DataSet& Obracun(int idz);
 
 private:
-    db::DataSet zaglavlja_;
-    db::DataSet fakture_;
-    db::DataSet obracuni_;
+    void Zatvori();
+
+    db::DataSet& zaglavlja_;
+    db::DataSet* fakture_;
+    db::DataSet& obracuni_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "fakes/json_tree.h"
@@ -321,6 +322,55 @@ TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegula
     EXPECT_EQ(grupa["MP_FISK_Z_OBRISAN"]["PRE"].raw, R"({"SP_GEN_MP_FISK_Z_OBRISAN_ID":{"OUT":"ID"}})");
     EXPECT_EQ(grupa["JQ_OBRACUN_OBRISAN"]["PRE"].raw, R"({"SP_GEN_JQ_OBRACUN_OBRISAN_ID":{"OUT":"ID"}})");
     EXPECT_EQ(grupa["JQ_OBRACUN_OBRISAN"]["REDOVI"].items.size(), 2u);
+}
+
+// The rows of a batch are read through the receipt-copy module's datasets, which keep
+// their statements from batch to batch: each batch still carries its own receipts' rows,
+// whether its length is that of the batch before or not, and whichever kind ran between.
+TEST(Slanje, EachBatchCarriesItsOwnReceiptsRowsFromRunToRunOfEitherKind) {
+    OkruzenjeKopiranja okruzenje;
+    // Regular receipts 50 to 54, oldest first, deleted ones 60 and 61; their invoice and
+    // calculation rows differ in number from receipt to receipt.
+    for (int i = 0; i < 5; ++i) {
+        Racun racun = Neposlat(50 + i, 10 - i, std::vector<std::string>(1 + i % 2, "Normal"));
+        racun.stavki = 1 + i;
+        okruzenje.Dodaj(racun);
+    }
+    for (int i = 0; i < 2; ++i) {
+        Racun racun = Neposlat(60 + i, 10 - i, {});
+        racun.stavki = 2 + i;
+        okruzenje.Dodaj(racun, true);
+    }
+    struct Run {
+        bool obrisani;
+        int broj;
+        std::vector<int> idzovi;
+    };
+    const Run runovi[] = {{false, 2, {50, 51}}, {true, 2, {60, 61}}, {false, 2, {52, 53}}, {false, 1, {54}}};
+    for (std::size_t r = 0; r < std::size(runovi); ++r) {
+        const Run& run = runovi[r];
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(KopiranjeNovcanoMPfiskAPI(true, run.broj, nullptr, run.obrisani));
+        const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+        ASSERT_EQ(zahtevi.size(), r + 1);
+        const fakes::JsonValue zahtev = fakes::ParseJson(zahtevi.back()).value();
+        ASSERT_EQ(zahtev.members.size(), run.idzovi.size());
+        const char* glava = run.obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z";
+        const char* stavke = run.obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN";
+        for (const int idz : run.idzovi) {
+            SCOPED_TRACE(idz);
+            const fakes::JsonValue& grupa = zahtev["G-" + std::to_string(idz)];
+            ASSERT_EQ(grupa[glava]["REDOVI"].items.size(), 1u);
+            EXPECT_EQ(grupa[glava]["REDOVI"].items[0]["IDZ"].text, std::to_string(idz));
+            const std::size_t redova = static_cast<std::size_t>(run.obrisani ? idz - 58 : idz - 49);
+            ASSERT_EQ(grupa[stavke]["REDOVI"].items.size(), redova);
+            for (const auto& red : grupa[stavke]["REDOVI"].items) EXPECT_EQ(red["IDZG"].text, std::to_string(idz));
+            if (run.obrisani) continue;
+            const auto& fakture = grupa["INVOICE"]["REDOVI"].items;
+            ASSERT_EQ(fakture.size(), static_cast<std::size_t>(1 + (idz - 50) % 2));
+            for (const auto& red : fakture) EXPECT_EQ(red["IDZ"].text, std::to_string(idz));
+        }
+    }
 }
 
 TEST(Slanje, AReceiptWithoutGuidStaysUnsentAndTheRequestIsDumpedWhileTheMarkerExists) {

@@ -25,6 +25,11 @@ TdmKopi::TdmKopi(VlasnikModula vlasnik)
       cdsPotvrdeObrisano(Veze().LC.Connection(), "cdsPotvrdeObrisano"),
       sqlBrojNeprenetih(Veze().LC.Connection(), "sqlBrojNeprenetih"),
       sqlBrojNeprenetihObrisano(Veze().LC.Connection(), "sqlBrojNeprenetihObrisano"),
+      cdsZaglavljaSerije(Veze().LC.Connection(), "cdsZaglavljaSerije"),
+      cdsZaglavljaSerijeObrisano(Veze().LC.Connection(), "cdsZaglavljaSerijeObrisano"),
+      cdsFaktureSerije(Veze().LC.Connection(), "cdsFaktureSerije"),
+      cdsObracunSerije(Veze().LC.Connection(), "cdsObracunSerije"),
+      cdsObracunSerijeObrisano(Veze().LC.Connection(), "cdsObracunSerijeObrisano"),
       sqlSetInfoPrenos(Veze().SC.Connection(), kopi_sql::kSetInfoPrenos),
       vlasnik_(vlasnik) {
     PripremiSkupove(this, "dmKopi", vlasnik_, {},
@@ -38,10 +43,17 @@ TdmKopi::TdmKopi(VlasnikModula vlasnik)
                      {cdsPotvrde, kopi_sql::kPotvrde},
                      {cdsPotvrdeObrisano, kopi_sql::kPotvrdeObrisano},
                      {sqlBrojNeprenetih, kopi_sql::kBrojNeprenetih},
-                     {sqlBrojNeprenetihObrisano, kopi_sql::kBrojNeprenetihObrisano}});
+                     {sqlBrojNeprenetihObrisano, kopi_sql::kBrojNeprenetihObrisano},
+                     {cdsZaglavljaSerije, nullptr},
+                     {cdsZaglavljaSerijeObrisano, nullptr},
+                     {cdsFaktureSerije, nullptr},
+                     {cdsObracunSerije, nullptr},
+                     {cdsObracunSerijeObrisano, nullptr}});
     // The datasets only read: each read then ends without a write to the database file.
     for (db::DataSet* skup : {&cdsZL, &cdsZLObrisano, &cdsZLFull, &cdsZLFullObrisano, &cdsIL, &cdsSL, &cdsSLObrisano,
-                              &cdsPotvrde, &cdsPotvrdeObrisano, &sqlBrojNeprenetih, &sqlBrojNeprenetihObrisano})
+                              &cdsPotvrde, &cdsPotvrdeObrisano, &sqlBrojNeprenetih, &sqlBrojNeprenetihObrisano,
+                              &cdsZaglavljaSerije, &cdsZaglavljaSerijeObrisano, &cdsFaktureSerije, &cdsObracunSerije,
+                              &cdsObracunSerijeObrisano})
         skup->SetReadOnly(true);
 }
 

@@ -38,6 +38,14 @@ public:
     db::DataSet cdsPotvrdeObrisano;  // the same for deleted receipts
     db::DataSet sqlBrojNeprenetih;
     db::DataSet sqlBrojNeprenetihObrisano;
+    // A whole batch's rows at once, by the list of its receipts' keys; the reader gives
+    // the text, which follows the batch's length. Each keeps its statement prepared
+    // from batch to batch while the text stays the same.
+    db::DataSet cdsZaglavljaSerije;          // MP_FISK_Z
+    db::DataSet cdsZaglavljaSerijeObrisano;  // MP_FISK_Z_OBRISAN
+    db::DataSet cdsFaktureSerije;            // INVOICE
+    db::DataSet cdsObracunSerije;            // JQ_OBRACUN
+    db::DataSet cdsObracunSerijeObrisano;    // JQ_OBRACUN_OBRISAN
     // On Konekcije->SC.
     db::Statement sqlSetInfoPrenos;
 
