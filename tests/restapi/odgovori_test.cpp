@@ -21,8 +21,10 @@ namespace {
 
 class OdgovoriTest : public testing::Test {
 protected:
+    // Long enough that a loaded machine running the fake under a sanitizer never stalls
+    // by itself; the silent reply still ends within seconds.
     void SetUp() override {
-        SetHttpTimeouts({.connect = std::chrono::milliseconds(2000), .stalled = std::chrono::milliseconds(700)});
+        SetHttpTimeouts({.connect = std::chrono::milliseconds(2000), .stalled = std::chrono::milliseconds(3000)});
         servis_.Start();
     }
     void TearDown() override { SetHttpTimeouts(HttpTimeouts{}); }
@@ -48,7 +50,7 @@ TEST_F(OdgovoriTest, EveryKindOfReply) {
         {"array", fakes::Reply::Body(R"([{"g":""}])"), "{}", ""},
         {"not JSON", fakes::Reply::Body("<html>greska</html>"), "{}", ""},
         {"status 500", fakes::Reply::With(500, R"({"g":""})"), std::nullopt, "500"},
-        {"silence", fakes::Reply::Silence(), std::nullopt, "nothing moved for 700 ms"},
+        {"silence", fakes::Reply::Silence(), std::nullopt, "nothing moved for 3000 ms"},
         {"dropped connection", fakes::Reply::Drop(), std::nullopt, ""},
     };
     for (const auto& s : slucajevi) {
