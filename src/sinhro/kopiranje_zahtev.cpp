@@ -64,10 +64,7 @@ std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju() {
         idzovi.push_back(cdsZaSlanje->FieldByName("idz").AsInteger());
     if (idzovi.empty() || idzovi.size() > lista_kljuceva::kNajvise) return nullptr;
     try {
-        return obrisani ? std::make_unique<RedoviSerije>(dmKopi->cdsZaglavljaSerijeObrisano, nullptr,
-                                                         dmKopi->cdsObracunSerijeObrisano, true, idzovi)
-                        : std::make_unique<RedoviSerije>(dmKopi->cdsZaglavljaSerije, &dmKopi->cdsFaktureSerije,
-                                                         dmKopi->cdsObracunSerije, false, idzovi);
+        return std::make_unique<RedoviSerije>(*dmKopi, obrisani, idzovi);
     } catch (...) {
         // Each receipt is then read on its own, and a row that cannot be read holds back
         // its own receipt only.

@@ -25,9 +25,10 @@ db::DataSet& Racuna(db::DataSet& skup, const char* kljuc, int idz) {
 
 }  // namespace
 
-RedoviSerije::RedoviSerije(db::DataSet& zaglavlja, db::DataSet* fakture, db::DataSet& obracuni, bool obrisani,
-                           const std::vector<int>& idzovi)
-    : zaglavlja_(zaglavlja), fakture_(obrisani ? nullptr : fakture), obracuni_(obracuni) {
+RedoviSerije::RedoviSerije(TdmKopi& modul, bool obrisani, const std::vector<int>& idzovi)
+    : zaglavlja_(obrisani ? modul.cdsZaglavljaSerijeObrisano : modul.cdsZaglavljaSerije),
+      fakture_(obrisani ? nullptr : &modul.cdsFaktureSerije),
+      obracuni_(obrisani ? modul.cdsObracunSerijeObrisano : modul.cdsObracunSerije) {
     try {
         Procitaj(zaglavlja_, obrisani ? kopiranje_sql::kZaglavljaObrisanih : kopiranje_sql::kZaglavlja, idzovi);
         if (fakture_ != nullptr) Procitaj(*fakture_, kopiranje_sql::kFakture, idzovi);

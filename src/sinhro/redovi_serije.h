@@ -7,17 +7,17 @@
 // or several.
 #include <vector>
 
+#include "datamodules/kopi/dm_kopi.h"
 #include "db/dataset.h"
 
 class RedoviSerije {
 public:
-    // The receipt-copy module's datasets for the batch's rows (fakture only for regular
-    // receipts); a batch of the same length as the one before reads through the
+    // Reads through the receipt-copy module's datasets of the kind (invoices for regular
+    // receipts only): a batch of the same length as the one before reads through the
     // statements already prepared. At most lista_kljuceva::kNajvise receipts. Reads in
     // the connection's transaction when there is one; throws when a query fails, with
     // the datasets closed.
-    RedoviSerije(db::DataSet& zaglavlja, db::DataSet* fakture, db::DataSet& obracuni, bool obrisani,
-                 const std::vector<int>& idzovi);
+    RedoviSerije(TdmKopi& modul, bool obrisani, const std::vector<int>& idzovi);
     // Closes the datasets: their rows go, their statements stay prepared.
     ~RedoviSerije();
     RedoviSerije(const RedoviSerije&) = delete;
