@@ -30,6 +30,7 @@ std::string NazivProcedure(const std::string& sql) {
     return platform::UpperCase(naziv);
 }
 
+// A metadata name as a quoted identifier, which keeps its case and any character.
 std::string SaNavodnicima(const std::string& ime) {
     std::string tekst = "\"";
     for (const char c : ime) tekst += c == '"' ? std::string("\"\"") : std::string(1, c);
