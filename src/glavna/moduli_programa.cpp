@@ -103,15 +103,8 @@ std::optional<int> ModuliPrograma::BrojDanaZaSlanje() {
 }
 
 std::optional<std::pair<int, int>> ModuliPrograma::BrojVeresije() {
-    db::DataSet& veresije = DMslanjeVeresije->cdsVeresijaL;
-    int broj[2] = {0, 0};
-    for (const int poslato : {0, -1}) {
-        veresije.Close();
-        veresije.ParamByName("poslato").SetAsInteger(poslato);
-        veresije.Open();
-        broj[poslato == 0 ? 0 : 1] = veresije.RecordCount();
-    }
-    return std::make_pair(broj[0], broj[1]);
+    const int neposlate = DMslanjeVeresije->BrojNaCekanju(0);
+    return std::make_pair(neposlate, DMslanjeVeresije->BrojNaCekanju(-1));
 }
 
 std::optional<std::pair<int, platform::DateTime>> ModuliPrograma::BrojNeprenetih() {

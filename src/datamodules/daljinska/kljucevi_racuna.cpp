@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <sstream>
+
+#include "platform/exception.h"
+#include "platform/text.h"
 
 KljuceviRacuna::~KljuceviRacuna() {
     try {
@@ -11,12 +15,38 @@ KljuceviRacuna::~KljuceviRacuna() {
     }
 }
 
+namespace {
+
+// The procedure of "EXECUTE PROCEDURE NAME", as the metadata spells it: a quoted name as
+// written, any other in capitals.
+std::string NazivProcedure(const std::string& sql) {
+    std::istringstream reci(sql);
+    std::string izvrsi, procedura, naziv;
+    reci >> izvrsi >> procedura >> naziv;
+    naziv = naziv.substr(0, naziv.find_first_of("(;"));
+    if (!platform::SameText(izvrsi, "EXECUTE") || !platform::SameText(procedura, "PROCEDURE") || naziv.empty())
+        throw platform::DatabaseError("Not a procedure call: " + sql);
+    if (naziv.size() > 2 && naziv.front() == '"' && naziv.back() == '"') return naziv.substr(1, naziv.size() - 2);
+    return platform::UpperCase(naziv);
+}
+
+// A metadata name as a quoted identifier, which keeps its case and any character.
+std::string SaNavodnicima(const std::string& ime) {
+    std::string tekst = "\"";
+    for (const char c : ime) tekst += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return tekst + "\"";
+}
+
+}  // namespace
+
 int KljuceviRacuna::Izvuci(db::Statement& generator, std::string_view izlaz) {
     const auto unapred = unapred_.find(&generator);
     if (unapred != unapred_.end() && !unapred->second.empty()) {
-        const int kljuc = unapred->second.front();
+        const Red red = std::move(unapred->second.front());
         unapred->second.pop_front();
-        return kljuc;
+        for (const auto& [ime, vrednost] : red)
+            if (platform::SameText(ime, izlaz)) return vrednost.AsInteger();
+        throw platform::DatabaseError("Field '" + std::string(izlaz) + "' not found");
     }
     Pridruzi(generator.GetConnection());
     generator.Run();
@@ -25,18 +55,26 @@ int KljuceviRacuna::Izvuci(db::Statement& generator, std::string_view izlaz) {
 
 void KljuceviRacuna::Unapred(const std::vector<db::Statement*>& generatori) {
     if (generatori.empty()) return;
-    // EXECUTE BLOCK RETURNS (K1 BIGINT, ...) AS BEGIN EXECUTE PROCEDURE P RETURNING_VALUES :K1; ... SUSPEND; END:
-    // one row of all the keys.
+    db::Connection& konekcija = generatori.front()->GetConnection();
+    Pridruzi(konekcija);
+    std::vector<std::string> procedure;
+    for (const db::Statement* generator : generatori) procedure.push_back(NazivProcedure(generator->Sql()));
+    UpoznajIzlaze(konekcija, procedure);
+    // EXECUTE BLOCK RETURNS (K1 TYPE OF <domain>, ...) AS BEGIN EXECUTE PROCEDURE P
+    // RETURNING_VALUES :K1, ...; ... SUSPEND; END: one row of every output of every call.
     std::string izlazi, pozivi;
+    std::size_t broj = 0;
     for (std::size_t i = 0; i < generatori.size(); ++i) {
-        const std::string k = "K" + std::to_string(i + 1);
-        izlazi += (i == 0 ? "" : ", ") + k + " BIGINT";
-        pozivi += generatori[i]->Sql() + " RETURNING_VALUES :" + k + "; ";
+        std::string vrednosti;
+        for (const Izlaz& izlaz : izlazi_.at({&konekcija, procedure[i]})) {
+            const std::string k = "K" + std::to_string(++broj);
+            izlazi += (broj == 1 ? "" : ", ") + k + " TYPE OF " + SaNavodnicima(izlaz.domen);
+            vrednosti += (vrednosti.empty() ? ":" : ", :") + k;
+        }
+        pozivi += generatori[i]->Sql() + " RETURNING_VALUES " + vrednosti + "; ";
     }
     const std::string tekst = "EXECUTE BLOCK RETURNS (" + izlazi + ") AS BEGIN " + pozivi + "SUSPEND; END";
-    db::Connection& konekcija = generatori.front()->GetConnection();
     std::unique_ptr<db::Statement>& blok = blokovi_[tekst];
-    Pridruzi(konekcija);
     if (blok && &blok->GetConnection() == &konekcija) {
         blok->Run();
     } else {
@@ -46,7 +84,38 @@ void KljuceviRacuna::Unapred(const std::vector<db::Statement*>& generatori) {
         blok->SetVerbatimSql(tekst);
         blok->Execute();
     }
-    for (std::size_t i = 0; i < generatori.size(); ++i) unapred_[generatori[i]].push_back(blok->Field(i).AsInteger());
+    std::size_t polje = 0;
+    for (std::size_t i = 0; i < generatori.size(); ++i) {
+        Red red;
+        for (const Izlaz& izlaz : izlazi_.at({&konekcija, procedure[i]})) red.emplace_back(izlaz.ime, blok->Field(polje++));
+        unapred_[generatori[i]].push_back(std::move(red));
+    }
+}
+
+void KljuceviRacuna::UpoznajIzlaze(db::Connection& konekcija, const std::vector<std::string>& procedure) {
+    std::vector<std::string> nove;
+    for (const std::string& p : procedure)
+        if (!izlazi_.count({&konekcija, p}) && std::find(nove.begin(), nove.end(), p) == nove.end()) nove.push_back(p);
+    if (nove.empty()) return;
+    std::string uslov;
+    for (std::size_t i = 0; i < nove.size(); ++i) uslov += (i == 0 ? ":P" : ", :P") + std::to_string(i);
+    db::Statement upit(konekcija,
+                       "select trim(p.rdb$procedure_name) as PROCEDURA, trim(p.rdb$parameter_name) as IME,\r\n"
+                       "       trim(p.rdb$field_source) as DOMEN\r\n"
+                       "from rdb$procedure_parameters p\r\n"
+                       "where p.rdb$parameter_type = 1 and p.rdb$procedure_name in (" + uslov + ")\r\n"
+                       "order by p.rdb$procedure_name, p.rdb$parameter_number");
+    for (std::size_t i = 0; i < nove.size(); ++i) upit.ParamByName("P" + std::to_string(i)).SetAsString(nove[i]);
+    std::map<std::string, std::vector<Izlaz>> procitano;
+    for (upit.Open(); !upit.Eof(); upit.Next())
+        procitano[upit.FieldByName("PROCEDURA").AsString()].push_back(
+            {upit.FieldByName("IME").AsString(), upit.FieldByName("DOMEN").AsString()});
+    upit.Close();
+    for (const std::string& p : nove) {
+        auto izlazi = procitano.find(p);
+        if (izlazi == procitano.end()) throw platform::DatabaseError("Procedure " + p + " has no output parameters");
+        izlazi_[{&konekcija, p}] = std::move(izlazi->second);
+    }
 }
 
 void KljuceviRacuna::Pridruzi(db::Connection& konekcija) {
@@ -98,6 +167,7 @@ void KljuceviRacuna::Zavrsi() {
     }
     veze_.clear();
     unapred_.clear();
+    izlazi_.clear();
     // The blocks go with the group: a connection may be gone before the next one.
     blokovi_.clear();
     if (prva) std::rethrow_exception(prva);

@@ -17,10 +17,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/statement.h"
+#include "db/value.h"
 
 class KljuceviRacuna {
 public:
@@ -39,9 +41,12 @@ public:
     int Izvuci(db::Statement& generator, std::string_view izlaz);
 
     // Draws ahead, in one exchange with the server, the keys that the next Izvuci calls
-    // of these generators (all on one connection, each an EXECUTE PROCEDURE with one
-    // output) will take: the procedures run in the order given, as those calls would run
-    // them. Keys still waiting when the group ends are dropped (a receipt given up).
+    // of these generators (all on one connection, each an EXECUTE PROCEDURE of a
+    // procedure without inputs) will take: the procedures run in the order given, as
+    // those calls would run them, and every output of each is kept, so that Izvuci reads
+    // the one it names whatever else the procedure returns. The outputs are read from
+    // the database's metadata once a group. Keys still waiting when the group ends are
+    // dropped (a receipt given up).
     void Unapred(const std::vector<db::Statement*>& generatori);
 
     // The connection's statements run in the group's transaction from now on (begun
@@ -60,6 +65,13 @@ public:
     void Zavrsi();
 
 private:
+    // One output of a procedure: its name and the domain that types it.
+    struct Izlaz {
+        std::string ime;
+        std::string domen;
+    };
+    // One run's outputs by name, as the procedure returned them.
+    using Red = std::vector<std::pair<std::string, db::Value>>;
     struct Veza {
         db::Connection* konekcija;
         std::unique_lock<std::recursive_mutex> brava;
@@ -68,9 +80,16 @@ private:
     // Commits (or, failing that, rolls back) one connection's own transaction; throws
     // the commit's error after the rollback.
     static void Okoncaj(Veza& veza);
+    // The outputs of the named procedures on that connection, in their order, read in
+    // one query for those not known in this group yet. Throws platform::DatabaseError
+    // for a procedure without outputs.
+    void UpoznajIzlaze(db::Connection& konekcija, const std::vector<std::string>& procedure);
 
     std::vector<Veza> veze_;
     std::chrono::steady_clock::time_point pocetak_;  // of the group: its first transaction
-    std::map<const db::Statement*, std::deque<int>> unapred_;  // keys drawn ahead, per generator
+    std::map<const db::Statement*, std::deque<Red>> unapred_;  // runs drawn ahead, per generator
+    // The outputs of the group's procedures, by connection and procedure name: a
+    // connection may reach another database by the next group.
+    std::map<std::pair<const db::Connection*, std::string>, std::vector<Izlaz>> izlazi_;
     std::map<std::string, std::unique_ptr<db::Statement>> blokovi_;  // by their text
 };

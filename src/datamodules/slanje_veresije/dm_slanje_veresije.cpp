@@ -1,6 +1,8 @@
 // Creating and destroying the credit-sales module.
 #include "datamodules/slanje_veresije/dm_slanje_veresije.h"
 
+#include <algorithm>
+
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/skupovi_modula.h"
 #include "datamodules/slanje_veresije/slanje_veresije_sql.h"
@@ -38,3 +40,18 @@ TDMslanjeVeresije::TDMslanjeVeresije(VlasnikModula vlasnik)
 }
 
 TDMslanjeVeresije::~TDMslanjeVeresije() { OdjaviSkupove(this, vlasnik_); }
+
+int TDMslanjeVeresije::BrojBezGuida(int poslato) {
+    sqlVeresijaBezGuida.ParamByName("poslato").SetAsInteger(poslato);
+    sqlVeresijaBezGuida.Open();
+    const int broj = sqlVeresijaBezGuida.FieldByName("BROJ").AsInteger();
+    sqlVeresijaBezGuida.Close();
+    return broj;
+}
+
+int TDMslanjeVeresije::BrojNaCekanju(int poslato) {
+    cdsVeresijaL.Close();
+    cdsVeresijaL.ParamByName("poslato").SetAsInteger(poslato);
+    cdsVeresijaL.Open();
+    return std::min(kNajviseUListi, cdsVeresijaL.RecordCount() + BrojBezGuida(poslato));
+}

@@ -31,6 +31,15 @@ public:
     // the central write included. Never throws; izvor is read, not changed.
     int PosaljiVeresiju(db::DataSet& izvor);
 
+    // How many sales at poslato have no GUID: no pass takes them, yet they wait to be
+    // sent. Throws when they cannot be counted.
+    int BrojBezGuida(int poslato);
+
+    // How many sales wait at poslato, as the status reports them: those cdsVeresijaL
+    // reads, which it leaves open, and those without a GUID, at most kNajviseUListi.
+    int BrojNaCekanju(int poslato);
+    static constexpr int kNajviseUListi = 100;  // the rows cdsVeresijaL reads at most
+
     // One pass of the credit sales step over the rows at poslato (0, then -1): each
     // row is copied and marked 1 or -1, and the marks are written in one transaction
     // at the end of the pass. The rows without a GUID are not taken; the pass names

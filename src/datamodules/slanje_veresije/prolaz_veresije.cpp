@@ -21,10 +21,7 @@ void TDMslanjeVeresije::ProlazVeresije(int poslato) {
     cdsVeresijaL.First();
     Loguj(" " + Zvezdice() + "Ukupno neposlato veresije: " + std::to_string(cdsVeresijaL.RecordCount()), Info);
     // No pass takes them, so they are named once a pass rather than once a sale.
-    sqlVeresijaBezGuida.ParamByName("poslato").SetAsInteger(poslato);
-    sqlVeresijaBezGuida.Open();
-    const int bezGuida = sqlVeresijaBezGuida.FieldByName("BROJ").AsInteger();
-    sqlVeresijaBezGuida.Close();
+    const int bezGuida = BrojBezGuida(poslato);
     if (bezGuida > 0) Loguj("Broj veresija bez GUID-a: " + std::to_string(bezGuida) + ", ne saljem ih.", Critical);
     for (; !cdsVeresijaL.Eof(); cdsVeresijaL.Next()) {
         Loguj(Zvezdice() + "Pocetak slanja veresije: " + cdsVeresijaL.FieldByName("DATE_INSERT").AsString(), Info);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -270,6 +271,55 @@ TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarries
     EXPECT_EQ((*telo)[m.GUID_SLANJA + "~1"]["tblpromene"]["REDOVI"].items.size(), 1u);
     EXPECT_EQ((*telo)[m.GUID_SLANJA + "~1"]["tblnov_napom"]["REDOVI"].items.size(), 1u);
 }
+
+// A shop's key procedure may return more than its key. Each outcome is read by its name,
+// so the day goes with the same keys, byte for byte, as with procedures that return
+// only the key.
+struct DrugiIzlaz {
+    const char* naziv;
+    const char* pre;    // outputs declared before the key
+    const char* posle;  // and after it
+};
+
+void PrintTo(const DrugiIzlaz& izlaz, std::ostream* tok) { *tok << izlaz.naziv; }
+
+class KljucSaDrugimIzlazomTest : public ProdajaTest, public ::testing::WithParamInterface<DrugiIzlaz> {};
+
+TEST_P(KljucSaDrugimIzlazomTest, TheDayGoesWithTheSameKeysAndBody) {
+    const DrugiIzlaz& izlaz = GetParam();
+    const auto procedura = [&](const std::string& naziv, const std::string& kljuc, const std::string& generator) {
+        return "ALTER PROCEDURE " + naziv + " RETURNS (" + izlaz.pre + kljuc + " INTEGER" + izlaz.posle +
+               ") AS BEGIN " + kljuc + " = GEN_ID(" + generator + ", 1); IZVOR = 'kasa'; VREME = CURRENT_TIMESTAMP; "
+               "END^\n";
+    };
+    O().Central().RunSql("SET TERM ^ ;\n" + procedura("SP_GEN_TBLNOVCANO_ID", "ID", "GEN_TBLNOVCANO_ID") +
+                         procedura("SP_GEN_TBLPROMENE_ID", "IDP", "GEN_TBLPROMENE_ID") + "SET TERM ; ^\nCOMMIT;");
+    Lokalno("SET TERM ^ ;\n" + procedura("SP_GEN_TBLNOVCANO_ID", "ID", "GEN_TBLNOVCANO_ID") +
+            procedura("SP_GEN_TBLNOV_PLACANJE_ID", "ID", "GEN_TBLNOV_PLACANJE_ID") +
+            procedura("SP_GEN_TBLPROMENA_SARZE", "ID", "GEN_TBLPROMENA_SARZE") +
+            procedura("SP_GEN_TBLIZVODI_ID", "ID", "GEN_TBLIZVODI_ID") +
+            procedura("SP_GEN_TBLIZVODRASPOD_ID", "ID", "GEN_TBLIZVODRASPOD_ID") + "SET TERM ; ^");
+    Lokalno(kDanProdaje);
+    fakes::LoadState(Servis().State(), R"({"dohvati": [
+        {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 101, "GODINA": 2025, "KOLICINA": 48, "CENA": 5.5},
+        {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 102, "GODINA": 2025, "KOLICINA": 45}]})");
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+
+    EXPECT_TRUE(m.PosaljiPodatkeInterno(12, Dan()));
+
+    const auto zahtevi = Servis().Requests();
+    ASSERT_FALSE(zahtevi.empty());
+    EXPECT_EQ(zahtevi.back().path, "/sinhro/insert");
+    EXPECT_EQ(Ustaljen(zahtevi.back().body, m.GUID_SLANJA), Fajl("dan_prodaje.json"));
+    EXPECT_EQ(StanjaRacuna(*this), (std::vector<std::string>{"301 D", "302 D", "303 D"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Procedure, KljucSaDrugimIzlazomTest,
+    ::testing::Values(DrugiIzlaz{"AnOutputAfterTheKey", "", ", IZVOR VARCHAR(20), VREME TIMESTAMP"},
+                      DrugiIzlaz{"AnOutputBeforeTheKey", "IZVOR VARCHAR(20) NOT NULL, VREME TIMESTAMP, ", ""},
+                      DrugiIzlaz{"OutputsOnBothSides", "IZVOR VARCHAR(20), ", ", VREME TIMESTAMP"}),
+    [](const ::testing::TestParamInfo<DrugiIzlaz>& slucaj) { return std::string(slucaj.param.naziv); });
 
 }  // namespace
 }  // namespace test_moduli
