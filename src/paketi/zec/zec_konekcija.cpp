@@ -153,6 +153,12 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
             s.greskaKonekcije = true;
             Zapisi("Greska pri konekciji", 3);
             Zapisi(greska, 3);
+        } else if (s.zaustavljen) {
+            // A stop that came while the connection was being made found none to close:
+            // the connection is closed here, before its callbacks declare or consume.
+            wrapper->Disconnect();
+            wrapper->Konektovan = false;
+            s.konekcijaUToku = false;
         }
     } catch (...) {
         s.konekcijaUToku = false;
