@@ -168,6 +168,8 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
 
 void TZec::NaKonektovanju() {
     zec::UPovratnomPozivu("NaKonektovanju", [] {
+        // A connection that came up after the stop is being closed: it declares nothing.
+        if (Zaustavljen()) return;
         Zapisi("Pravim razmene.", 1);
         zec::Stanje& s = S();
         std::shared_ptr<DllWrapper> wrapper;
@@ -187,8 +189,9 @@ void TZec::NaKonektovanju() {
 
 void TZec::NaProglasenimRazmenama() {
     zec::UPovratnomPozivu("NaProglasenimRazmenama", [] {
-        Zapisi("Konektovan na RabbitMQ", 1);
         zec::Stanje& s = S();
+        if (s.zaustavljen) return;  // neither connected nor consuming after the stop
+        Zapisi("Konektovan na RabbitMQ", 1);
         s.greskaKonekcije = false;
         s.konekcijaUToku = false;
         std::shared_ptr<DllWrapper> wrapper;

@@ -293,6 +293,8 @@ TEST_F(SporBroker, AConnectionThatComesUpAfterTheStopNeverConsumes) {
     EXPECT_FALSE(operater.Next(2s, [&](const AmqpMessage& m) { return m.routingKey == odgovori; }));
     EXPECT_EQ(operater.ReadyMessages(Red()), 1) << "the request stays queued for the next run";
     EXPECT_FALSE(TZec::Konektovan());
+    const std::shared_ptr<DllWrapper> wrapper = TZec::Wrapper();
+    EXPECT_FALSE(wrapper && wrapper->GetSocketStatus()) << "the connection made after the stop is left open";
 }
 
 }  // namespace
