@@ -153,6 +153,9 @@ private:
     void PostaviDugmad();
     void PostaviDugmeSinhro();
     void ZavrsiZatvaranje();
+    // A step or a manual run is busy, or a link of the loop has not ended yet: a close
+    // now would leave it to be cut.
+    bool PosaoUToku() const;
     void ProveriZahtevZaKraj();
     // Waits for every task, without a bound when najvise is empty; whether they have ended.
     bool CekajZadatke(std::optional<std::chrono::milliseconds> najvise);

@@ -120,6 +120,13 @@ bool TGlavnaForma::FormClose() {
         closeRequested_ = 0;
         return false;
     }
+    if (PosaoUToku()) {
+        // The switched-off loop's last link is still at work: the close waits for it as
+        // a request to end does, and a second one ends at once. Queued, so that the
+        // close that follows the link does not come back into this one.
+        platform::MainThread::Current().Queue([this] { ZatvoriNaZahtev(); });
+        return false;
+    }
     ZavrsiZatvaranje();
     return true;
 }
@@ -159,8 +166,10 @@ void TGlavnaForma::ZatvoriNaZahtev() {
     ProveriZahtevZaKraj();
 }
 
+bool TGlavnaForma::PosaoUToku() const { return busy_ || LanacZiv(); }
+
 void TGlavnaForma::ProveriZahtevZaKraj() {
-    if (busy_ || LanacZiv()) {
+    if (PosaoUToku()) {
         if (krajTimer_ == 0)
             krajTimer_ = platform::MainThread::Current().StartTimer(std::chrono::milliseconds(100),
                                                                     [this] { ProveriZahtevZaKraj(); });

@@ -143,6 +143,60 @@ TEST_F(ZatvaranjeTest, SecondRequestToEndClosesAtOnceAndWaitsForTheStepOnlyBrief
     EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
 }
 
+// What the switched-off loop's last link may still be doing when the window is closed:
+// the status read after its step, or the connection refresh before the next one.
+class ZatvaranjeTokomKarike : public ZatvaranjeTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The loop on until the link reaches the held job, then switched off, and the close
+    // button clicked.
+    void ZatvoriTokomKarike() {
+        prodavnica.SetLoopTiming("0", "1");
+        NaGlavnoj([&] { forma->FormCreate(); });
+        moduli.Zadrzi(GetParam());
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj(GetParam()) == 1; }));
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        ASSERT_FALSE(forma->AutoRunning());
+        ASSERT_FALSE(forma->Busy());
+        ASSERT_TRUE(forma->LanacZiv());
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+    }
+};
+
+TEST_P(ZatvaranjeTokomKarike, TheCloseWaitsForTheLastLinkAndThenEndsTheProgram) {
+    Vozi([&] {
+        ASSERT_NO_FATAL_FAILURE(ZatvoriTokomKarike());
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_EQ(prozor.zavrseno, 0) << "the program ended while the link still worked";
+        EXPECT_TRUE(prozor.Poruke().empty());
+        NaGlavnoj([&] { forma->bxSinhroClick(); });
+        EXPECT_FALSE(forma->AutoRunning()) << "a closing program starts no loop";
+        moduli.Pusti();
+        EXPECT_TRUE(Sacekaj([&] { return prozor.zavrseno == 1; }));
+        EXPECT_FALSE(forma->LanacZiv());
+        EXPECT_TRUE(forma->ZavrsiZadatke());
+    });
+    EXPECT_TRUE(prodavnica.Log().HasEnding("Zahtev za gasenje: cekam da se zavrsi zapoceti posao."));
+    EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
+}
+
+TEST_P(ZatvaranjeTokomKarike, ASecondCloseEndsAtOnce) {
+    Vozi([&] {
+        ASSERT_NO_FATAL_FAILURE(ZatvoriTokomKarike());
+        EXPECT_EQ(prozor.zavrseno, 0);
+        NaGlavnoj([&] { forma->btnZatvoriClick(); });
+        EXPECT_TRUE(Sacekaj([&] { return prozor.zavrseno == 1; }));
+        // The held link never ends by itself: the wait gives up after its short bound.
+        EXPECT_FALSE(forma->ZavrsiZadatke());
+        moduli.Pusti();
+        EXPECT_TRUE(Sacekaj([&] { return forma->ZavrsiZadatke(); }));
+    });
+    EXPECT_EQ(prodavnica.Log().CountEnding("Drugi zahtev za gasenje, gasim odmah."), 1);
+    EXPECT_EQ(prodavnica.Log().CountEnding("Gasim aplikaciju pkolvira."), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Karika, ZatvaranjeTokomKarike, ::testing::Values("Stanje", "IzbrojAttachmente"));
+
 // A task that outlives an accepted close (the broker client's start, waiting for its
 // connection) holds the close no longer than its bound; once it ends, the wait is over
 // at once.

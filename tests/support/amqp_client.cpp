@@ -136,16 +136,27 @@ void AmqpClient::DeclareQueue(const std::string& queue, bool durable) {
 }
 
 long AmqpClient::ReadyMessages(const std::string& queue) {
+    const auto counts = LookUpQueue(queue);
+    return counts ? counts->ready : -1;
+}
+
+long AmqpClient::Consumers(const std::string& queue) {
+    const auto counts = LookUpQueue(queue);
+    return counts ? counts->consumers : -1;
+}
+
+std::optional<AmqpClient::QueueCounts> AmqpClient::LookUpQueue(const std::string& queue) {
     const amqp_queue_declare_ok_t* ok =
         amqp_queue_declare(state_->connection, kLookUpChannel, Bytes(queue), 1, 0, 0, 0, amqp_empty_table);
     const amqp_rpc_reply_t reply = amqp_get_rpc_reply(state_->connection);
-    if (reply.reply_type == AMQP_RESPONSE_NORMAL) return static_cast<long>(ok->message_count);
+    if (reply.reply_type == AMQP_RESPONSE_NORMAL)
+        return QueueCounts{static_cast<long>(ok->message_count), static_cast<long>(ok->consumer_count)};
     // A missing queue closes the channel; open it again for the next call.
     amqp_channel_close_ok_t closeOk{};
     amqp_send_method(state_->connection, kLookUpChannel, AMQP_CHANNEL_CLOSE_OK_METHOD, &closeOk);
     amqp_channel_open(state_->connection, kLookUpChannel);
     state_->Check("channel reopen");
-    return -1;
+    return std::nullopt;
 }
 
 void AmqpClient::DeleteQueue(const std::string& queue) {

@@ -54,9 +54,17 @@ public:
     void DeclareQueue(const std::string& queue, bool durable);
     // Ready messages of a queue (declared passively); -1 when it does not exist.
     long ReadyMessages(const std::string& queue);
+    // Consumers of a queue (declared passively); -1 when it does not exist.
+    long Consumers(const std::string& queue);
     void DeleteQueue(const std::string& queue);
 
 private:
+    struct QueueCounts {
+        long ready, consumers;
+    };
+    // The queue's counts as a passive declare gives them; none when it does not exist.
+    std::optional<QueueCounts> LookUpQueue(const std::string& queue);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -153,6 +153,12 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
             s.greskaKonekcije = true;
             Zapisi("Greska pri konekciji", 3);
             Zapisi(greska, 3);
+        } else if (s.zaustavljen) {
+            // A stop that came while the connection was being made found none to close:
+            // the connection is closed here, before its callbacks declare or consume.
+            wrapper->Disconnect();
+            wrapper->Konektovan = false;
+            s.konekcijaUToku = false;
         }
     } catch (...) {
         s.konekcijaUToku = false;
@@ -162,6 +168,8 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
 
 void TZec::NaKonektovanju() {
     zec::UPovratnomPozivu("NaKonektovanju", [] {
+        // A connection that came up after the stop is being closed: it declares nothing.
+        if (Zaustavljen()) return;
         Zapisi("Pravim razmene.", 1);
         zec::Stanje& s = S();
         std::shared_ptr<DllWrapper> wrapper;
@@ -181,8 +189,9 @@ void TZec::NaKonektovanju() {
 
 void TZec::NaProglasenimRazmenama() {
     zec::UPovratnomPozivu("NaProglasenimRazmenama", [] {
-        Zapisi("Konektovan na RabbitMQ", 1);
         zec::Stanje& s = S();
+        if (s.zaustavljen) return;  // neither connected nor consuming after the stop
+        Zapisi("Konektovan na RabbitMQ", 1);
         s.greskaKonekcije = false;
         s.konekcijaUToku = false;
         std::shared_ptr<DllWrapper> wrapper;

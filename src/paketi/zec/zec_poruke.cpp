@@ -103,6 +103,8 @@ void TZec::PosaljiLiveLog(const std::string& tekst, int nivo, RabbitSendResultCa
 
 void TZec::CitajPoruke(const std::string& red, TObradjivac obradjivac) {
     CekajKonekciju();
+    // A stopped client takes no requests: they stay queued for the next run.
+    if (Zaustavljen()) return;
     const std::shared_ptr<DllWrapper> wrapper = Wrapper();
     if (!wrapper) return;
     wrapper->PostaviObradjivac(std::move(obradjivac));
@@ -111,6 +113,9 @@ void TZec::CitajPoruke(const std::string& red, TObradjivac obradjivac) {
 
 void TZec::NaPoruci(char** imena, char** vrednosti, intptr_t isporuka, int tag) {
     zec::UPovratnomPozivu("NaPoruci", [&] {
+        // Delivered as the client stops: left unacknowledged, the broker queues it again
+        // once the connection closes.
+        if (Zaustavljen()) return;
         TMapaZaglavlja zaglavlja;
         for (int i = 0; imena != nullptr && imena[i] != nullptr; ++i) zaglavlja[imena[i]] = vrednosti[i];
         const std::shared_ptr<DllWrapper> wrapper = Wrapper();

@@ -1,13 +1,16 @@
 // The broker client against the real RabbitMQ when a connection attempt breaks off
 // before it connects: settings missing or half written, the bridge missing, or the
 // identity unreadable while the database is down. Once mended, the client connects,
-// consumes the queue it declared, and an operator's request is answered.
+// consumes the queue it declared, and an operator's request is answered. And a stop
+// that comes while the connection is being made: the connection made after it never
+// consumes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -18,6 +21,7 @@
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/zec.h"
 #include "support/amqp_client.h"
+#include "support/datamodules/prosledjivac.h"
 #include "support/env_setting.h"
 #include "support/rabbit_node.h"
 #include "support/services.h"
@@ -252,6 +256,45 @@ TEST_F(IdentitetPokusaja, AnIdentityUnreadableAtFirstIsReadAgainAndItsQueueIsCon
     // One connection, kept: the queue consumed is the one declared.
     EXPECT_EQ(Log().CountEnding("Konektovan na RabbitMQ"), 1) << Zapis();
     EXPECT_TRUE(TZec::Konektovan());
+}
+
+// The shop's broker behind a port that holds the handshake until the test lets it go.
+class SporBroker : public PokusajZeca {
+protected:
+    SporBroker() {
+        prodavnica.Config().Set("zec", "port", std::to_string(prolaz.Port()));
+        prodavnica.WriteConfig();
+    }
+
+    sinhro_test::Prosledjivac prolaz{nalog.port};
+};
+
+// The program closes while the broker is slow to answer: the connection comes up only
+// after the stop, and a request delivered then would be acknowledged by a program that
+// no longer acts on it.
+TEST_F(SporBroker, AConnectionThatComesUpAfterTheStopNeverConsumes) {
+    AmqpClient operater = Operater();
+    operater.DeclareQueue(Red(), true);  // left by an earlier run
+    prolaz.Zamrzni();
+    auto pokretanje = std::async(std::launch::async, [] { PokreniDrelmo(); });
+    // Past the last check before the connection is made.
+    ASSERT_TRUE(SacekajLiniju("Krece konekcija.", 0, 20s)) << Zapis();
+    ZaustaviDrelmo();
+    prolaz.Odmrzni();
+    pokretanje.get();
+
+    // Long enough for a connection made after the stop to declare the queue and consume it.
+    EXPECT_FALSE(Sacekaj([&] { return operater.Consumers(Red()) != 0; }, 5s)) << "consumed after the stop\n"
+                                                                              << Zapis();
+    const std::string odgovori = operater.ReplyQueue();
+    operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}});
+    EXPECT_TRUE(Sacekaj([&] { return operater.ReadyMessages(Red()) == 1; }, 10s))
+        << "a request sent after the stop was taken";
+    EXPECT_FALSE(operater.Next(2s, [&](const AmqpMessage& m) { return m.routingKey == odgovori; }));
+    EXPECT_EQ(operater.ReadyMessages(Red()), 1) << "the request stays queued for the next run";
+    EXPECT_FALSE(TZec::Konektovan());
+    const std::shared_ptr<DllWrapper> wrapper = TZec::Wrapper();
+    EXPECT_FALSE(wrapper && wrapper->GetSocketStatus()) << "the connection made after the stop is left open";
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ void Prosledjivac::Zamrzni() {
     (void)!write(stop_[1], &znak, 1);
 }
 
+void Prosledjivac::Odmrzni() {
+    const char znak = 'o';
+    (void)!write(stop_[1], &znak, 1);
+}
+
 void Prosledjivac::Zaustavi() {
     if (!nit_.joinable()) return;
     const char znak = 'x';
@@ -82,8 +87,8 @@ void Prosledjivac::Radi() {
         if (poll(cekanje.data(), cekanje.size(), -1) < 0) continue;
         if (cekanje[0].revents != 0) {
             char znak = 'x';
-            if (read(stop_[0], &znak, 1) == 1 && znak == 'z') {
-                zamrznut = true;
+            if (read(stop_[0], &znak, 1) == 1 && (znak == 'z' || znak == 'o')) {
+                zamrznut = znak == 'z';
                 continue;
             }
             break;

@@ -2,7 +2,7 @@
 // A loopback port that passes every connection on to another loopback port, until it
 // is stopped; from then on the port refuses connections. It stands for a central
 // database server that answered when the program started and went away later, or, frozen,
-// for one that stopped answering.
+// for one that stopped answering, or, frozen and thawed, for a server slow to answer.
 #include <thread>
 #include <vector>
 
@@ -21,6 +21,8 @@ public:
     // From now on nothing passes either way and no new connection is answered, while
     // every connection stays open: a server, or the path to it, that stopped answering.
     void Zamrzni();
+    // Passes again what waited meanwhile, and what comes from now on.
+    void Odmrzni();
 
 private:
     void Radi();

@@ -9,15 +9,15 @@
 
 namespace glavna_test {
 
-void ModuliZapis::Zadrzi() {
+void ModuliZapis::Zadrzi(const std::string& posao) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    zadrzan_ = true;
+    zadrzani_.insert(posao);
 }
 
 void ModuliZapis::Pusti() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        zadrzan_ = false;
+        zadrzani_.clear();
     }
     pusten_.notify_all();
 }
@@ -43,16 +43,17 @@ int ModuliZapis::Broj(const std::string& poziv) const {
     return static_cast<int>(std::count(pozivi.begin(), pozivi.end(), poziv));
 }
 
-void ModuliZapis::Posao(const std::string& ime, bool cekajPustanje) {
+void ModuliZapis::Posao(const std::string& ime, bool bezPauze) {
     const int sada = ++uToku_;
     int prethodno = najvise_.load();
     while (sada > prethodno && !najvise_.compare_exchange_weak(prethodno, sada)) {
     }
     Zapisi(ime);
-    if (cekajPustanje) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        pusten_.wait(lock, [this] { return !zadrzan_; });
-    } else {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (zadrzani_.count(ime) != 0) {
+        pusten_.wait(lock, [&] { return zadrzani_.count(ime) == 0; });
+    } else if (!bezPauze) {
+        lock.unlock();
         // Long enough for an overlapping job to show.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

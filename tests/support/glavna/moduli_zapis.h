@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ public:
     // What the broker client's start does after it is recorded (and after the real start).
     std::function<void()> pokretanjeZeca = [] {};
 
-    // While held, the replication pass waits until Pusti().
-    void Zadrzi();
+    // While held, the job of that name (the replication pass unless named) waits until Pusti().
+    void Zadrzi(const std::string& posao = "NovaSinhro");
     void Pusti();
 
     std::vector<std::string> Pozivi() const;
@@ -67,13 +68,13 @@ public:
     void ZaustaviDrelmo() override;
 
 private:
-    // A job of the shared modules: counted while it runs.
-    void Posao(const std::string& ime, bool cekajPustanje = false);
+    // A job of the shared modules: counted while it runs, held while its name is.
+    void Posao(const std::string& ime, bool bezPauze = false);
     void Zapisi(const std::string& ime);
 
     mutable std::mutex mutex_;
     std::condition_variable pusten_;
-    bool zadrzan_ = false;
+    std::set<std::string> zadrzani_;
     std::vector<std::pair<std::string, Vreme>> pozivi_;
     std::atomic<int> uToku_{0};
     std::atomic<int> najvise_{0};
