@@ -48,6 +48,23 @@ protected:
     std::vector<std::string> Racuni() const {
         return Kolona("SELECT GUID_SLANJA || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 500 ORDER BY IDZ");
     }
+    // The log's rows and the receipts as a table of cases (dnevnik, racun) expects them.
+    template <typename Slucajevi>
+    void OcekujIshode(const Slucajevi& slucajevi) const {
+        std::vector<std::string> dnevnik, racuni;
+        for (const auto& s : slucajevi) {
+            dnevnik.push_back(s.dnevnik);
+            racuni.push_back(s.racun);
+        }
+        EXPECT_EQ(Dnevnik(), dnevnik);
+        EXPECT_EQ(Racuni(), racuni);
+    }
+    // The GUIDs deleted at the service, sorted.
+    std::vector<std::string> Obrisani() {
+        auto obrisani = Servis().State().DeletedGuids();
+        std::sort(obrisani.begin(), obrisani.end());
+        return obrisani;
+    }
     bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
         const auto linije = const_cast<PaketiTest*>(this)->O().Log().Texts(oznaka);
         return std::find(linije.begin(), linije.end(), tekst) != linije.end();
@@ -106,16 +123,8 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
-    std::vector<std::string> dnevnik, racuni;
-    for (const auto& s : slucajevi) {
-        dnevnik.push_back(s.dnevnik);
-        racuni.push_back(s.racun);
-    }
-    EXPECT_EQ(Dnevnik(), dnevnik);
-    EXPECT_EQ(Racuni(), racuni);
-    auto obrisani = Servis().State().DeletedGuids();
-    std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"BROJ", "GRESKA-SERVERA", "NP-DALEKO", "NP-NISTA", "PAZAR-TEKST",
+    OcekujIshode(slucajevi);
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"BROJ", "GRESKA-SERVERA", "NP-DALEKO", "NP-NISTA", "PAZAR-TEKST",
                                                   "RAZLIKA", "SITNO"}));
     for (const char* linija : {
              "Provera prodaje pocinje",
@@ -171,16 +180,8 @@ TEST_F(PaketiTest, ANotArrivedBatchSettlesOnlyWhenTheCentreHoldsItsReceipts) {
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
-    std::vector<std::string> dnevnik, racuni;
-    for (const auto& s : slucajevi) {
-        dnevnik.push_back(s.dnevnik);
-        racuni.push_back(s.racun);
-    }
-    EXPECT_EQ(Dnevnik(), dnevnik);
-    EXPECT_EQ(Racuni(), racuni);
-    auto obrisani = Servis().State().DeletedGuids();
-    std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"DESET-BEZ-PLACANJA", "NULA"}));
+    OcekujIshode(slucajevi);
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"DESET-BEZ-PLACANJA", "NULA"}));
 }
 
 // Six hours after its start, by the server's clock, a batch still waiting keeps its day
@@ -237,9 +238,7 @@ TEST_F(PaketiTest, PastSixHoursANamedBatchWaitsAndOneNeverAnsweredForIsWithdrawn
         EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
         EXPECT_EQ(Dnevnik(), dnevnik);
         EXPECT_EQ(naziviIzLinija(oznaka), linije);
-        auto obrisani = Servis().State().DeletedGuids();
-        std::sort(obrisani.begin(), obrisani.end());
-        EXPECT_EQ(obrisani, (std::vector<std::string>{"BEZ-POCETKA", "CUTI", "NP"}));
+        EXPECT_EQ(Obrisani(), (std::vector<std::string>{"BEZ-POCETKA", "CUTI", "NP"}));
     }
     EXPECT_EQ(Racuni(), (std::vector<std::string>{"POTVRDJEN P", "RADI P", "U-REDU P", "BEZ-STATUSA P", "CUTI N",
                                                   "NP N", "PET-SATI P", "BEZ-POCETKA N"}));
@@ -308,9 +307,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
                                         "STARI-PARKIRAN 1199"}));
     EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "TRECI-POSLAT D", "STARI N", "SVEZ P",
                                                   "STARI-PARKIRAN N"}));
-    auto obrisani = Servis().State().DeletedGuids();
-    std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
     std::vector<std::string> previse;
     for (const std::string& l : O().Log().Texts(oznaka))
         if (l.rfind("Datum ima previse pokusaja: ", 0) == 0) previse.push_back(l.substr(l.rfind(' ') + 1));
