@@ -97,8 +97,8 @@ inline constexpr const char* kSifreZaTLokaciju =
     "      (O.SIFRA_MAGACINA = :SM or :SM = -1)";
 
 // The day and warehouse of a batch name the receipts that its confirmation marks sent.
-// preko_roka: the batch started more than six hours ago by the server's clock (or when,
-// is unknown), as long as a batch left open (-1) waits before the clean-up withdraws it.
+// preko_roka is 1 when the batch started more than six hours ago by the server's clock,
+// or its start is unknown: as long as a batch left open (-1) waits for the clean-up.
 inline constexpr const char* kPotvrde =
     "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos, fd.datum, fd.sifra_magacina, "
     "iif(fd.VREME_POCETKA is null or fd.VREME_POCETKA < dateadd(hour, -6, current_timestamp), 1, 0) "
@@ -116,12 +116,12 @@ inline constexpr const char* kPokusaji =
     "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA >= 300 and fd.datum = :datum";
 
-// A withdrawn batch's receipts are sent again as a new one.
 // A parked batch whose receipts were marked sent stays at the service (parameter guid).
 inline constexpr const char* kPoslatiRacuni =
     "SELECT COUNT(*) as poslato FROM mp_fisk_z z\r\n"
     "WHERE z.guid_slanja = :guid and z.poslatouknjigovodstvo = 'D'";
 
+// A withdrawn batch's receipts are sent again as a new one.
 inline constexpr const char* kVratiNeposlate =
     "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'N' WHERE fisk.guid_slanja = :GUID";
 
