@@ -79,6 +79,11 @@ std::vector<std::string> CentralState::DeletedGuids() const {
     return deleted_;
 }
 
+std::vector<std::string> CentralState::HeldGuids() const {
+    std::lock_guard lock(mutex_);
+    return {held_.begin(), held_.end()};
+}
+
 namespace {
 
 // The GUID's own entry, else the one for every GUID ("*"), else none.

@@ -39,6 +39,8 @@ public:
     void Clear();
 
     std::vector<std::string> DeletedGuids() const;
+    // The GUIDs it holds now, in order.
+    std::vector<std::string> HeldGuids() const;
 
     // The reply body for a request; nullopt when the body is not the JSON the path takes.
     std::optional<std::string> Answer(const std::string& path, const std::string& body);

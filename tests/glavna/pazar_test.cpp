@@ -3,9 +3,15 @@
 // once, whatever becomes of the reply, and an error that ends the step is named.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +24,7 @@
 #include "platform/task_pool.h"
 #include "services/globalne_vrednosti.h"
 #include "support/datamodules/prodaja.h"
+#include "support/env_setting.h"
 #include "support/glavna/dan_prodaje.h"
 #include "support/glavna/prozor_zapis.h"
 
@@ -49,9 +56,20 @@ protected:
                       "SELECT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG = 301");
     }
     // The service takes the batch in with the receipt's takings: its confirmation.
-    void Prihvati(const std::string& guid) {
+    void Prihvati(const std::string& guid, const char* pazar = "15.00") {
         Servis().State().SetVerdict(guid, R"("")");
-        Servis().State().SetTotal(guid, "15.00");
+        Servis().State().SetTotal(guid, pazar);
+    }
+    // The batches the service holds now.
+    std::vector<std::string> Drzi() { return Servis().State().HeldGuids(); }
+    // Where in the requests the service received the request of that path for the batch
+    // is; -1 when there is none.
+    int Mesto(const std::string& putanja, const std::string& guid) {
+        const auto zahtevi = Servis().Requests();
+        for (std::size_t i = 0; i < zahtevi.size(); ++i)
+            if (zahtevi[i].path == putanja && zahtevi[i].body.find(guid) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
     }
     // Level-3 lines from the mark on.
     std::vector<std::string> Kriticne(std::size_t oznaka) {
@@ -141,6 +159,80 @@ TEST_F(PazarTest, ADayTheServiceRefusedIsSentAgainInTheNextRun) {
     EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
 }
 
+// A day whose receipts net to 0 (here one of no value) has the same central takings as
+// a day the centre never received.
+constexpr const char* kDanBezVrednosti =
+    "UPDATE MP_FISK_Z SET KES = 0, IZNOS = 0 WHERE IDZ = 301;"
+    "UPDATE JQ_OBRACUN SET IZNOS = 0, CENA = 0 WHERE IDZG = 301;";
+
+// Refused, the batch never reached the centre: the next run learns it did not arrive
+// ("NP" and no receipt of it in the central database), withdraws it and sends the day
+// again, which the service then holds once and confirms.
+TEST_F(PazarTest, AZeroTotalDayTheServiceNeverReceivedIsSentAgainAndHeldOnce) {
+    Lokalno(kDanBezVrednosti);
+    Servis().SetReply("/sinhro/insert", fakes::Reply::With(500, "{}"));
+    Prodaja();
+    Servis().ClearReply("/sinhro/insert");
+    ASSERT_EQ(Paketi().size(), 1u);
+    EXPECT_EQ(Drzi(), std::vector<std::string>{});
+
+    Prodaja();
+    const auto poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 2u) << "the day was taken for sent; receipt and lines: "
+                                  << ::testing::PrintToString(Stanja());
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"351", "2"}));
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[1]});
+
+    Prihvati(poslati[1], "0");
+    Prodaja();
+    Prodaja();
+    EXPECT_EQ(Paketi(), poslati);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"351", "0"}));
+    EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[1]});
+}
+
+// The reply was lost and the service's list does not have the batch ("NP"), but the
+// central database holds its receipt: the batch settles at 0 and the day is sent.
+TEST_F(PazarTest, AZeroTotalDayTheCentreHoldsSettlesAtZeroWithItsReceiptsSent) {
+    Lokalno(kDanBezVrednosti);
+    Servis().SetReply("/sinhro/insert", fakes::Reply::Drop());
+    Prodaja();
+    Servis().ClearReply("/sinhro/insert");
+    ASSERT_EQ(Paketi().size(), 1u);
+    const std::string guid = Paketi()[0];
+    Servis().State().SetVerdict(guid, R"("NP")");
+    O().Central().RunSql("INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (1, '" + guid + "');\nCOMMIT;");
+
+    PotvrdjenJednom(guid);
+    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>{});
+}
+
+// A batch the service took in whose reply was lost, and which the service then reports
+// with an error, is withdrawn run after run; from the day's fourth try it is parked with
+// its receipts unsent, and deleted at the service before its day goes again: the service
+// never holds the day twice.
+TEST_F(PazarTest, AParkedBatchWhoseReceiptsAreNotSentIsDeletedBeforeItsDayGoesAgain) {
+    Servis().SetReply("/sinhro/insert", fakes::Reply::Drop());
+    Servis().State().SetVerdict("*", R"("Duplikat")");
+    Servis().State().SetTotal("*", "15.00");
+    const std::size_t oznaka = O().Log().Mark();
+    for (int pokusaj = 1; pokusaj <= 6; ++pokusaj) {
+        Prodaja();
+        EXPECT_EQ(Drzi().size(), 1u) << "after run " << pokusaj << ": " << ::testing::PrintToString(Drzi());
+    }
+    const auto poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 6u);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"353", "353", "353", "1153", "1153", "2"}));
+    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.end() - 1));
+    for (std::size_t i = 0; i + 1 < poslati.size(); ++i)
+        EXPECT_LT(Mesto("/sinhro/brisiPazar", poslati[i]), Mesto("/sinhro/insert", poslati[i + 1])) << i;
+    std::vector<std::string> parkirani;
+    for (const auto& l : Kriticne(oznaka))
+        if (l.rfind("Datum ima previse pokusaja: ", 0) == 0) parkirani.push_back(l.substr(l.rfind(' ') + 1));
+    EXPECT_EQ(parkirani, (std::vector<std::string>{poslati[3], poslati[4]}));
+}
+
 // The service took the day, but the shop could not mark it sent: the upload fails with a
 // line naming the batch, and the batch waits for its confirmation, which marks the
 // receipts once the database lets it; the day is not sent again meanwhile.
@@ -171,6 +263,125 @@ TEST_F(PazarTest, ASentDayThatCannotBeMarkedFailsAndIsNotSentAgain) {
     OdbijOznakuPoslat(false);
     PotvrdjenJednom(guid);
 }
+
+// Why a batch still waits for its confirmation six hours after it started.
+enum class Razlog {
+    NeOznacen,  // confirmed, but the local database refuses to mark its receipts sent
+    URadu,      // the service keeps answering "START"
+    Cuti,       // the service holds it, but never answers for it
+};
+
+struct PrekoRoka {
+    const char* naziv;
+    Razlog razlog;
+    int pomakSati;  // of the program's clock against the server's
+};
+
+void PrintTo(const PrekoRoka& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class PrekoRokaTest : public PazarTest, public ::testing::WithParamInterface<PrekoRoka> {
+protected:
+    void SetUp() override {
+        PazarTest::SetUp();
+        if (GetParam().pomakSati != 0) PomeriSat(GetParam().pomakSati);
+    }
+    void TearDown() override {
+        PazarTest::TearDown();
+        zona_.reset();
+        tzset();
+    }
+
+    // The program's clock set that many hours from the server's, through its time zone,
+    // as a shop computer with a wrong clock or zone has it.
+    void PomeriSat(int sati) {
+        const long serverMinuta = std::stol(Vrednost(
+            "SELECT DATEDIFF(MINUTE FROM TIMESTAMP '1970-01-01 00:00' TO CURRENT_TIMESTAMP) FROM RDB$DATABASE"));
+        const long istocno = (serverMinuta - static_cast<long>(std::time(nullptr) / 60)) + sati * 60L;
+        const long zapadno = -istocno;
+        char zona[32];
+        std::snprintf(zona, sizeof zona, "KOL%c%02ld:%02ld", zapadno < 0 ? '-' : '+', std::labs(zapadno) / 60,
+                      std::labs(zapadno) % 60);
+        zona_.emplace("TZ", zona);
+        tzset();
+    }
+    // The batch's day as the log writes it.
+    std::string DatumPaketa() const {
+        const auto delovi = Kolona("SELECT EXTRACT(YEAR FROM DATUM) || ' ' || EXTRACT(MONTH FROM DATUM) || ' ' || "
+                                   "EXTRACT(DAY FROM DATUM) FROM FISKALNA_DNEVNIK_SLANJA ORDER BY ID ROWS 1");
+        int godina = 0, mesec = 0, dan = 0;
+        std::sscanf(delovi.at(0).c_str(), "%d %d %d", &godina, &mesec, &dan);
+        return platform::DateToStr(platform::DateTime::EncodeDate(godina, mesec, dan));
+    }
+
+private:
+    std::optional<test_support::EnvSetting> zona_;
+};
+
+// Past six hours a batch the service names keeps its day, with one line a run that names
+// it, until the service's word settles it; one the service never answers for is deleted
+// at the service before its day goes again, once. The program's clock has no say: a
+// batch's start is the server's time.
+TEST_P(PrekoRokaTest, ABatchWaitingPastSixHoursKeepsItsDayUntilTheServiceSettlesIt) {
+    const Razlog razlog = GetParam().razlog;
+    if (razlog == Razlog::NeOznacen) OdbijOznakuPoslat(true);
+    else Servis().SetReply("/sinhro/insert", fakes::Reply::Drop());
+    Prodaja();
+    Servis().ClearReply("/sinhro/insert");
+    ASSERT_EQ(Paketi().size(), 1u);
+    const std::string guid = Paketi()[0];
+    EXPECT_EQ(Kolona("SELECT IIF(ABS(DATEDIFF(MINUTE FROM VREME_POCETKA TO CURRENT_TIMESTAMP)) < 5, 'server', "
+                     "VREME_POCETKA) FROM FISKALNA_DNEVNIK_SLANJA"),
+              std::vector<std::string>{"server"});
+    if (razlog == Razlog::NeOznacen) Prihvati(guid);
+    if (razlog == Razlog::URadu) Servis().State().SetVerdict(guid, R"("START")");
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-7 HOUR TO CURRENT_TIMESTAMP);");
+    const std::string linija =
+        "Paket ceka potvrdu duze od 6 sati, dan se ne salje ponovo: " + DatumPaketa() + " GUID: " + guid;
+
+    for (int pokusaj = 1; pokusaj <= 3; ++pokusaj) {
+        SCOPED_TRACE("run " + std::to_string(pokusaj));
+        const std::size_t oznaka = O().Log().Mark();
+        Prodaja();
+        const auto linije = Kriticne(oznaka);
+        const auto brojLinija = std::count(linije.begin(), linije.end(), linija);
+        if (razlog != Razlog::Cuti) {
+            EXPECT_EQ(Paketi(), std::vector<std::string>{guid}) << "the day went again while its batch waited";
+            EXPECT_EQ(Dnevnik(), std::vector<std::string>{"2"});
+            EXPECT_EQ(brojLinija, 1) << ::testing::PrintToString(linije);
+            continue;
+        }
+        EXPECT_EQ(brojLinija, 0);
+        const auto poslati = Paketi();
+        ASSERT_EQ(poslati.size(), 2u);
+        EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"351", "2"}));
+        EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>{guid});
+        EXPECT_LT(Mesto("/sinhro/brisiPazar", guid), Mesto("/sinhro/insert", poslati[1]));
+        EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[1]});
+    }
+
+    if (razlog == Razlog::Cuti) {
+        const std::string novi = Paketi()[1];
+        Prihvati(novi);
+        Prodaja();
+        EXPECT_EQ(Paketi(), (std::vector<std::string>{guid, novi}));
+        EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"351", "0"}));
+        EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
+        return;
+    }
+    if (razlog == Razlog::NeOznacen) OdbijOznakuPoslat(false);
+    Prihvati(guid);
+    PotvrdjenJednom(guid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Razlozi, PrekoRokaTest,
+    ::testing::Values(PrekoRoka{"NotMarked", Razlog::NeOznacen, 0}, PrekoRoka{"Working", Razlog::URadu, 0},
+                      PrekoRoka{"NeverAnswered", Razlog::Cuti, 0},
+                      PrekoRoka{"NotMarkedClockBehind", Razlog::NeOznacen, -6},
+                      PrekoRoka{"WorkingClockBehind", Razlog::URadu, -6},
+                      PrekoRoka{"NeverAnsweredClockBehind", Razlog::Cuti, -6},
+                      PrekoRoka{"NeverAnsweredClockAhead", Razlog::Cuti, 6}),
+    [](const ::testing::TestParamInfo<PrekoRoka>& slucaj) { return slucaj.param.naziv; });
 
 // An error that leaves the day's upload ends the step with one level-3 line that says
 // what went wrong.

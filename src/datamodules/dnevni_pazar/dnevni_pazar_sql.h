@@ -15,6 +15,8 @@ inline constexpr const char* kNefiskalizovani =
 
 inline constexpr const char* kNoviId = "EXECUTE PROCEDURE SP_GEN_F_DNEVNIK_SLANJA_";
 
+inline constexpr const char* kVremeServera = "select current_timestamp from rdb$database";
+
 inline constexpr const char* kDnevnikSlanja =
     "select F.DATUM,\r\n"
     "       F.SIFRA_MAGACINA,\r\n"

@@ -3,9 +3,11 @@
 
 #include "datamodules/data_module1/data_module1.h"
 #include "datamodules/dnevni_pazar/dnevni_pazar.h"
+#include "datamodules/dnevni_pazar/dnevni_pazar_sql.h"
 #include "datamodules/osnovni/osnovni.h"
 #include "datamodules/primeni_izmene.h"
 #include "datamodules/zapis.h"
+#include "db/statement.h"
 #include "platform/exception.h"
 
 namespace {
@@ -23,6 +25,16 @@ db::DataSet& OtvoriRed(THelper& helper, DirectQuery& upit, int id) {
 // A change the database refuses is a failure: no key of a row that does not exist.
 void Primeni(db::DataSet& red) {
     if (const auto razlog = PrimeniBezGreske(red)) throw platform::DatabaseError(*razlog);
+}
+
+// The server's clock: the age of a batch is judged against it, whatever the shop's
+// own clock says.
+platform::DateTime VremeServera(db::Connection& veza) {
+    db::Statement sada(veza, dnevni_pazar_sql::kVremeServera);
+    sada.Open();
+    const platform::DateTime vreme = sada.Field(0).AsDateTime();
+    sada.Close();
+    return vreme;
 }
 
 void Oslobodi(DirectQuery& upit) {
@@ -44,10 +56,11 @@ int TDM_dnevni_pazarAPI::OtvoriDnevnikSlanja(int sifraMagacina, platform::DateTi
         const int id = insDnevniSlanja.FieldByName("ID").AsInteger();
         if (!DM_osnovni) throw platform::Exception("Osnovni modul ne postoji");
         db::DataSet& red = OtvoriRed(*Helper, fdDnevnikSlanja, id);
+        const platform::DateTime pocetak = VremeServera(fdDnevnikSlanja.Connection());
         red.Append();
         red.FieldByName("ID").SetAsInteger(id);
         red.FieldByName("SIFRA_RADNIKA").SetAsInteger(TekuciRadnik());
-        red.FieldByName("VREME_POCETKA").SetAsDateTime(platform::DateTime::Now());
+        red.FieldByName("VREME_POCETKA").SetAsDateTime(pocetak);
         red.FieldByName("GRESKA").SetAsInteger(2);
         red.FieldByName("SIFRA_MAGACINA").SetAsInteger(sifraMagacina);
         red.FieldByName("DATUM").SetAsDateTime(dan);

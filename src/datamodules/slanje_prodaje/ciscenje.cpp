@@ -1,8 +1,9 @@
 // The clean-up of failed batches: each is deleted at the service and withdrawn in the
 // sending log; its receipts go back to unsent, unless its day had too many tries, when
-// the batch is parked with its receipts as they were. A parked batch stays at the
-// service: its receipts may be marked sent, and the centre would lose a day that the
-// shop never offers again; its line names it for the operator who reconciles them.
+// the batch is parked with its receipts as they were. A parked batch whose receipts are
+// marked sent stays at the service, as the centre would lose a day that the shop never
+// offers again; one whose receipts are not is deleted there, as its day goes again as a
+// new batch. Its line names it for the operator who reconciles them.
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
@@ -34,10 +35,11 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
             cdsGreske.Post();
         }
         const int greska = cdsGreske.FieldByName("greska").AsInteger();
-        if (greska >= kParkirano) continue;
+        if (greska >= kParkirano && PoslatiRacuni(guid)) continue;
 
         // A failed delete stops the run: the service must never hold a batch twice.
         restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
+        if (greska >= kParkirano) continue;
         cdsGreske.Edit();
         cdsGreske.FieldByName("greska").SetAsInteger(greska == -1 ? 300 : greska + 200);
         cdsGreske.Post();
@@ -48,4 +50,11 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
     }
 
     return PrimeniDnevnik(cdsGreske);
+}
+
+bool Tdm_slanje_prodajeAPI::PoslatiRacuni(const std::string& guid) {
+    cdsPoslatiRacuni.Close();
+    cdsPoslatiRacuni.ParamByName("guid").SetAsString(guid);
+    cdsPoslatiRacuni.Open();
+    return cdsPoslatiRacuni.FieldByName("poslato").AsInteger() > 0;
 }

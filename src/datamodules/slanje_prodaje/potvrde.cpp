@@ -1,5 +1,8 @@
 // The confirmation of the batches sent before: the service's status of each batch that
 // waits at GRESKA 2, and the outcome written back into the sending log in one apply.
+#include <set>
+#include <string>
+
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/zapis.h"
 #include "restapi/adresa_servisa.h"
@@ -11,6 +14,7 @@ namespace {
 
 // The tolerance of the second check: the central payments may differ by rounding.
 constexpr Iznos kTolerancija = Iznos::IzDesetHiljaditih(1000);
+constexpr int kNijeStigao = 151;  // withdrawn by the clean-up and sent again
 
 Iznos Apsolutno(Iznos iznos) { return iznos < Iznos() ? -iznos : iznos; }
 
@@ -37,7 +41,8 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
         Loguj("Neuspeh pri slanju racuna za proveru na Pelorin API.", Critical);
         return true;
     }
-    if (odgovor.DajVrednost().Empty()) return true;
+    std::set<std::string> imenovani;
+    for (const json::Member& clan : odgovor.DajVrednost().Members()) imenovani.insert(clan.name);
 
     restapi::ProcitajStatuse(odgovor.DajVrednost(), [&](const std::string& guid, const std::string& status) {
         if (!cdsPotvrde.Locate("GUID_SLANJA", db::Value::Text(guid))) return;
@@ -62,8 +67,30 @@ bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
             Loguj("GUID: " + guid + " neuspeh na cdsPotvrde->Post()", Critical);
         }
     });
+    ProveriRok(imenovani);
 
     return PrimeniDnevnik(cdsPotvrde);
+}
+
+// A batch the service named may be held by it: sending its day again would give the
+// centre the day twice, so only the service's word settles it. One it never answered
+// for is withdrawn at the service before its day can go again.
+void Tdm_slanje_prodajeAPI::ProveriRok(const std::set<std::string>& imenovani) {
+    for (cdsPotvrde.First(); !cdsPotvrde.Eof(); cdsPotvrde.Next()) {
+        if (cdsPotvrde.FieldByName("GRESKA").AsInteger() != 2 || cdsPotvrde.FieldByName("PREKO_ROKA").AsInteger() == 0)
+            continue;
+        const std::string guid = cdsPotvrde.FieldByName("GUID_SLANJA").AsString();
+        if (imenovani.contains(guid)) {
+            Loguj("Paket ceka potvrdu duze od 6 sati, dan se ne salje ponovo: " +
+                       platform::DateToStr(cdsPotvrde.FieldByName("DATUM").AsDateTime()) + " GUID: " + guid,
+                   Critical);
+            continue;
+        }
+        Loguj("GUID: " + guid + " nije stigao do servera", Critical);
+        cdsPotvrde.Edit();
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(kNijeStigao);
+        cdsPotvrde.Post();
+    }
 }
 
 bool Tdm_slanje_prodajeAPI::PrimeniDnevnik(db::DataSet& skup) {
@@ -88,18 +115,22 @@ bool Tdm_slanje_prodajeAPI::OznaciPotvrdjen(const std::string& guid) {
     return false;
 }
 
+// A batch the centre never received also sums to 0 there: only its receipts under the
+// GUID show that the centre holds it, so that a day whose receipts net to 0 is not taken
+// for sent.
 void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {
     cdsDrugaProvera.Close();
     cdsDrugaProvera.ParamByName("guid").SetAsString(guid);
     cdsDrugaProvera.Open();
+    const bool drzi = cdsDrugaProvera.FieldByName("BROJ").AsInteger() > 0;
     const Iznos centralno = Iznos::Iz(cdsDrugaProvera.FieldByName("IZNOS").GetValue());
     const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
-    if (Apsolutno(lokalno - centralno) <= kTolerancija) {
+    if (drzi && Apsolutno(lokalno - centralno) <= kTolerancija) {
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(0);
         Loguj("GUID: " + guid + " je iz druge provere prosao na server.", Info);
     } else {
         Loguj("GUID: " + guid + " nije stigao do servera", Critical);
-        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(151);
+        cdsPotvrde.FieldByName("GRESKA").SetAsInteger(kNijeStigao);
     }
 }
 

@@ -40,6 +40,7 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
       cdsRazuniZaSlanjeTotal(Lokalna(), "cdsRazuniZaSlanjeTotal"),
       cdsGreske(Lokalna(), "cdsGreske"),
       cdsPokusaji(Lokalna(), "cdsPokusaji"),
+      cdsPoslatiRacuni(Lokalna(), "cdsPoslatiRacuni"),
       sqlPoslatoStavke(Lokalna(), slanje_prodaje_sql::kPoslatoStavke),
       sqlPoslatoZaglavlje(Lokalna(), slanje_prodaje_sql::kPoslatoZaglavlje),
       cdsDrugaProvera(GlobalneKonekcije().SC.Connection(), "cdsDrugaProvera"),
@@ -58,6 +59,7 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
                      {cdsRazuniZaSlanjeTotal, sql::kRazuniZaSlanjeTotal.c_str()},
                      {cdsGreske, sql::kGreske},
                      {cdsPokusaji, sql::kPokusaji},
+                     {cdsPoslatiRacuni, sql::kPoslatiRacuni},
                      {cdsDrugaProvera, sql::kDrugaProvera}});
     // The confirmation writes its outcome back by the batch's GUID alone.
     cdsPotvrde.SetTableName("FISKALNA_DNEVNIK_SLANJA");

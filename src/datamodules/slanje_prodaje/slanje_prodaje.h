@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "datamodules/daljinska/daljinska.h"
@@ -70,6 +71,7 @@ public:
     db::DataSet cdsRazuniZaSlanjeTotal;  // every day still to send (parameter dan)
     db::DataSet cdsGreske;               // failed batches
     db::DataSet cdsPokusaji;             // the tries of a day (:datum)
+    db::DataSet cdsPoslatiRacuni;        // the receipts of a batch marked sent (:guid)
     db::Statement sqlPoslatoStavke;      // a sent day's lines: 'P' to 'D'
     db::Statement sqlPoslatoZaglavlje;   // a sent day's receipts: 'P' to 'D'
     // On Konekcije->SC, the central database.
@@ -149,11 +151,16 @@ private:
     // The two halves of ProveriProdaju; each false when its apply raised (logged).
     bool PotvrdiPoslate(const std::string& adresa);
     bool OcistiNeuspele(const std::string& adresa);
+    // Whether any receipt of the batch is marked sent ('D').
+    bool PoslatiRacuni(const std::string& guid);
     // The outcome of one batch of the confirmation in its row of cdsPotvrde (being
     // edited): the second check in the central database for "NP", the service's
     // takings for the other statuses; false when the service could not be asked for
     // them, so that the row stays as it was.
     void DrugaProvera(const std::string& guid);
+    // Past the bound a batch still waiting either keeps its day, with a line each run,
+    // when the reply named it, or goes as one that did not arrive when it left it out.
+    void ProveriRok(const std::set<std::string>& imenovani);
     // A batch the row now confirms (0) gets its receipts and lines still in 'P' marked
     // sent; false, logged, when they could not be, so that the row stays waiting.
     bool OznaciPotvrdjen(const std::string& guid);

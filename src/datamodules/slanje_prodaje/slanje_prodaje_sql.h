@@ -73,16 +73,15 @@ inline constexpr const char* kDaniZaSlanje =
     ") AS subquery\r\n";
 inline constexpr const char* kRedosledDana = "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
 
-// A day and warehouse whose batch waits for its confirmation may be held by the service
-// already: it is not sent again until the confirmation and the clean-up settle that
-// batch. A batch the service never names stops its day for six hours at most, as long
-// as a batch left open (-1) waits before the clean-up withdraws it.
+// A day and warehouse whose batch waits for its confirmation (2) or for its withdrawal
+// (100 to 299) may be held by the service already: it is not chosen until the
+// confirmation and the clean-up settle that batch. Time alone never frees a day: the
+// confirmation withdraws a batch the service never answered for.
 inline constexpr const char* kBezPaketaNaCekanju =
     "WHERE NOT EXISTS (SELECT 1 FROM fiskalna_dnevnik_slanja ceka\r\n"
-    "                  WHERE ceka.GRESKA = 2 AND\r\n"
+    "                  WHERE (ceka.GRESKA = 2 OR ceka.GRESKA BETWEEN 100 AND 299) AND\r\n"
     "                        ceka.DATUM = subquery.DATUMDPO AND\r\n"
-    "                        ceka.SIFRA_MAGACINA = subquery.sifra_magacina AND\r\n"
-    "                        ceka.VREME_POCETKA > dateadd(hour, -6, current_timestamp))\r\n";
+    "                        ceka.SIFRA_MAGACINA = subquery.sifra_magacina)\r\n";
 
 inline const std::string kRazuniZaSlanje = std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") +
                                            kDaniZaSlanje + kBezPaketaNaCekanju + kRedosledDana;
@@ -98,8 +97,12 @@ inline constexpr const char* kSifreZaTLokaciju =
     "      (O.SIFRA_MAGACINA = :SM or :SM = -1)";
 
 // The day and warehouse of a batch name the receipts that its confirmation marks sent.
+// preko_roka is 1 when the batch started more than six hours ago by the server's clock,
+// or its start is unknown: as long as a batch left open (-1) waits for the clean-up.
 inline constexpr const char* kPotvrde =
-    "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos, fd.datum, fd.sifra_magacina "
+    "SELECT FIRST 100 fd.guid_slanja, fd.greska, fd.iznos, fd.server_iznos, fd.datum, fd.sifra_magacina, "
+    "iif(fd.VREME_POCETKA is null or fd.VREME_POCETKA < dateadd(hour, -6, current_timestamp), 1, 0) "
+    "as preko_roka "
     "FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA = 2";
 
@@ -113,13 +116,20 @@ inline constexpr const char* kPokusaji =
     "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA >= 300 and fd.datum = :datum";
 
+// A parked batch whose receipts were marked sent stays at the service (parameter guid).
+inline constexpr const char* kPoslatiRacuni =
+    "SELECT COUNT(*) as poslato FROM mp_fisk_z z\r\n"
+    "WHERE z.guid_slanja = :guid and z.poslatouknjigovodstvo = 'D'";
+
 // A withdrawn batch's receipts are sent again as a new one.
 inline constexpr const char* kVratiNeposlate =
     "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'N' WHERE fisk.guid_slanja = :GUID";
 
+// The central receipts of a batch (BROJ: whether the centre holds it at all, a
+// zero-value receipt having no payment) and their payments.
 inline constexpr const char* kDrugaProvera =
-    "select COALESCE(sum(P.IZNOS),0) as IZNOS from TBLNOVCANO N join TBLNOV_PLACANJE P on P.IDNOVCANO = "
-    "N.IDNOVCANO where N.GUID_SLANJA = :guid";
+    "select count(distinct N.IDNOVCANO) as BROJ, COALESCE(sum(P.IZNOS),0) as IZNOS from TBLNOVCANO N "
+    "left join TBLNOV_PLACANJE P on P.IDNOVCANO = N.IDNOVCANO where N.GUID_SLANJA = :guid";
 
 // The marking before a batch: the receipts of a fiscal document type that have no
 // invoice number and carry an amount stay out of it.

@@ -75,9 +75,9 @@ TEST_F(DaniTest, TheOldestDayGoesFirstAfterTheBatchesMarkedFourAndTodayOnlyPastT
 
 // A day and warehouse whose batch waits for its confirmation (2) may be held by the
 // service already: the day choice passes over it, new receipts of that day included,
-// for six hours from the batch's start; a batch the service never names blocks its day
-// no longer than that. Other warehouses of the same day go as usual.
-TEST_F(DaniTest, ADayWhoseBatchWaitsForItsConfirmationIsNotChosenForSixHours) {
+// however long ago the batch started; only the confirmation frees it. Other warehouses
+// of the same day go as usual.
+TEST_F(DaniTest, ADayWhoseBatchWaitsForItsConfirmationIsNotChosen) {
     Lokalno("DELETE FROM INVOICE; DELETE FROM JQ_OBRACUN; DELETE FROM MP_FISK_Z;"
             "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, VREME_POCETKA, GUID_SLANJA) "
             "VALUES (1, CURRENT_DATE - 6, 12, 2, CURRENT_TIMESTAMP - 0.2, 'PET-SATI');"
@@ -92,6 +92,11 @@ TEST_F(DaniTest, ADayWhoseBatchWaitsForItsConfirmationIsNotChosenForSixHours) {
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{"6/13/1"});
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ = 3;");
+    EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{});
+    // A batch waiting for its withdrawal holds its day too; a withdrawn one frees it.
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 152 WHERE ID = 2;");
+    EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{});
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 352 WHERE ID = 2;");
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{"5/12/1"});
     // The list of days still to send counts the waiting ones too.
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 0).size(), 3u);

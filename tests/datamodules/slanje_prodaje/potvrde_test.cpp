@@ -48,6 +48,23 @@ protected:
     std::vector<std::string> Racuni() const {
         return Kolona("SELECT GUID_SLANJA || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ > 500 ORDER BY IDZ");
     }
+    // The log's rows and the receipts as a table of cases (dnevnik, racun) expects them.
+    template <typename Slucajevi>
+    void OcekujIshode(const Slucajevi& slucajevi) const {
+        std::vector<std::string> dnevnik, racuni;
+        for (const auto& s : slucajevi) {
+            dnevnik.push_back(s.dnevnik);
+            racuni.push_back(s.racun);
+        }
+        EXPECT_EQ(Dnevnik(), dnevnik);
+        EXPECT_EQ(Racuni(), racuni);
+    }
+    // The GUIDs deleted at the service, sorted.
+    std::vector<std::string> Obrisani() {
+        auto obrisani = Servis().State().DeletedGuids();
+        std::sort(obrisani.begin(), obrisani.end());
+        return obrisani;
+    }
     bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
         const auto linije = const_cast<PaketiTest*>(this)->O().Log().Texts(oznaka);
         return std::find(linije.begin(), linije.end(), tekst) != linije.end();
@@ -106,16 +123,8 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
-    std::vector<std::string> dnevnik, racuni;
-    for (const auto& s : slucajevi) {
-        dnevnik.push_back(s.dnevnik);
-        racuni.push_back(s.racun);
-    }
-    EXPECT_EQ(Dnevnik(), dnevnik);
-    EXPECT_EQ(Racuni(), racuni);
-    auto obrisani = Servis().State().DeletedGuids();
-    std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"BROJ", "GRESKA-SERVERA", "NP-DALEKO", "NP-NISTA", "PAZAR-TEKST",
+    OcekujIshode(slucajevi);
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"BROJ", "GRESKA-SERVERA", "NP-DALEKO", "NP-NISTA", "PAZAR-TEKST",
                                                   "RAZLIKA", "SITNO"}));
     for (const char* linija : {
              "Provera prodaje pocinje",
@@ -133,6 +142,106 @@ TEST_F(PaketiTest, EachVerdictSettlesItsBatchAndTheFailedOnesAreWithdrawn) {
     const auto zahtevi = Servis().Requests();
     ASSERT_FALSE(zahtevi.empty());
     EXPECT_EQ(zahtevi[0].path, "/sinhro/provera");
+}
+
+// "NP" with central takings equal to the batch's: the batch settles only when the
+// central database holds a receipt of it, whose payments may be none (a receipt of no
+// value) or net to 0; a batch the centre never received sums to 0 there as well.
+TEST_F(PaketiTest, ANotArrivedBatchSettlesOnlyWhenTheCentreHoldsItsReceipts) {
+    const struct {
+        const char* guid;
+        const char* iznos;
+        std::vector<const char*> placanja;  // payments of its central receipt
+        bool centarDrzi;
+        const char* dnevnik;
+        const char* racun;
+    } slucajevi[] = {
+        {"NULA", "0", {}, false, "NULA 351 -", "NULA N"},
+        {"NULA-BEZ-PLACANJA", "0", {}, true, "NULA-BEZ-PLACANJA 0 -", "NULA-BEZ-PLACANJA D"},
+        {"NULA-POVRACAJ", "0", {"15", "-15"}, true, "NULA-POVRACAJ 0 -", "NULA-POVRACAJ D"},
+        {"DESET-BEZ-PLACANJA", "10", {}, true, "DESET-BEZ-PLACANJA 351 -", "DESET-BEZ-PLACANJA N"},
+    };
+    std::vector<Paket> paketi;
+    std::string centralno;
+    int racun = 0, placanje = 0;
+    for (const auto& s : slucajevi) {
+        paketi.push_back({s.guid, 2, s.iznos});
+        Servis().State().SetVerdict(s.guid, R"("NP")");
+        if (!s.centarDrzi) continue;
+        ++racun;
+        centralno += "INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (" + std::to_string(racun) + ", '" +
+                     s.guid + "');\n";
+        for (const char* iznos : s.placanja)
+            centralno += "INSERT INTO TBLNOV_PLACANJE (ID, IDNOVCANO, IZNOS) VALUES (" + std::to_string(++placanje) +
+                         ", " + std::to_string(racun) + ", " + iznos + ");\n";
+    }
+    Dodaj(paketi);
+    O().Central().RunSql(centralno + "COMMIT;");
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+
+    OcekujIshode(slucajevi);
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"DESET-BEZ-PLACANJA", "NULA"}));
+}
+
+// Six hours after its start, by the server's clock, a batch still waiting keeps its day
+// while the service names it (still in work, queued, without a status, or confirmed
+// with its takings unknown), with one line a run naming it; one the service holds but
+// never answers for, or whose start is unknown, goes as a batch that did not arrive:
+// deleted at the service and withdrawn. A reply that did not come decides nothing.
+TEST_F(PaketiTest, PastSixHoursANamedBatchWaitsAndOneNeverAnsweredForIsWithdrawn) {
+    const std::string sedamSati = "DATEADD(-7 HOUR TO CURRENT_TIMESTAMP)";
+    const struct {
+        const char* guid;
+        const char* presuda;  // raw JSON; nullptr: the reply leaves the GUID out
+        std::string pocetak;
+        const char* dnevnik;  // after a run whose takings request fails
+        bool linija;
+    } slucajevi[] = {
+        {"POTVRDJEN", R"("")", sedamSati, "POTVRDJEN 2 -", true},
+        {"RADI", R"("START")", sedamSati, "RADI 2 -", true},
+        {"U-REDU", R"("RED")", sedamSati, "U-REDU 2 -", true},
+        {"BEZ-STATUSA", "null", sedamSati, "BEZ-STATUSA 2 -", true},
+        {"CUTI", nullptr, sedamSati, "CUTI 351 -", false},
+        {"NP", R"("NP")", sedamSati, "NP 351 -", false},
+        {"PET-SATI", nullptr, "DATEADD(-5 HOUR TO CURRENT_TIMESTAMP)", "PET-SATI 2 -", false},
+        {"BEZ-POCETKA", nullptr, "NULL", "BEZ-POCETKA 351 -", false},
+    };
+    std::vector<Paket> paketi;
+    std::vector<std::string> dnevnik, cekaju, linije;
+    for (const auto& s : slucajevi) {
+        paketi.push_back({.guid = s.guid, .iznos = "10", .pocetak = s.pocetak});
+        if (s.presuda) Servis().State().SetVerdict(s.guid, s.presuda);
+        dnevnik.push_back(s.dnevnik);
+        cekaju.push_back(std::string(s.guid) + " 2 -");
+        if (s.linija) linije.push_back(s.guid);
+    }
+    Dodaj(paketi);
+    const auto naziviIzLinija = [&](std::size_t oznaka) {
+        std::vector<std::string> nazivi;
+        for (const std::string& l : O().Log().Texts(oznaka))
+            if (l.rfind("Paket ceka potvrdu duze od 6 sati, dan se ne salje ponovo: ", 0) == 0)
+                nazivi.push_back(l.substr(l.rfind(' ') + 1));
+        return nazivi;
+    };
+
+    Servis().SetReply("/sinhro/provera", fakes::Reply::With(500, "{}"));
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    Servis().ClearReply("/sinhro/provera");
+    EXPECT_EQ(Dnevnik(), cekaju);
+    EXPECT_TRUE(Servis().State().DeletedGuids().empty());
+
+    Servis().SetReply("/sinhro/pazarTotal", fakes::Reply::With(500, "{}"));
+    for (int pokusaj = 1; pokusaj <= 2; ++pokusaj) {
+        SCOPED_TRACE("run " + std::to_string(pokusaj));
+        const std::size_t oznaka = O().Log().Mark();
+        EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+        EXPECT_EQ(Dnevnik(), dnevnik);
+        EXPECT_EQ(naziviIzLinija(oznaka), linije);
+        EXPECT_EQ(Obrisani(), (std::vector<std::string>{"BEZ-POCETKA", "CUTI", "NP"}));
+    }
+    EXPECT_EQ(Racuni(), (std::vector<std::string>{"POTVRDJEN P", "RADI P", "U-REDU P", "BEZ-STATUSA P", "CUTI N",
+                                                  "NP N", "PET-SATI P", "BEZ-POCETKA N"}));
 }
 
 // A request that did not go through decides nothing: the batch waits at 2 and is asked
@@ -167,8 +276,9 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
 
 // Tries are counted per day across warehouses from the rows at 300 and more: a day with
 // two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
-// as they were and leaves it at the service, its line naming it. A -1 left open for more
-// than six hours is withdrawn too.
+// as they were, its line naming it. A parked batch whose receipts are marked sent stays
+// at the service; one whose receipts are not is deleted there, as its day goes again. A
+// -1 left open for more than six hours is withdrawn too.
 TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
             "(901, CURRENT_DATE - 5, 12, 352);\n"
@@ -182,25 +292,27 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
             "(905, CURRENT_DATE - 6, 13, 300);");
     Dodaj({{"DRUGI", 152, "1", "CURRENT_DATE - 5"},
            {"TRECI", 151, "1", "CURRENT_DATE - 6"},
+           {"TRECI-POSLAT", 152, "1", "CURRENT_DATE - 6"},
            {"STARI", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.3"},
            {"SVEZ", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.2"},
            {"STARI-PARKIRAN", -1, "1", "CURRENT_DATE - 6", "CURRENT_TIMESTAMP - 1"}});
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'TRECI-POSLAT';");
     const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
 
     EXPECT_EQ(Kolona("SELECT GUID_SLANJA || ' ' || GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE GUID_SLANJA > '' "
                      "ORDER BY ID"),
-              (std::vector<std::string>{"DRUGI 352", "TRECI 1151", "STARI 300", "SVEZ -1", "STARI-PARKIRAN 1199"}));
-    EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "STARI N", "SVEZ P", "STARI-PARKIRAN N"}));
-    auto obrisani = Servis().State().DeletedGuids();
-    std::sort(obrisani.begin(), obrisani.end());
-    EXPECT_EQ(obrisani, (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN"}));
+              (std::vector<std::string>{"DRUGI 352", "TRECI 1151", "TRECI-POSLAT 1152", "STARI 300", "SVEZ -1",
+                                        "STARI-PARKIRAN 1199"}));
+    EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "TRECI-POSLAT D", "STARI N", "SVEZ P",
+                                                  "STARI-PARKIRAN N"}));
+    EXPECT_EQ(Obrisani(), (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
     std::vector<std::string> previse;
     for (const std::string& l : O().Log().Texts(oznaka))
         if (l.rfind("Datum ima previse pokusaja: ", 0) == 0) previse.push_back(l.substr(l.rfind(' ') + 1));
     std::sort(previse.begin(), previse.end());
-    EXPECT_EQ(previse, (std::vector<std::string>{"STARI-PARKIRAN", "TRECI"}));
+    EXPECT_EQ(previse, (std::vector<std::string>{"STARI-PARKIRAN", "TRECI", "TRECI-POSLAT"}));
 
     // Withdrawn rows leave the clean-up: a second run asks the service for nothing.
     const std::size_t zahteva = Servis().Requests().size();
