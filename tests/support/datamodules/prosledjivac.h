@@ -2,7 +2,7 @@
 // A loopback port that passes every connection on to another loopback port, until it
 // is stopped; from then on the port refuses connections. It stands for a central
 // database server that answered when the program started and went away later, or, frozen,
-// for one that stopped answering.
+// for one that stopped answering (at once, or after its first answer to a new connection).
 #include <thread>
 #include <vector>
 
@@ -21,6 +21,10 @@ public:
     // From now on nothing passes either way and no new connection is answered, while
     // every connection stays open: a server, or the path to it, that stopped answering.
     void Zamrzni();
+    // From now on each new connection passes the server's first answer (it accepts the
+    // protocol) and then nothing more either way, and stays open: a server that stops
+    // answering halfway through an attachment.
+    void UtihniPosleOdgovora();
 
 private:
     void Radi();
