@@ -22,13 +22,13 @@ public:
     }
     void Integer(unsigned char tag, std::uint32_t value) {
         bytes_.push_back(tag);
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        FourBytes(value);
     }
     // Numbers and texts of the attachment block carry a one-byte length.
     void ShortInteger(unsigned char tag, std::uint32_t value) {
         bytes_.push_back(tag);
         bytes_.push_back(4);
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        FourBytes(value);
     }
     void ShortText(unsigned char tag, const std::string& text) {
         if (text.size() > 255) throw platform::DatabaseError("Service parameter too long");
@@ -48,6 +48,10 @@ public:
     const unsigned char* Data() const { return bytes_.data(); }
 
 private:
+    void FourBytes(std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+
     std::vector<unsigned char> bytes_;
 };
 
