@@ -9,6 +9,7 @@
 #include "db/connect_timeout.h"
 #include "db/fb/connection_access.h"
 #include "db/fb/database_file.h"
+#include "db/fb/server_wait.h"
 #include "db/statement.h"
 #include "platform/exception.h"
 
@@ -65,18 +66,24 @@ struct Connection::Impl {
         status.Check();
         fb::Owned<Firebird::IProvider> provider(fb::Master()->getDispatcher());
         const std::string target = parameters.ConnectionString();
+        fb::ServerWait wait;
         fb::Owned<Firebird::IAttachment> attached(provider->attachDatabase(status.get(), target.c_str(), length, buffer));
-        status.Check();
+        wait.Check(status, "Attaching to " + target);
         attachment = std::move(attached);
         ++generation;
     }
 
+    // A detach the server does not answer in time is abandoned: what is left fails at
+    // once on the cut connection, and the server rolls back what it held.
     void Detach() noexcept {
+        if (!attachment) return;
+        fb::ServerWait wait;
         // Abandon() unregisters, so work on a copy.
         for (AttachmentUser* user : std::vector<AttachmentUser*>(users)) user->Abandon();
         users.clear();
         transaction.Reset();
         attachment.Reset();
+        wait.End();
     }
 };
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/connect_timeout.h"
 #include "db/fb/fb_owned.h"
+#include "db/fb/server_wait.h"
 #include "platform/exception.h"
 
 namespace db {
@@ -20,9 +22,14 @@ public:
     }
     void Integer(unsigned char tag, std::uint32_t value) {
         bytes_.push_back(tag);
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        FourBytes(value);
     }
-    // Texts of the attachment block carry a one-byte length.
+    // Numbers and texts of the attachment block carry a one-byte length.
+    void ShortInteger(unsigned char tag, std::uint32_t value) {
+        bytes_.push_back(tag);
+        bytes_.push_back(4);
+        FourBytes(value);
+    }
     void ShortText(unsigned char tag, const std::string& text) {
         if (text.size() > 255) throw platform::DatabaseError("Service parameter too long");
         bytes_.push_back(tag);
@@ -41,6 +48,10 @@ public:
     const unsigned char* Data() const { return bytes_.data(); }
 
 private:
+    void FourBytes(std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+
     std::vector<unsigned char> bytes_;
 };
 
@@ -106,16 +117,22 @@ ServiceManager::ServiceManager(const ServiceTarget& target) : impl_(std::make_un
     attach.Tag(isc_spb_current_version);
     attach.ShortText(isc_spb_user_name, target.user);
     attach.ShortText(isc_spb_password, target.password);
+    attach.ShortInteger(isc_spb_connect_timeout, static_cast<std::uint32_t>(ConnectTimeout().count()));
     const std::string name = target.server.empty() ? std::string("service_mgr") : target.server + ":service_mgr";
     fb::Status status;
     fb::Owned<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+    fb::ServerWait wait;
     fb::Owned<Firebird::IService> service(
         provider->attachServiceManager(status.get(), name.c_str(), attach.Size(), attach.Data()));
-    status.Check();
+    wait.Check(status, "Attaching to " + name);
     impl_->service = std::move(service);
 }
 
-ServiceManager::~ServiceManager() = default;
+ServiceManager::~ServiceManager() {
+    fb::ServerWait wait;
+    impl_->service.Reset();
+    wait.End();
+}
 
 void ServiceManager::BringOnline(const std::string& database, DatabaseMode mode) {
     ParameterBlock action;

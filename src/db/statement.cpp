@@ -14,7 +14,7 @@ namespace {
 
 const std::vector<FieldDef> kNoFields;
 
-bool IsTransactionControl(unsigned type) {
+bool EndsTransaction(unsigned type) {
     return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback ||
            type == isc_info_sql_stmt_start_trans;
 }
@@ -30,7 +30,8 @@ struct Statement::Impl final : AttachmentUser {
 
     fb::Owned<Firebird::IStatement> prepared;
     std::uint64_t preparedGeneration = 0;
-    bool controlsTransaction = false;
+    bool endsTransaction = false;
+    bool savepoint = false;  // SAVEPOINT, ROLLBACK TO SAVEPOINT, RELEASE SAVEPOINT
     TransactionAccess access = TransactionAccess::ReadWrite;
     std::unique_ptr<fb::InputMessage> input;
     std::unique_ptr<fb::OutputRow> output;
@@ -78,7 +79,8 @@ struct Statement::Impl final : AttachmentUser {
                                           " are named");
         output = std::make_unique<fb::OutputRow>(std::move(out));
         input = std::move(inputMessage);
-        controlsTransaction = IsTransactionControl(type);
+        endsTransaction = EndsTransaction(type);
+        savepoint = type == isc_info_sql_stmt_savepoint;
         prepared = std::move(statement);
         preparedGeneration = generation;
     }
@@ -104,7 +106,7 @@ struct Statement::Impl final : AttachmentUser {
     // scope with a transaction that the server has already ended.
     void PrepareToRun(const WorkScope& scope) {
         Prepare(scope);
-        if (controlsTransaction)
+        if (endsTransaction)
             throw platform::DatabaseError(
                 "COMMIT, ROLLBACK and SET TRANSACTION do not run as statements: the connection begins and ends "
                 "its transactions");
@@ -242,7 +244,7 @@ bool Statement::ControlsTransaction() {
     auto lock = impl_->connection->Lock();
     WorkScope scope(*impl_->connection, false);
     impl_->Prepare(scope);
-    return impl_->controlsTransaction;
+    return impl_->endsTransaction || impl_->savepoint;
 }
 
 void Statement::SetReadOnly(bool readOnly) {

@@ -42,12 +42,15 @@ public:
     // Throws platform::DatabaseError "Parameter 'X' not found".
     Param& ParamByName(std::string_view name);
 
-    // COMMIT, ROLLBACK (RETAIN or not) and SET TRANSACTION, as the server classifies the
+    // COMMIT, ROLLBACK (RETAIN or not), SET TRANSACTION and the savepoint statements
+    // (SAVEPOINT, ROLLBACK TO SAVEPOINT, RELEASE SAVEPOINT), as the server classifies the
     // text once prepared; a text that may run unprepared (statement_kind.h) is none of
-    // them, and is answered without asking the server. Such a statement would end or replace the transaction the
-    // connection runs it in, so Execute, ExecuteArray and Open refuse it with
-    // platform::DatabaseError before it runs: transactions are the connection's
-    // (StartTransaction, Commit, Rollback).
+    // them, and is answered without asking the server. The first three would end or
+    // replace the transaction the connection runs them in, so Execute, ExecuteArray and
+    // Open refuse them with platform::DatabaseError before they run: transactions are the
+    // connection's (StartTransaction, Commit, Rollback). A savepoint statement runs, inside
+    // the connection's transaction; a caller that gathers statements of other
+    // transactions into one of its own leaves it out, as it leaves out the others.
     bool ControlsTransaction();
 
     // Every parameter must have been given a value (NULL included), else

@@ -1,8 +1,10 @@
 // Statements that would end or replace the transaction they run in (COMMIT, ROLLBACK,
 // their RETAIN forms, SET TRANSACTION) are told apart before they run and refused with
-// an error; the connection and its transaction stay usable afterwards.
+// an error; the connection and its transaction stay usable afterwards. The savepoint
+// statements control the transaction too, but run inside it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ const char* const kTransactionControl[] = {
     "SET TRANSACTION READ ONLY SNAPSHOT",
 };
 
+const char* const kSavepoints[] = {
+    "SAVEPOINT S1", "savepoint s1", "ROLLBACK TO SAVEPOINT S1", "ROLLBACK WORK TO S1", "RELEASE SAVEPOINT S1",
+    "RELEASE SAVEPOINT S1 ONLY",
+};
+
 class TransactionControlTest : public ::testing::Test {
 protected:
     std::int64_t Notes() {
@@ -33,13 +40,15 @@ protected:
 };
 
 TEST_F(TransactionControlTest, TheStatementTypeTellsTransactionControlApart) {
-    for (const char* sql : kTransactionControl) {
-        db::Statement statement(connection);
-        statement.SetVerbatimSql(sql);
-        EXPECT_TRUE(statement.ControlsTransaction()) << sql;
+    for (const auto& kind : {std::vector<const char*>(std::begin(kTransactionControl), std::end(kTransactionControl)),
+                             std::vector<const char*>(std::begin(kSavepoints), std::end(kSavepoints))}) {
+        for (const char* sql : kind) {
+            db::Statement statement(connection);
+            statement.SetVerbatimSql(sql);
+            EXPECT_TRUE(statement.ControlsTransaction()) << sql;
+        }
     }
-    const char* const others[] = {"SAVEPOINT S1", "ROLLBACK TO SAVEPOINT S1", "RELEASE SAVEPOINT S1",
-                                  "SELECT 1 FROM RDB$DATABASE", "UPDATE BELESKE SET TEKST = 'x'",
+    const char* const others[] = {"SELECT 1 FROM RDB$DATABASE", "UPDATE BELESKE SET TEKST = 'x'",
                                   "EXECUTE BLOCK AS BEGIN END"};
     for (const char* sql : others) {
         db::Statement statement(connection);
@@ -82,6 +91,25 @@ TEST_F(TransactionControlTest, RefusedWithoutATransactionAndTheConnectionStaysUs
         EXPECT_FALSE(connection.InTransaction()) << sql;
     }
     insert.Execute();
+    EXPECT_EQ(Notes(), 1);
+}
+
+// A script's savepoints work inside the connection's transaction: what a rollback to a
+// savepoint undoes is undone, and the transaction goes on.
+TEST_F(TransactionControlTest, SavepointsRunInsideAConnectionTransaction) {
+    connection.StartTransaction();
+    const char* const steps[] = {
+        "INSERT INTO BELESKE (BROJ, TEKST) VALUES (1, 'x')", "SAVEPOINT S1",
+        "INSERT INTO BELESKE (BROJ, TEKST) VALUES (2, 'x')", "ROLLBACK TO SAVEPOINT S1",
+        "RELEASE SAVEPOINT S1",
+    };
+    for (const char* sql : steps) {
+        db::Statement statement(connection);
+        statement.SetVerbatimSql(sql);
+        EXPECT_NO_THROW(statement.Execute()) << sql;
+    }
+    EXPECT_TRUE(connection.InTransaction());
+    connection.Commit();
     EXPECT_EQ(Notes(), 1);
 }
 

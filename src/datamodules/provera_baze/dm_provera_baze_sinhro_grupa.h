@@ -18,8 +18,10 @@
 // transaction, to find the statement at fault.
 //
 // A statement that would end or replace the transaction (COMMIT, ROLLBACK, SET
-// TRANSACTION) is not run: the group's own transaction decides what is committed, so
-// it counts as applied and only its position is written.
+// TRANSACTION) or work on its savepoints (SAVEPOINT, ROLLBACK TO SAVEPOINT, RELEASE
+// SAVEPOINT) is not run: the group's own transaction decides what is committed, and a
+// rollback to a savepoint would undo statements of the group already counted as
+// applied, so it counts as applied and only its position is written.
 //
 // An error after which the attachment no longer answers is the connection's, not a
 // statement's: the server has undone the open group, nothing is redone, and the

@@ -1,6 +1,6 @@
 // Replayed statements that control the transaction (COMMIT, ROLLBACK, their RETAIN
-// forms, SET TRANSACTION) are not run: the replay's own transaction decides what is
-// committed. Each counts as applied, gets one Critical line and moves the position on,
+// forms, SET TRANSACTION, and the savepoints within it) are not run: the replay's own
+// transaction decides what is committed. Each counts as applied, gets one Critical line and moves the position on,
 // and the statements around it are applied exactly once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,6 +53,43 @@ TEST(KontrolaTransakcije, CountsAsAppliedAndTheStatementsAroundItStandOnce) {
               "0");
     EXPECT_EQ(o.Vrednost(o.VezaSinhro(), "select MAX_SINHRO from SIN_MAG where SIFRA_MAGACINA = 12 and IDBAZE = 12"),
               std::to_string(poslednji));
+}
+
+// Run inside the group's transaction, a ROLLBACK TO SAVEPOINT would undo the statements
+// the group already counts as applied, while the read position moves past them.
+TEST(KontrolaTransakcije, SavepointsAreRecordedAndUndoNoStatementOfTheGroup) {
+    SinhroOkruzenje o;
+    NapraviBrojac(o, 5);
+    auto brojac = [](int broj) { return "UPDATE BROJAC SET N = N + 1 WHERE ID = " + std::to_string(broj); };
+    const std::vector<SinhroOkruzenje::Iskaz> log = {
+        {2, brojac(1), "BROJAC"},
+        {3, "SAVEPOINT S", "BROJAC"},
+        {4, brojac(2), "BROJAC"},
+        {5, "ROLLBACK TO SAVEPOINT S", "BROJAC"},
+        {6, brojac(3), "BROJAC"},
+        {7, "savepoint s2", "BROJAC"},
+        {8, brojac(4), "BROJAC"},
+        {9, "RELEASE SAVEPOINT S2 ONLY", "BROJAC"},
+        {10, "ROLLBACK WORK TO S", "BROJAC"},
+        {11, brojac(5), "BROJAC"},
+        {12, "RELEASE SAVEPOINT S", "BROJAC"},
+    };
+    o.DodajULog(log);
+    o.NapraviModule();
+
+    EXPECT_TRUE(DM_PROVERA_BAZE->NovaSinhro(nullptr));
+
+    EXPECT_THAT(Brojaci(o), SizeIs(5));
+    EXPECT_THAT(Brojaci(o), Each(std::string("1")));
+    EXPECT_EQ(o.IdRead(), 12);
+    const auto linije = o.shop.Log().Containing(" - Critical - Sinhro_SinLog  Iskaz za upravljanje transakcijom se ne izvrsava");
+    ASSERT_THAT(linije, SizeIs(6));
+    const std::vector<std::string> zabelezeni = {"id=3 : SAVEPOINT S",           "id=5 : ROLLBACK TO SAVEPOINT S",
+                                                 "id=7 : savepoint s2",          "id=9 : RELEASE SAVEPOINT S2 ONLY",
+                                                 "id=10 : ROLLBACK WORK TO S",   "id=12 : RELEASE SAVEPOINT S"};
+    for (std::size_t i = 0; i < zabelezeni.size(); ++i)
+        EXPECT_NE(linije[i].find(zabelezeni[i]), std::string::npos) << linije[i];
+    EXPECT_THAT(o.shop.Log().Containing("TDM_PROVERA_BAZE::NovaSinhro1 "), SizeIs(0));
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ void Prosledjivac::Zamrzni() {
 }
 
 void Prosledjivac::Odmrzni() {
+    const char znak = 'u';
+    (void)!write(stop_[1], &znak, 1);
+}
+
+void Prosledjivac::UtihniPosleOdgovora() {
     const char znak = 'o';
     (void)!write(stop_[1], &znak, 1);
 }
@@ -75,41 +80,52 @@ void Prosledjivac::Zaustavi() {
 }
 
 void Prosledjivac::Radi() {
-    std::vector<std::pair<int, int>> parovi;  // accepted side, server side
+    struct Par {
+        int klijent;
+        int server;
+        bool utihnePosleOdgovora;
+        bool utihnuo = false;
+    };
+    std::vector<Par> parovi;
     bool zamrznut = false;
+    bool utisavaNove = false;
     for (;;) {
         std::vector<pollfd> cekanje = {{stop_[0], POLLIN, 0}, {slusalac_, zamrznut ? short{0} : short{POLLIN}, 0}};
-        for (const auto& [klijent, server] : parovi) {
-            if (zamrznut) break;
-            cekanje.push_back({klijent, POLLIN, 0});
-            cekanje.push_back({server, POLLIN, 0});
+        // A silent connection is left out of the wait (poll passes over a negative
+        // descriptor), so that not even its closing is passed on.
+        for (const Par& par : parovi) {
+            const bool tih = zamrznut || par.utihnuo;
+            cekanje.push_back({tih ? -1 : par.klijent, POLLIN, 0});
+            cekanje.push_back({tih ? -1 : par.server, POLLIN, 0});
         }
         if (poll(cekanje.data(), cekanje.size(), -1) < 0) continue;
         if (cekanje[0].revents != 0) {
             char znak = 'x';
-            if (read(stop_[0], &znak, 1) == 1 && (znak == 'z' || znak == 'o')) {
-                zamrznut = znak == 'z';
+            if (read(stop_[0], &znak, 1) == 1 && (znak == 'z' || znak == 'u' || znak == 'o')) {
+                if (znak == 'o') utisavaNove = true;
+                else zamrznut = znak == 'z';
                 continue;
             }
             break;
         }
         if (zamrznut) continue;
-        std::vector<std::pair<int, int>> ostaju;
+        std::vector<Par> ostaju;
         for (std::size_t i = 0; i < parovi.size(); ++i) {
-            const auto [klijent, server] = parovi[i];
+            Par par = parovi[i];
             bool otvoren = true;
-            for (const auto& [od, ka, stanje] : {std::tuple{klijent, server, cekanje[2 + 2 * i].revents},
-                                                 std::tuple{server, klijent, cekanje[3 + 2 * i].revents}}) {
+            for (const auto& [od, ka, stanje] : {std::tuple{par.klijent, par.server, cekanje[2 + 2 * i].revents},
+                                                 std::tuple{par.server, par.klijent, cekanje[3 + 2 * i].revents}}) {
                 if (!otvoren || stanje == 0) continue;
                 char bafer[65536];
                 const ssize_t procitano = recv(od, bafer, sizeof bafer, 0);
                 otvoren = procitano > 0 && PosaljiSve(ka, bafer, procitano);
+                if (otvoren && od == par.server && par.utihnePosleOdgovora) par.utihnuo = true;
             }
             if (otvoren) {
-                ostaju.emplace_back(klijent, server);
+                ostaju.push_back(par);
             } else {
-                close(klijent);
-                close(server);
+                close(par.klijent);
+                close(par.server);
             }
         }
         parovi = std::move(ostaju);
@@ -119,16 +135,16 @@ void Prosledjivac::Radi() {
             const sockaddr_in cilj = Loopback(ciljniPort_);
             if (klijent >= 0 && server >= 0 &&
                 connect(server, reinterpret_cast<const sockaddr*>(&cilj), sizeof cilj) == 0) {
-                parovi.emplace_back(klijent, server);
+                parovi.push_back({klijent, server, utisavaNove});
             } else {
                 if (klijent >= 0) close(klijent);
                 if (server >= 0) close(server);
             }
         }
     }
-    for (const auto& [klijent, server] : parovi) {
-        close(klijent);
-        close(server);
+    for (const Par& par : parovi) {
+        close(par.klijent);
+        close(par.server);
     }
 }
 

@@ -2,7 +2,8 @@
 // A loopback port that passes every connection on to another loopback port, until it
 // is stopped; from then on the port refuses connections. It stands for a central
 // database server that answered when the program started and went away later, or, frozen,
-// for one that stopped answering, or, frozen and thawed, for a server slow to answer.
+// for one that stopped answering (at once, or after its first answer to a new connection),
+// or, frozen and thawed, for a server slow to answer.
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     void Zamrzni();
     // Passes again what waited meanwhile, and what comes from now on.
     void Odmrzni();
+    // From now on each new connection passes the server's first answer (it accepts the
+    // protocol) and then nothing more either way, and stays open: a server that stops
+    // answering halfway through an attachment.
+    void UtihniPosleOdgovora();
 
 private:
     void Radi();
