@@ -75,8 +75,6 @@ use_log_folder() {
   pending=()
 }
 
-# Microseconds on the wall clock, for waits that end no sooner than asked.
-now() { local t=${EPOCHREALTIME//[!0-9]/}; printf -v now_us '%s' "$t"; }
 
 # The folder without symbolic links, "" when it cannot be entered.
 real_folder() { (cd "$1" 2>/dev/null && pwd -P) || true; }
@@ -204,20 +202,26 @@ signal_all() {
   return 0
 }
 
-# Waits at least $1 seconds, at most a moment more, for every copy found to end.
-wait_gone() {
-  local end i left
-  now
-  end=$((now_us + $1 * 1000000))
-  while :; do
-    left=0
-    for i in "${!pids[@]}"; do alive "${pids[$i]}" "${starts[$i]}" && left=1; done
-    [ $left -eq 0 ] && return 0
-    now
-    [ "$now_us" -ge $end ] && return 1
+# within SECONDS COMMAND...: runs the command every 0.2 s until it succeeds, or fails
+# once at least SECONDS have passed (on the wall clock, in microseconds: no sooner).
+within() {
+  local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -ge $end ] && return 1
     sleep 0.2
   done
 }
+
+# shellcheck disable=SC2317 # called through within
+all_gone() {
+  local i
+  for i in "${!pids[@]}"; do alive "${pids[$i]}" "${starts[$i]}" && return 1; done
+  return 0
+}
+
+# Waits for every copy found to end.
+wait_gone() { within "$1" all_gone; }
 
 say "ending $own (pid ${pids[*]}) in order"
 signal_all TERM
@@ -244,14 +248,12 @@ cd "$cwd_new" 2>/dev/null || cd "$here" || exit 2
   exec setsid "$exe_new" "${args_new[@]}"
 ) </dev/null >/dev/null 2>&1 &
 new=$!
-now
-end=$((now_us + watch * 1000000))
-while started "$new"; [ -n "$start" ]; do
-  now
-  [ "$now_us" -ge $end ] && break
-  sleep 0.2
-done
-if [ -z "$start" ]; then
+# shellcheck disable=SC2317 # called through within
+new_gone() {
+  started "$new"
+  [ -z "$start" ]
+}
+if within "$watch" new_gone; then
   wait "$new"
   say "started $exe_new ${args_new[*]}, which ended at start (exit $?): no copy runs"
   exit 2

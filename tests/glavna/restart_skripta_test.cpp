@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,8 @@ struct DvaPokretanja {
     bool prviIzBaznog;  // the first run is the base folder's script
     bool drugiIzBaznog;
 };
+
+void PrintTo(const DvaPokretanja& slucaj, std::ostream* izlaz) { *izlaz << slucaj.ime; }
 
 class DvaPokretanjaTest : public ::testing::TestWithParam<DvaPokretanja> {};
 
