@@ -30,8 +30,9 @@
 #
 # Every line goes to standard error and, with the time, to "Sinhro dd-mm-yyyy.log" in the
 # program's log folder (KOLVIRA_LOG_FOLDER, else Log/Pelorin beside the program file;
-# this folder's Log/Pelorin when no copy is found) when that folder exists: the program
-# that starts this script is the one it ends, so that is where the outcome is read.
+# this folder's Log/Pelorin when no copy is found) when that folder exists (run by root,
+# the file keeps the folder's owner): the program that starts this script is the one it
+# ends, so that is where the outcome is read.
 #
 # Exit codes: 0 restarted, and the new copy still runs at the end of the watch; 1 no
 # running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
@@ -60,10 +61,14 @@ say() {
   if [ -n "$log_folder" ]; then write_log "$line"; else pending+=("$line"); fi
 }
 write_log() {
-  local day
+  local day file
   [ -d "$log_folder" ] || return 0
   printf -v day '%(%d-%m-%Y)T' -1
-  printf '%s\n' "$@" >>"$log_folder/Sinhro $day.log" 2>/dev/null
+  file="$log_folder/Sinhro $day.log"
+  printf '%s\n' "$@" >>"$file" 2>/dev/null
+  # Run by root, the file stays the log folder's owner's, so that the shop user's own
+  # runs can still write to it.
+  [ "$EUID" -ne 0 ] || chown --reference="$log_folder" -- "$file" 2>/dev/null
   return 0
 }
 # use_log_folder PROGRAM_FOLDER WORK_FOLDER

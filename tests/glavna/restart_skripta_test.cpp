@@ -2,6 +2,7 @@
 // the script's folder), where the real program is not needed: the order of two runs,
 // the waits, whose processes it touches, and what it says in its file beside the logs.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,7 +181,8 @@ TEST(SkriptaZaRestart, ACopyThatEndsAtStartIsReportedAndExitsTwo) {
 }
 
 // Run by root, the script leaves another user's copy alone and names it; its own user's
-// copy is restarted as before.
+// copy is restarted as before. The log folder is the other user's, as in a shop whose
+// user runs the program: the script's file there stays that user's.
 TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a copy as another user";
     struct Slucaj {
@@ -196,6 +198,9 @@ TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
                                                         "--clear-groups", "--"});
         const pid_t svoja = slucaj.svoja ? instalacija.Pokreni() : -1;
         ASSERT_EQ(instalacija.Kopije().size(), slucaj.svoja ? 2U : 1U);
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown(instalacija.LogFolder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 
         const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(60));
 
@@ -212,6 +217,11 @@ TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
             struct stat vlasnik {};
             ASSERT_EQ(stat(("/proc/" + std::to_string(pid)).c_str(), &vlasnik), 0);
             EXPECT_EQ(vlasnik.st_uid == 0, pid != tudja) << "no copy changes its user";
+        }
+        for (const auto& fajl : std::filesystem::directory_iterator(instalacija.LogFolder())) {
+            struct stat vlasnik {};
+            ASSERT_EQ(stat(fajl.path().c_str(), &vlasnik), 0);
+            EXPECT_EQ(vlasnik.st_uid, nobody->pw_uid) << fajl.path();
         }
     }
 }
