@@ -241,7 +241,10 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
                             "#!/bin/bash\n"
                             "if [ \"$1\" = \"/proc/$(cat \"$KOLVIRA_TEST_FOLDER/pid\")/cwd\" ]; then\n"
                             "  : >\"$KOLVIRA_TEST_FOLDER/ceka\"\n"
-                            "  while [ ! -e \"$KOLVIRA_TEST_FOLDER/dalje\" ]; do sleep 0.05; done\n"
+                            // A read that times out, not sleep: no fork may take the pid.
+                            "  while [ ! -e \"$KOLVIRA_TEST_FOLDER/dalje\" ]; do\n"
+                            "    read -rt 0.05 <>\"$KOLVIRA_TEST_FOLDER/tik\"\n"
+                            "  done\n"
                             "fi\n"
                             "exec /usr/bin/readlink \"$@\"\n");
     chmod((folder + "/put/readlink").c_str(), 0755);
@@ -252,6 +255,7 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
         cd "$KOLVIRA_TEST_FOLDER" || exit 90
         ./"$KOLVIRA_OWN_EXE" 600 & zamena=$!
         echo $zamena >pid
+        mkfifo tik || exit 90
         (PATH=$PWD/put:$PATH ./Sinhro.sh; echo $? >izlaz-skripte) &
         for _ in $(seq 600); do [ -e ceka ] && break; sleep 0.05; done
         [ -e ceka ] || exit 91
