@@ -8,8 +8,14 @@
 # places table gives pkolvira (the last part of KOLVIRA_OWN_EXE, else "pkolvira"; letter
 # case ignored) and whose base folder (its first argument other than --headless without
 # the leading "--", else its program's folder) or program folder is this script's
-# folder. No other process is ever signalled, and a process id is signalled only while
-# it still belongs to the process that was found (its start time is checked each time).
+# folder. A process of another user is left alone and named. No other process is ever
+# signalled, and a process id is signalled only while it still belongs to the process
+# that was found (its start time is read before anything else about it, checked again
+# after, and checked each time it is signalled).
+#
+# One run at a time: a run holds a lock on this folder (and on the copy's program folder
+# when that is another one) from its search to its outcome; a second run waits for it
+# and then restarts the copy that the first one started.
 #
 # The copy is asked to end with SIGTERM: its loop stops after the running step and it
 # closes in order. After KOLVIRA_RESTART_WAIT seconds (default 120) a second SIGTERM
@@ -17,19 +23,63 @@
 # program file starts again with the same arguments in the same working folder, in a
 # session of its own, with this script's environment: a new copy that is not refused as
 # already running. Only what the old copy had on its command line (the base folder,
-# --headless) is on the new one's.
+# --headless) is on the new one's. The script then watches the new copy for
+# KOLVIRA_RESTART_CHECK seconds (default 60): a copy that ends meanwhile (refused at
+# start, exit 3, or could not start) did not stay up. The program marks no end of its
+# start-up checks, so one that still runs then counts as up.
 #
-# Exit codes: 0 restarted; 1 no running copy found; 2 the copy cannot be restarted or did
-# not end. Nothing is started after 1 or 2.
+# Every line goes to standard error and, with the time, to "Sinhro dd-mm-yyyy.log" in the
+# program's log folder (KOLVIRA_LOG_FOLDER, else Log/Pelorin beside the program file;
+# this folder's Log/Pelorin when no copy is found) when that folder exists (run by root,
+# the file keeps the folder's owner): the program that starts this script is the one it
+# ends, so that is where the outcome is read.
+#
+# Exit codes: 0 restarted, and the new copy still runs at the end of the watch; 1 no
+# running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
+# not stay up. Nothing is started after 1 or 2.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd -P) || exit 2
 own=${KOLVIRA_OWN_EXE:-pkolvira}
 own=${own##*/}
-wait_first=${KOLVIRA_RESTART_WAIT:-120}
-case $wait_first in '' | *[!0-9]*) wait_first=120 ;; esac
 
-say() { printf 'Sinhro.sh: %s\n' "$*" >&2; }
+# Whole seconds in base ten ("08" is eight); anything else gives the default.
+seconds() {
+  local value=$1
+  case $value in '' | *[!0-9]*) value=$2 ;; esac
+  printf '%s' $((10#$value))
+}
+wait_first=$(seconds "${KOLVIRA_RESTART_WAIT:-}" 120)
+watch=$(seconds "${KOLVIRA_RESTART_CHECK:-}" 60)
+
+# The log folder, once the copy's folders are known; lines said before wait for it.
+log_folder="" pending=()
+say() {
+  local line
+  printf -v line '%(%d.%m.%Y %H:%M:%S)T Sinhro.sh: %s' -1 "$*"
+  printf '%s\n' "${line#* * }" >&2
+  if [ -n "$log_folder" ]; then write_log "$line"; else pending+=("$line"); fi
+}
+write_log() {
+  local day file
+  [ -d "$log_folder" ] || return 0
+  printf -v day '%(%d-%m-%Y)T' -1
+  file="$log_folder/Sinhro $day.log"
+  printf '%s\n' "$@" >>"$file" 2>/dev/null
+  # Run by root, the file stays the log folder's owner's, so that the shop user's own
+  # runs can still write to it.
+  [ "$EUID" -ne 0 ] || chown --reference="$log_folder" -- "$file" 2>/dev/null
+  return 0
+}
+# use_log_folder PROGRAM_FOLDER WORK_FOLDER
+use_log_folder() {
+  [ -n "$log_folder" ] && return 0
+  log_folder=${KOLVIRA_LOG_FOLDER:-$1/Log/Pelorin}
+  case $log_folder in /*) ;; *) log_folder=$2/$log_folder ;; esac
+  [ ${#pending[@]} -eq 0 ] || write_log "${pending[@]}"
+  pending=()
+}
+
 
 # The folder without symbolic links, "" when it cannot be entered.
 real_folder() { (cd "$1" 2>/dev/null && pwd -P) || true; }
@@ -46,40 +96,94 @@ started() {
   start=${fields[19]:-}
 }
 
-pids=() starts=()
-exe_new="" cwd_new="" args_new=()
-# Every process's program file in one listing (one program, not one per process, on a
-# machine that may run thousands); another user's cannot be read and is left out.
-while IFS= read -r -d '' dir && IFS= read -r -d '' exe; do
-  pid=${dir#/proc/}
-  case $pid in '' | *[!0-9]*) continue ;; esac
-  [ "$pid" = "$$" ] && continue
-  [ -n "$exe" ] || continue
-  exe=${exe% (deleted)}
-  name=${exe##*/}
-  [ "${name,,}" = "${own,,}" ] || continue
-  cwd=$(readlink "$dir/cwd" 2>/dev/null) || continue
-  mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
-  exe_folder=$(real_folder "${exe%/*}")
-  base=$exe_folder
-  for arg in "${args[@]:1}"; do
-    [ "$arg" = --headless ] && continue
-    if [ -n "$arg" ]; then
-      base=${arg:2}
-      case $base in /*) ;; *) base=$cwd/$base ;; esac
-      base=$(real_folder "$base")
-    fi
-    break
-  done
-  [ "$base" = "$here" ] || [ "$exe_folder" = "$here" ] || continue
-  started "$pid"
-  [ -n "$start" ] || continue
-  pids+=("$pid")
-  starts+=("$start")
-  if [ -z "$exe_new" ]; then
-    exe_new=$exe cwd_new=$cwd args_new=("${args[@]:1}")
+# owner PID: the process's effective user id in $uid, "" when it cannot be read.
+owner() {
+  local key effective rest
+  uid=""
+  while read -r key _ effective rest; do
+    [ "$key" = Uid: ] && uid=$effective && return 0
+  done 2>/dev/null <"/proc/$1/status"
+}
+
+# lock FOLDER: held until the script ends; the new copy does not inherit it.
+locks=()
+lock() {
+  local fd
+  exec {fd}<"$1" || return 1
+  if ! flock -n "$fd"; then
+    say "another run restarts the copy of $1: this one waits for the restart that runs"
+    flock "$fd" || return 1
   fi
-done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h\0%l\0' 2>/dev/null)
+  locks+=("$fd")
+}
+
+# is_own PROGRAM_FILE: whether it is pkolvira by its name (a replaced file included).
+is_own() {
+  local name=${1% (deleted)}
+  name=${name##*/}
+  [ -n "$name" ] && [ "${name,,}" = "${own,,}" ]
+}
+
+# The copies of this folder into pids/starts, the first one's program file, working
+# folder and arguments into exe_new/cwd_new/args_new; another user's into others.
+search() {
+  local dir exe pid first cwd args exe_folder base arg
+  pids=() starts=() others=()
+  exe_new="" cwd_new="" args_new=() folder_new=""
+  # Every process's program file in one listing (one program, not one per process, on a
+  # machine that may run thousands); what cannot be read is left out.
+  while IFS= read -r -d '' dir && IFS= read -r -d '' exe; do
+    pid=${dir#/proc/}
+    case $pid in '' | *[!0-9]*) continue ;; esac
+    [ "$pid" = "$$" ] && continue
+    is_own "$exe" || continue
+    # The start time first: every read below is then checked to be of this process, not
+    # of one that got its pid after it ended.
+    started "$pid"
+    first=$start
+    [ -n "$first" ] || continue
+    exe=$(readlink "$dir/exe" 2>/dev/null) || continue
+    is_own "$exe" || continue
+    exe=${exe% (deleted)}
+    cwd=$(readlink "$dir/cwd" 2>/dev/null) || continue
+    mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
+    owner "$pid"
+    started "$pid"
+    if [ -z "$uid" ] || [ "$start" != "$first" ]; then continue; fi
+    exe_folder=$(real_folder "${exe%/*}")
+    base=$exe_folder
+    for arg in "${args[@]:1}"; do
+      [ "$arg" = --headless ] && continue
+      if [ -n "$arg" ]; then
+        base=${arg:2}
+        case $base in /*) ;; *) base=$cwd/$base ;; esac
+        base=$(real_folder "$base")
+      fi
+      break
+    done
+    [ "$base" = "$here" ] || [ "$exe_folder" = "$here" ] || continue
+    if [ "$uid" != "$EUID" ]; then
+      others+=("pid $pid of user $(id -nu "$uid" 2>/dev/null || printf '%s' "$uid") (uid $uid)")
+      continue
+    fi
+    pids+=("$pid")
+    starts+=("$first")
+    if [ -z "$exe_new" ]; then
+      exe_new=$exe cwd_new=$cwd args_new=("${args[@]:1}") folder_new=$exe_folder
+    fi
+  done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h\0%l\0' 2>/dev/null)
+}
+
+lock "$here" || { say "cannot lock $here"; exit 2; }
+search
+if [ -n "$folder_new" ] && [ "$folder_new" != "$here" ]; then
+  # The copy's other folder may have a run of its own: the copy is looked for again
+  # once that one has finished.
+  lock "$folder_new" || { say "cannot lock $folder_new"; exit 2; }
+  search
+fi
+if [ -n "$exe_new" ]; then use_log_folder "${exe_new%/*}" "$cwd_new"; else use_log_folder "$here" "$here"; fi
+for other in "${others[@]}"; do say "$own $other is not this user's: left alone"; done
 
 if [ ${#pids[@]} -eq 0 ]; then
   say "no running $own for $here"
@@ -103,17 +207,26 @@ signal_all() {
   return 0
 }
 
-# Waits at most $1 seconds until every copy found has ended.
-wait_gone() {
-  local end=$((SECONDS + $1)) i left
-  while :; do
-    left=0
-    for i in "${!pids[@]}"; do alive "${pids[$i]}" "${starts[$i]}" && left=1; done
-    [ $left -eq 0 ] && return 0
-    [ $SECONDS -ge $end ] && return 1
+# within SECONDS COMMAND...: runs the command every 0.2 s until it succeeds, or fails
+# once at least SECONDS have passed (on the wall clock, in microseconds: no sooner).
+within() {
+  local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -ge $end ] && return 1
     sleep 0.2
   done
 }
+
+# shellcheck disable=SC2317 # called through within
+all_gone() {
+  local i
+  for i in "${!pids[@]}"; do alive "${pids[$i]}" "${starts[$i]}" && return 1; done
+  return 0
+}
+
+# Waits for every copy found to end.
+wait_gone() { within "$1" all_gone; }
 
 say "ending $own (pid ${pids[*]}) in order"
 signal_all TERM
@@ -132,7 +245,23 @@ fi
 
 cd "$cwd_new" 2>/dev/null || cd "$here" || exit 2
 # A session of its own, so that it outlives this script and no terminal's signals reach
-# it; started in the foreground, so that it keeps the default handling of every signal.
-setsid -f "$exe_new" "${args_new[@]}" </dev/null >/dev/null 2>&1 || exit 2
-say "started $exe_new ${args_new[*]}"
+# it, with the default handling of every signal (a background job would ignore SIGINT
+# and SIGQUIT); setsid execs it in place, so $! is the new copy itself.
+(
+  trap - INT QUIT
+  for fd in "${locks[@]}"; do exec {fd}<&-; done
+  exec setsid "$exe_new" "${args_new[@]}"
+) </dev/null >/dev/null 2>&1 &
+new=$!
+# shellcheck disable=SC2317 # called through within
+new_gone() {
+  started "$new"
+  [ -z "$start" ]
+}
+if within "$watch" new_gone; then
+  wait "$new"
+  say "started $exe_new ${args_new[*]}, which ended at start (exit $?): no copy runs"
+  exit 2
+fi
+say "restarted $exe_new ${args_new[*]}: pid $new still runs $watch s after its start"
 exit 0

@@ -16,9 +16,11 @@
 #include "support/env_setting.h"
 #include "support/glavna/dan_prodaje.h"
 #include "support/glavna/glavna_nit.h"
+#include "support/glavna/zapis_restarta.h"
 #include "support/shop.h"
 #include "support/shop_program.h"
 #include "support/silent_listener.h"
+#include "support/temp_folder.h"
 
 namespace glavna_test {
 namespace {
@@ -425,6 +427,46 @@ TEST(Pkolvira, TheRestartScriptEndsTheRunningCopyInOrderAndStartsANewOne) {
                                          "--" + prodavnica.Base(), "--headless"}));
     kill(novi, SIGTERM);
     EXPECT_TRUE(Sacekaj([&] { return program.Pid() != novi; }, std::chrono::seconds(30)));
+}
+
+// A copy of the same name elsewhere (another shop's folder) makes the new copy refuse
+// as already running: the script says so in its file beside the logs and exits 2.
+TEST(Pkolvira, TheRestartScriptReportsANewCopyThatRefusesAtStart) {
+    test_support::Shop prodavnica = Prodavnica();
+    BrojaciNaCekanju(prodavnica, 1);
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
+    std::filesystem::copy_file(SINHRO_SKRIPTA, skripta);
+    const std::string ime = std::filesystem::path(prodavnica.ProgramPath()).filename().string();
+    const std::vector<std::pair<std::string, std::string>> okruzenje = {{"KOLVIRA_OWN_EXE", ime},
+                                                                        {"KOLVIRA_RESTART_CHECK", "30"}};
+    Program program(prodavnica, {"--headless"}, okruzenje);
+    const std::string ukljucen = "TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!";
+    ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().CountEnding(ukljucen) == 1; }, std::chrono::seconds(60)));
+
+    std::filesystem::create_directories(prodavnica.Root() + "/druga");
+    platform::ProgramRun druga;
+    druga.program = prodavnica.Root() + "/druga/" + ime;
+    druga.arguments = {"120"};
+    druga.folder = prodavnica.Root() + "/druga";
+    std::filesystem::copy_file("/bin/sleep", druga.program);
+    const platform::StartResult drugaKopija = platform::StartDetached(druga);
+    ASSERT_TRUE(drugaKopija.Started());
+
+    platform::ProgramRun restart;
+    restart.program = skripta;
+    restart.folder = prodavnica.Base();
+    restart.environment = okruzenje;
+    restart.outputFile = prodavnica.Root() + "/restart.txt";
+    const platform::RunResult skriptaKraj = platform::RunAndWait(restart, std::chrono::seconds(100));
+    const platform::RunResult stariKraj = program.End();
+
+    EXPECT_EQ(skriptaKraj.exitCode, 2) << test_support::ReadFile(restart.outputFile);
+    EXPECT_EQ(stariKraj.exitCode, 0) << "ended in order";
+    EXPECT_TRUE(Sacekaj([&] { return prodavnica.Log().HasEnding("Program je vec pokrenut"); }));
+    const std::string zapis = ZapisRestarta(prodavnica.LogFolder());
+    EXPECT_NE(zapis.find("ended at start (exit 3)"), std::string::npos) << zapis;
+    EXPECT_EQ(program.Pid(), -1) << "no copy runs";
+    kill(drugaKopija.pid, SIGKILL);
 }
 
 }  // namespace

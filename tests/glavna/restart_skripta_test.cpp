@@ -1,0 +1,286 @@
+// Sinhro.sh with stand-ins for the program (copies of sleep under the program's name, in
+// the script's folder), where the real program is not needed: the order of two runs,
+// the waits, whose processes it touches, and what it says in its file beside the logs.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/process_list.h"
+#include "platform/process_start.h"
+#include "support/glavna/glavna_nit.h"
+#include "support/glavna/zapis_restarta.h"
+#include "support/temp_folder.h"
+
+namespace glavna_test {
+namespace {
+
+using Sat = std::chrono::steady_clock;
+
+// The program's folder with the script, a stand-in program under a name of this test
+// run's own and the log folder; and a base folder elsewhere with a copy of the script.
+class Instalacija {
+public:
+    Instalacija() : ime_("pkolvira-zamena-" + std::to_string(getpid())) {
+        // Others (a stand-in run as another user) must reach the stand-in.
+        std::filesystem::permissions(folder_.Path(), std::filesystem::perms(0755));
+        std::filesystem::copy_file(SINHRO_SKRIPTA, Skripta());
+        std::filesystem::copy_file("/bin/sleep", Program());
+        std::filesystem::create_directories(LogFolder());
+        std::filesystem::create_directories(Bazni());
+        std::filesystem::copy_file(SINHRO_SKRIPTA, Bazni() + "/Sinhro.sh");
+    }
+    ~Instalacija() {
+        for (const pid_t pid : Kopije()) kill(pid, SIGKILL);
+    }
+
+    std::string Skripta() const { return folder_.File("Sinhro.sh"); }
+    std::string Program() const { return folder_.File(ime_); }
+    std::string LogFolder() const { return folder_.File("Log"); }
+    std::string Bazni() const { return folder_.File("baza"); }
+
+    // A copy of the stand-in; with ignorisiTerm it does not end on SIGTERM, as a copy
+    // whose running step the script waits for; pokretac goes before it (another user).
+    // With uBaznom its base folder is the other one: its first argument is "--" alone,
+    // which names its working folder.
+    pid_t Pokreni(bool ignorisiTerm = false, std::vector<std::string> pokretac = {}, bool uBaznom = false) const {
+        platform::ProgramRun kopija;
+        kopija.program = "/bin/bash";
+        kopija.arguments = {"-c",
+                            std::string(ignorisiTerm ? "trap '' TERM; " : "") + "exec \"$@\"" +
+                                (uBaznom ? " -- 600" : " 600"),
+                            "-"};
+        kopija.arguments.insert(kopija.arguments.end(), pokretac.begin(), pokretac.end());
+        kopija.arguments.push_back(Program());
+        kopija.folder = uBaznom ? Bazni() : folder_.Path();
+        const size_t pre = Kopije().size();
+        const platform::StartResult start = platform::StartDetached(kopija);
+        if (!start.Started()) return -1;
+        Sacekaj([&] { return Kopije().size() > pre; }, std::chrono::seconds(10));
+        return start.pid;
+    }
+
+    // The running copies of the stand-in (every user's).
+    std::vector<pid_t> Kopije() const { return platform::FindProcesses(ime_); }
+
+    // The script of the program's folder, or of the base folder.
+    platform::ProgramRun Restart(std::vector<std::pair<std::string, std::string>> okruzenje = {},
+                                 bool izBaznog = false) const {
+        platform::ProgramRun restart;
+        restart.folder = izBaznog ? Bazni() : folder_.Path();
+        restart.program = restart.folder + "/Sinhro.sh";
+        restart.environment = {{"KOLVIRA_OWN_EXE", ime_},
+                               {"KOLVIRA_LOG_FOLDER", LogFolder()},
+                               {"KOLVIRA_RESTART_CHECK", "2"}};
+        for (auto& par : okruzenje) restart.environment.push_back(std::move(par));
+        restart.outputFile = folder_.File("izlaz.txt");
+        return restart;
+    }
+
+    std::string Zapis() const { return ZapisRestarta(LogFolder()); }
+    std::string Izlaz() const { return test_support::ReadFile(folder_.File("izlaz.txt")); }
+
+private:
+    test_support::TempFolder folder_;
+    std::string ime_;
+};
+
+bool Sadrzi(const std::string& tekst, const std::string& deo) { return tekst.find(deo) != std::string::npos; }
+
+// The watchdog and the replication start the script while the running copy still waits
+// for its step, or the watchdog's run from the base folder meets a broker's hard restart
+// from the program's folder: the second run waits for the first, so one copy runs at the
+// end.
+struct DvaPokretanja {
+    const char* ime;
+    bool uBaznom;       // the copy's base folder is the other folder
+    bool prviIzBaznog;  // the first run is the base folder's script
+    bool drugiIzBaznog;
+};
+
+void PrintTo(const DvaPokretanja& slucaj, std::ostream* izlaz) { *izlaz << slucaj.ime; }
+
+class DvaPokretanjaTest : public ::testing::TestWithParam<DvaPokretanja> {};
+
+INSTANTIATE_TEST_SUITE_P(SkriptaZaRestart, DvaPokretanjaTest,
+                         ::testing::Values(DvaPokretanja{"one_folder", false, false, false},
+                                           DvaPokretanja{"base_and_program_folder", true, true, false}),
+                         [](const auto& opis) { return std::string(opis.param.ime); });
+
+TEST_P(DvaPokretanjaTest, TwoRunsAtOnceLeaveExactlyOneCopyRunning) {
+    const DvaPokretanja& slucaj = GetParam();
+    Instalacija instalacija;
+    const pid_t stara = instalacija.Pokreni(true, {}, slucaj.uBaznom);
+    ASSERT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara});
+    const std::vector<std::pair<std::string, std::string>> okruzenje = {{"KOLVIRA_RESTART_WAIT", "0"}};
+    const platform::ProgramRun prviRestart = instalacija.Restart(okruzenje, slucaj.prviIzBaznog);
+    const platform::ProgramRun drugiRestart = instalacija.Restart(okruzenje, slucaj.drugiIzBaznog);
+
+    auto prvi = std::async(std::launch::async, [&] { return platform::RunAndWait(prviRestart, std::chrono::seconds(90)); });
+    ASSERT_TRUE(Sacekaj([&] { return Sadrzi(instalacija.Zapis() + instalacija.Izlaz(), "ending"); },
+                        std::chrono::seconds(10)));
+    auto drugi = std::async(std::launch::async, [&] { return platform::RunAndWait(drugiRestart, std::chrono::seconds(90)); });
+    const platform::RunResult prviKraj = prvi.get();
+    const platform::RunResult drugiKraj = drugi.get();
+
+    EXPECT_EQ(prviKraj.exitCode, 0) << instalacija.Izlaz();
+    EXPECT_EQ(drugiKraj.exitCode, 0) << instalacija.Izlaz();
+    // A copy just started may not have become the program yet: a while to show a second.
+    EXPECT_FALSE(Sacekaj([&] { return instalacija.Kopije().size() > 1; }, std::chrono::seconds(3)))
+        << instalacija.Izlaz();
+    const std::vector<pid_t> kopije = instalacija.Kopije();
+    EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+    EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0);
+    EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "waits for the restart that runs")) << instalacija.Zapis();
+}
+
+// "08" is eight seconds, not an arithmetic error that skips the wait for the step.
+TEST(SkriptaZaRestart, AWaitWithALeadingZeroIsReadInBaseTen) {
+    Instalacija instalacija;
+    const pid_t stara = instalacija.Pokreni(true);
+    ASSERT_GT(stara, 0);
+    const auto pocetak = Sat::now();
+    auto restart = std::async(std::launch::async, [&] {
+        return platform::RunAndWait(instalacija.Restart({{"KOLVIRA_RESTART_WAIT", "08"}}), std::chrono::seconds(90));
+    });
+    ASSERT_TRUE(Sacekaj([&] {
+        const auto kopije = instalacija.Kopije();
+        return std::any_of(kopije.begin(), kopije.end(), [&](pid_t pid) { return pid != stara; });
+    }, std::chrono::seconds(60)));
+    const auto doNove = Sat::now() - pocetak;
+    EXPECT_EQ(restart.get().exitCode, 0) << instalacija.Izlaz();
+
+    EXPECT_GE(doNove, std::chrono::seconds(8)) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "still running after 8 s")) << instalacija.Zapis();
+}
+
+// A program file that cannot run any more (replaced by a broken one while the old copy
+// ran): the new copy ends at once, and the script says so and exits 2.
+TEST(SkriptaZaRestart, ACopyThatEndsAtStartIsReportedAndExitsTwo) {
+    Instalacija instalacija;
+    ASSERT_GT(instalacija.Pokreni(), 0);
+    std::filesystem::remove(instalacija.Program());
+    test_support::WriteFile(instalacija.Program(), "#!/bin/sh\nexit 3\n");
+    chmod(instalacija.Program().c_str(), 0755);
+
+    const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(60));
+
+    EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "ended at start (exit 3)")) << instalacija.Zapis();
+    EXPECT_TRUE(instalacija.Kopije().empty());
+}
+
+// Run by root, the script leaves another user's copy alone and names it; its own user's
+// copy is restarted as before. The log folder is the other user's, as in a shop whose
+// user runs the program: the script's file there stays that user's.
+TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a copy as another user";
+    struct Slucaj {
+        const char* ime;
+        bool svoja;
+        int izlaz;
+    };
+    const Slucaj slucajevi[] = {{"only another user's copy", false, 1}, {"both users' copies", true, 0}};
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const pid_t tudja = instalacija.Pokreni(false, {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                                        "--clear-groups", "--"});
+        const pid_t svoja = slucaj.svoja ? instalacija.Pokreni() : -1;
+        ASSERT_EQ(instalacija.Kopije().size(), slucaj.svoja ? 2U : 1U);
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown(instalacija.LogFolder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+        const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(60));
+
+        EXPECT_EQ(kraj.exitCode, slucaj.izlaz) << instalacija.Izlaz();
+        EXPECT_EQ(kill(tudja, 0), 0) << "the other user's copy still runs";
+        EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "pid " + std::to_string(tudja) + " of user nobody"))
+            << instalacija.Zapis();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), slucaj.svoja ? 2U : 1U);
+        if (slucaj.svoja) {
+            EXPECT_EQ(std::count(kopije.begin(), kopije.end(), svoja), 0) << "restarted";
+        }
+        for (const pid_t pid : kopije) {
+            struct stat vlasnik {};
+            ASSERT_EQ(stat(("/proc/" + std::to_string(pid)).c_str(), &vlasnik), 0);
+            EXPECT_EQ(vlasnik.st_uid == 0, pid != tudja) << "no copy changes its user";
+        }
+        for (const auto& fajl : std::filesystem::directory_iterator(instalacija.LogFolder())) {
+            struct stat vlasnik {};
+            ASSERT_EQ(stat(fajl.path().c_str(), &vlasnik), 0);
+            EXPECT_EQ(vlasnik.st_uid, nobody->pw_uid) << fajl.path();
+        }
+    }
+}
+
+// The stand-in's pid is reused while the script reads what the pid's process is: the
+// stand-in ends and an unrelated process of the same user gets its pid before the
+// script has read the working folder and the start time. In a pid namespace of the
+// test's own, where the next pid can be chosen; a readlink on PATH lingers on that
+// working folder until the pid has been given again. The unrelated process is never
+// taken for the copy nor signalled.
+TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, for a pid namespace";
+    Instalacija instalacija;
+    const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+    std::filesystem::create_directories(folder + "/put");
+    test_support::WriteFile(folder + "/put/readlink",
+                            "#!/bin/bash\n"
+                            "if [ \"$1\" = \"/proc/$(cat \"$KOLVIRA_TEST_FOLDER/pid\")/cwd\" ]; then\n"
+                            "  : >\"$KOLVIRA_TEST_FOLDER/ceka\"\n"
+                            // A read that times out, not sleep: no fork may take the pid.
+                            "  while [ ! -e \"$KOLVIRA_TEST_FOLDER/dalje\" ]; do\n"
+                            "    read -rt 0.05 <>\"$KOLVIRA_TEST_FOLDER/tik\"\n"
+                            "  done\n"
+                            "fi\n"
+                            "exec /usr/bin/readlink \"$@\"\n");
+    chmod((folder + "/put/readlink").c_str(), 0755);
+    // Pid 1 of the namespace: the stand-in, the script, the stand-in's end and an
+    // unrelated sleep under its pid, then the script's exit code and whether that sleep
+    // still runs.
+    const std::string vodja = R"sh(
+        cd "$KOLVIRA_TEST_FOLDER" || exit 90
+        ./"$KOLVIRA_OWN_EXE" 600 & zamena=$!
+        echo $zamena >pid
+        mkfifo tik || exit 90
+        (PATH=$PWD/put:$PATH ./Sinhro.sh; echo $? >izlaz-skripte) &
+        for _ in $(seq 600); do [ -e ceka ] && break; sleep 0.05; done
+        [ -e ceka ] || exit 91
+        kill -9 $zamena; wait $zamena
+        echo $((zamena - 1)) >/proc/sys/kernel/ns_last_pid || exit 92
+        cd /
+        sleep 600 & druga=$!
+        [ "$druga" = "$zamena" ] || exit 93
+        : >"$KOLVIRA_TEST_FOLDER/dalje"
+        for _ in $(seq 600); do [ -s "$KOLVIRA_TEST_FOLDER/izlaz-skripte" ] && break; sleep 0.05; done
+        sleep 0.5
+        echo "skripta $(cat "$KOLVIRA_TEST_FOLDER/izlaz-skripte")"
+        kill -0 $druga && echo "druga radi"
+        exit 0)sh";
+    platform::ProgramRun prostor = instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}});
+    prostor.program = "unshare";
+    prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
+
+    const platform::RunResult kraj = platform::RunAndWait(prostor, std::chrono::seconds(90));
+
+    if (Sadrzi(instalacija.Izlaz(), "unshare:")) GTEST_SKIP() << "no pid namespace here: " << instalacija.Izlaz();
+    ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 1\n")) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
+}
+
+}  // namespace
+}  // namespace glavna_test
