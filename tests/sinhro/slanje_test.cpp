@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <thread>
 
+#include "datamodules/kopi/dm_kopi.h"
 #include "fakes/json_tree.h"
 #include "platform/exception.h"
 #include "platform/headless_main_thread.h"
@@ -175,6 +177,8 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.opis);
         OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        dmKopi->SatNecitljivih = [&sat] { return sat; };
         // The bad receipt is the oldest, so it heads every batch of its kind.
         for (const int idz : {80, 81, 82}) okruzenje.Dodaj(Neposlat(idz, 90 - idz), slucaj.obrisani);
         for (const char* sql : slucaj.kvar) okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
@@ -196,7 +200,8 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         EXPECT_TRUE(ZavrsavaSe(*kvar, " (IDZ=80)")) << *kvar;
         EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna gotovo"));
 
-        // The service takes the two over; the bad receipt is tried again, and fails again.
+        // The service takes the two over; the bad receipt waits for its next try, an hour
+        // on, and is not named again.
         okruzenje.shop.Service().State().SetVerdict("*", "\"\"");
         oznaka = okruzenje.Oznaka();
         EXPECT_FALSE(kopiraj());
@@ -204,11 +209,12 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         EXPECT_EQ(poslato(81), "1");
         EXPECT_EQ(poslato(82), "1");
         EXPECT_EQ(poslato(80), "0");
-        EXPECT_EQ(Broj(linije, linijaKvara), 1u);
+        EXPECT_EQ(Broj(linije, linijaKvara), 0u);
         EXPECT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u) << "nothing else to send";
 
-        // Once the shop corrects it, it goes like any other.
+        // Once the shop corrects it, its next try sends it like any other.
         okruzenje.Izvrsi(okruzenje.VezaLokalna(), slucaj.popravka);
+        sat += NecitljiviRacuni::kPonovniPokusaj;
         oznaka = okruzenje.Oznaka();
         EXPECT_TRUE(kopiraj());
         EXPECT_EQ(Broj(okruzenje.LinijeOd(oznaka), linijaKvara), 0u);
@@ -216,6 +222,111 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         ASSERT_EQ(zahtevi.size(), 2u);
         EXPECT_EQ(Grupe(zahtevi[1]), std::vector<std::string>{"G-80"});
         EXPECT_EQ(poslato(80), "2");
+    }
+}
+
+// A point-of-sale update that makes a class of receipts unreadable leaves more of them
+// every day: however many there are, they give their places to readable ones, and they
+// are tried again once an hour and at every start.
+TEST(Slanje, TwelveUnreadableReceiptsOlderThanThreeGoodOnesLetThemGoAndAreTriedAgainHourlyAndAtStart) {
+    using std::chrono::minutes;
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        const auto naSatu = [&] { dmKopi->SatNecitljivih = [&sat] { return sat; }; };
+        naSatu();
+        for (int idz = 200; idz < 212; ++idz) okruzenje.Dodaj(Neposlat(idz, 30), obrisani);
+        for (int idz = 212; idz < 215; ++idz) okruzenje.Dodaj(Neposlat(idz, 2), obrisani);
+        const std::string obracun = obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN";
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + obracun + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = IIF(IDZG < 212, 0, 1)");
+        const auto popravi = [&](int idz) {
+            okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                             "UPDATE " + obracun + " SET KOLICINA = 1 WHERE IDZG = " + std::to_string(idz));
+        };
+        const auto poslato = [&](int idz) { return okruzenje.Poslato(idz, obrisani); };
+        const std::string linijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
+        const auto zbir = [&](int broj) {
+            return std::string(obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
+                                        : "Critical - Broj racuna koji ne mogu da se procitaju: ") +
+                   std::to_string(broj) + ", ponovo ih pokusavam za sat.";
+        };
+        struct Kopija {
+            bool uspela;
+            std::vector<std::string> linije;
+        };
+        const auto kopiraj = [&] {
+            const std::size_t oznaka = okruzenje.Oznaka();
+            const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani);
+            return Kopija{uspela, okruzenje.LinijeOd(oznaka)};
+        };
+        const auto poslednjaGrupa = [&] {
+            const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+            return zahtevi.empty() ? std::vector<std::string>{} : Grupe(zahtevi.back());
+        };
+
+        // The first run finds all twelve, names each once, and sends the three good ones.
+        Kopija kopija = kopiraj();
+        EXPECT_FALSE(kopija.uspela) << "unreadable receipts wait";
+        EXPECT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u);
+        EXPECT_EQ(poslednjaGrupa(), (std::vector<std::string>{"G-212", "G-213", "G-214"}));
+        for (int idz = 212; idz < 215; ++idz) EXPECT_EQ(poslato(idz), "2") << idz;
+        for (int idz = 200; idz < 212; ++idz) {
+            EXPECT_EQ(poslato(idz), "0") << idz;
+            EXPECT_EQ(std::count_if(kopija.linije.begin(), kopija.linije.end(),
+                                    [&](const std::string& l) {
+                                        return l.rfind(linijaKvara, 0) == 0 &&
+                                               ZavrsavaSe(l, " (IDZ=" + std::to_string(idz) + ")");
+                                    }),
+                      1)
+                << idz;
+        }
+        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 12u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(12)), 1);
+
+        // Within the hour they are not read again, even one the shop has corrected; a
+        // new good receipt goes at once.
+        popravi(200);
+        okruzenje.Dodaj(Neposlat(215, 1), obrisani);
+        sat += minutes(59);
+        kopija = kopiraj();
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-215"});
+        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 0u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(12)), 1);
+        EXPECT_EQ(poslato(200), "0");
+
+        // After the hour all are tried again: the corrected one goes, the others fail
+        // again without a line each.
+        sat += minutes(2);
+        kopija = kopiraj();
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-200"});
+        EXPECT_EQ(poslato(200), "2");
+        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 0u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(11)), 1);
+
+        // A start tries every one at once, and names each still unreadable once more.
+        popravi(201);
+        okruzenje.PonovoPokreni();
+        naSatu();
+        kopija = kopiraj();
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-201"});
+        EXPECT_EQ(poslato(201), "2");
+        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 10u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(10)), 1);
+
+        // Once the shop corrects them all, the next hour's try sends them in batches of ten
+        // and the run succeeds again.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = 1");
+        sat += minutes(60);
+        kopija = kopiraj();
+        EXPECT_TRUE(kopija.uspela);
+        EXPECT_EQ(poslednjaGrupa().size(), 10u);
+        EXPECT_EQ(Broj(kopija.linije, zbir(0).substr(0, zbir(0).find(':'))), 0u);
+        for (int idz = 202; idz < 212; ++idz) EXPECT_EQ(poslato(idz), "2") << idz;
     }
 }
 
