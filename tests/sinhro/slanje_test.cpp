@@ -330,6 +330,66 @@ TEST(Slanje, TwelveUnreadableReceiptsOlderThanThreeGoodOnesLetThemGoAndAreTriedA
     }
 }
 
+// Only unreadable receipts wait: nothing is sent and nothing is named twice. Those that
+// leave the waiting ones another way (deleted, marked by another program, no longer
+// paid) are no longer counted, and once none waits the run succeeds.
+TEST(Slanje, UnreadableReceiptsAloneSendNothingAndThoseThatLeaveAnotherWayAreNoLongerCounted) {
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        dmKopi->SatNecitljivih = [&sat] { return sat; };
+        for (int idz = 300; idz < 311; ++idz) okruzenje.Dodaj(Neposlat(idz, 320 - idz), obrisani);
+        const std::string obracun = obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN";
+        const std::string zaglavlje = obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z";
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + obracun + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = 0");
+        const std::string linijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
+        const std::string zbir = obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
+                                          : "Critical - Broj racuna koji ne mogu da se procitaju: ";
+        const auto izmeni = [&](const std::string& sql) { okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql); };
+        struct Korak {
+            const char* opis;
+            std::vector<std::string> izmene;  // what happens at the shop before the run
+            int minuta;                       // how far the clock moves before the run
+            std::size_t imenovanih;           // receipts named in a line of their own
+            int cekaju;                       // the run's count; 0: no count line, success
+        };
+        const Korak koraci[] = {
+            {"the first run finds all eleven", {}, 0, 11, 11},
+            {"within the hour none is tried again", {}, 30, 0, 11},
+            {"deleted, marked by another program, refused by the service",
+             {"DELETE FROM " + obracun + " WHERE IDZG IN (300, 301)",
+              "DELETE FROM " + zaglavlje + " WHERE IDZ IN (300, 301)",
+              "UPDATE " + zaglavlje + " SET POSLATO = 1 WHERE IDZ = 302",
+              "UPDATE " + zaglavlje + " SET POSLATO = -1 WHERE IDZ = 303"},
+             10, 0, 8},
+            {"the hour's try, no longer paid or without a GUID",
+             {"UPDATE " + zaglavlje + " SET " + (obrisani ? "GUID = ''" : "PLACENO = 'N'") + " WHERE IDZ = 304",
+              "UPDATE " + zaglavlje + " SET GUID = NULL WHERE IDZ = 305"},
+             30, 0, 6},
+            {"every other one deleted", {"DELETE FROM " + zaglavlje + " WHERE IDZ BETWEEN 303 AND 310"}, 0, 0, 0},
+        };
+        for (const Korak& korak : koraci) {
+            SCOPED_TRACE(korak.opis);
+            for (const std::string& sql : korak.izmene) izmeni(sql);
+            sat += std::chrono::minutes(korak.minuta);
+            const std::size_t oznaka = okruzenje.Oznaka();
+            EXPECT_EQ(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani), korak.cekaju == 0);
+            const auto linije = okruzenje.LinijeOd(oznaka);
+            EXPECT_EQ(Broj(linije, linijaKvara), korak.imenovanih);
+            if (korak.cekaju == 0) {
+                EXPECT_EQ(Broj(linije, zbir), 0u);
+            } else {
+                EXPECT_EQ(Broj(linije, zbir), 1u);
+                EXPECT_TRUE(Ima(linije, zbir + std::to_string(korak.cekaju) + ", ponovo ih pokusavam za sat."));
+            }
+        }
+        EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
+        EXPECT_EQ(okruzenje.Poslato(302, obrisani), "1");
+    }
+}
+
 // The bar's changes, each noted with whether it came on the main thread.
 class ZapisTrake final : public ProgressBar {
 public:
