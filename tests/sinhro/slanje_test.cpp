@@ -285,38 +285,35 @@ TEST(Slanje, TwelveUnreadableReceiptsOlderThanThreeGoodOnesLetThemGoAndAreTriedA
         EXPECT_EQ(Broj(kopija.linije, linijaKvara), 12u);
         EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(12)), 1);
 
+        // A run that leaves unreadable receipts waiting: it fails, sends the readable ones
+        // named, names imenovanih receipts in lines of their own and counts those waiting.
+        const auto proveri = [&](std::vector<std::string> grupe, std::size_t imenovanih, int cekaju) {
+            const Kopija k = kopiraj();
+            EXPECT_FALSE(k.uspela);
+            EXPECT_EQ(poslednjaGrupa(), grupe);
+            for (const std::string& guid : grupe) EXPECT_EQ(poslato(std::stoi(guid.substr(2))), "2") << guid;
+            EXPECT_EQ(Broj(k.linije, linijaKvara), imenovanih);
+            EXPECT_EQ(std::count(k.linije.begin(), k.linije.end(), zbir(cekaju)), 1);
+        };
+
         // Within the hour they are not read again, even one the shop has corrected; a
         // new good receipt goes at once.
         popravi(200);
         okruzenje.Dodaj(Neposlat(215, 1), obrisani);
         sat += minutes(59);
-        kopija = kopiraj();
-        EXPECT_FALSE(kopija.uspela);
-        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-215"});
-        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 0u);
-        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(12)), 1);
+        proveri({"G-215"}, 0, 12);
         EXPECT_EQ(poslato(200), "0");
 
         // After the hour all are tried again: the corrected one goes, the others fail
         // again without a line each.
         sat += minutes(2);
-        kopija = kopiraj();
-        EXPECT_FALSE(kopija.uspela);
-        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-200"});
-        EXPECT_EQ(poslato(200), "2");
-        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 0u);
-        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(11)), 1);
+        proveri({"G-200"}, 0, 11);
 
         // A start tries every one at once, and names each still unreadable once more.
         popravi(201);
         okruzenje.PonovoPokreni();
         naSatu();
-        kopija = kopiraj();
-        EXPECT_FALSE(kopija.uspela);
-        EXPECT_EQ(poslednjaGrupa(), std::vector<std::string>{"G-201"});
-        EXPECT_EQ(poslato(201), "2");
-        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 10u);
-        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(10)), 1);
+        proveri({"G-201"}, 10, 10);
 
         // Once the shop corrects them all, the next hour's try sends them in batches of ten
         // and the run succeeds again.
@@ -453,6 +450,27 @@ TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadPastAGroupThatFailed) {
     }
     EXPECT_EQ(okruzenje.Poslato(71), "0");
     EXPECT_EQ(okruzenje.Poslato(72), "2");
+
+    // Ten older unreadable receipts fill the first reading; the bar grows by the two
+    // read after them, while 71 waits for its next try.
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
+    for (int idz = 60; idz < 70; ++idz) okruzenje.Dodaj(Neposlat(idz, 30));
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET IZNOS = 0 WHERE IDZ < 70");
+    {
+        platform::HeadlessMainThread glavna;
+        platform::MainThread::Install(&glavna);
+        ZapisTrake traka(glavna);
+        EXPECT_FALSE(KopiranjeSaTrakom(traka, glavna));
+        std::vector<std::string> ocekivano{"pozicija 0", "max 10"};
+        for (int pozicija = 1; pozicija <= 12; ++pozicija) {
+            if (pozicija == 11) ocekivano.push_back("max 12");
+            ocekivano.push_back("pozicija " + std::to_string(pozicija));
+            ocekivano.push_back("crtanje");
+        }
+        ocekivano.push_back("pozicija 0");
+        EXPECT_EQ(traka.promene, ocekivano);
+    }
+    EXPECT_EQ(Grupe(okruzenje.Zahtevi("/sinhro/insert").back()), (std::vector<std::string>{"G-70", "G-72"}));
 }
 
 TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegularCount) {
