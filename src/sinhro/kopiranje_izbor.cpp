@@ -1,5 +1,8 @@
-// The unsent-count report and the choice of the next batch.
+// The unsent-count report, the choice of the next batch and the report of the receipts
+// that cannot be read.
+#include <set>
 #include <string>
+#include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
@@ -37,12 +40,16 @@ void KopiranjeNovcano::IzborSerije() {
                       ? "* * * * * * * * * S T A R T  K O P I R A NJ A  O B R I S A N I H* * * * * * * * * * *"
                       : "* * * * * * * * * S T A R T  K O P I R A NJ A  * * * * * * * * * * *");
     cdsZaSlanje = obrisani ? &dmKopi->cdsZLObrisano : &dmKopi->cdsZL;
+    necitljivi = &dmKopi->Necitljivi(obrisani);
+    sada = dmKopi->SatNecitljivih();
+    std::vector<int> izabrani;
     try {
-        cdsZaSlanje->Close();
-        cdsZaSlanje->ParamByName("broj_racuna").SetAsInteger(max_broj_prenosa);
-        cdsZaSlanje->Open();
-        cdsZaSlanje->First();
-        brojZaSlanje = cdsZaSlanje->RecordCount();
+        // The receipts waiting for their next try are passed over, so the batch reads as
+        // many more.
+        const std::size_t granica = static_cast<std::size_t>(max_broj_prenosa) + necitljivi->Broj();
+        OtvoriSeriju(granica);
+        izabrani = Izaberi(static_cast<std::size_t>(max_broj_prenosa), granica, {});
+        brojZaSlanje = static_cast<int>(izabrani.size());
         UpisiDebugLog("* * * * * * *   KopiranjeNovcanoMPfisk::recordCount=" + std::to_string(brojZaSlanje));
     } catch (const platform::Exception& e) {
         Loguj("Kopiraj_podatke2 - greska41  " + e.Message() + " " + Sada(), Critical);
@@ -52,6 +59,37 @@ void KopiranjeNovcano::IzborSerije() {
     UpisiDebugLog("Kopiraj_podatke2.2 ");
     UpisiDebugLog("1 dmKopi->cdsZL->RecordCount = " + std::to_string(brojZaSlanje) +
                   "  max_broj_prenosa= " + std::to_string(max_broj_prenosa) + " idz:" +
-                  (cdsZaSlanje->IsEmpty() ? std::string() : cdsZaSlanje->FieldByName("idz").AsString()));
+                  (izabrani.empty() ? std::string() : std::to_string(izabrani.front())));
     UpisiDebugLog("Kopiraj_podatke2.1 ");
+}
+
+void KopiranjeNovcano::OtvoriSeriju(std::size_t granica) {
+    cdsZaSlanje->Close();
+    cdsZaSlanje->ParamByName("broj_racuna").SetAsInteger(static_cast<int>(granica));
+    cdsZaSlanje->Open();
+}
+
+std::vector<int> KopiranjeNovcano::Izaberi(std::size_t slobodnih, std::size_t granica,
+                                           const std::set<int>& obradjeni) {
+    std::vector<int> izabrani;
+    std::set<int> procitani;
+    for (cdsZaSlanje->First(); !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
+        const int idz = cdsZaSlanje->FieldByName("idz").AsInteger();
+        procitani.insert(idz);
+        if (izabrani.size() < slobodnih && !necitljivi->Ceka(idz, sada) && !obradjeni.contains(idz))
+            izabrani.push_back(idz);
+    }
+    // Fewer than asked for: these are all the receipts still waiting to be sent.
+    if (procitani.size() < granica) necitljivi->ZadrziMedju(procitani);
+    return izabrani;
+}
+
+bool KopiranjeNovcano::SviCitljivi() {
+    if (necitljivi == nullptr || necitljivi->Broj() == 0) return true;
+    // One line a run for all of them: each was named once when it was first found.
+    Loguj(std::string(obrisani ? "Broj obrisanih racuna koji ne mogu da se procitaju: "
+                               : "Broj racuna koji ne mogu da se procitaju: ") +
+              std::to_string(necitljivi->Broj()) + ", ponovo ih pokusavam za sat.",
+          Critical);
+    return false;
 }

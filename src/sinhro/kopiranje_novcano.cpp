@@ -52,16 +52,15 @@ bool KopiranjeNovcano::Pokreni() {
 
     IzborSerije();
     greskaSlanja = false;
-    izostavljenRacun = false;
     if (brojZaSlanje == 0) {
         Oslobodi();
-        return true;
+        return SviCitljivi();
     }
     try {
         FormiranjeZahteva();
         if (listaIdz.empty()) {  // the batch emptied meanwhile, or none of it could be read
             Oslobodi();
-            return !izostavljenRacun;
+            return SviCitljivi();
         }
         TragZahteva();
         Slanje();
@@ -73,7 +72,8 @@ bool KopiranjeNovcano::Pokreni() {
     }
     Oslobodi();
     Loguj("Slanje racuna gotovo", Debug);
-    return !greskaSlanja && !izostavljenRacun;
+    const bool sviCitljivi = SviCitljivi();
+    return !greskaSlanja && sviCitljivi;
 }
 
 void KopiranjeNovcano::Oslobodi() {

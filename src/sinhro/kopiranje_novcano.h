@@ -10,9 +10,10 @@
 
 // True when the run ended normally: nothing to send, an empty batch, or a batch sent
 // and marked. False when refused (novaProdaja false), when the verdicts could not be
-// fetched or stored, when the unsent receipts could not be counted, when a receipt's
-// group could not be built (the rest of its batch is sent all the same), or when the
-// batch could not be sent or marked; the reason is in the central log. An error leaves the run when its private connections cannot
+// fetched or stored, when the unsent receipts could not be counted, while receipts of
+// the kind that could not be read wait for their next try (readable ones take their
+// places in the batch), or when the batch could not be sent or marked; the reason is in
+// the central log. An error leaves the run when its private connections cannot
 // be opened, the service's address cannot be read or the batch cannot be opened
 // (platform::Abort).
 bool KopiranjeNovcanoMPfiskAPI(bool novaProdaja, int max_broj_prenosa, ProgressBar* progressBar, bool obrisani);

@@ -1,13 +1,16 @@
 #pragma once
 // One run of the individual receipt copy: its state and its steps, in the order the
 // run takes them. Every object the run owns is released on every way out of it.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/kopi/necitljivi_racuni.h"
 #include "datamodules/progress_bar.h"
 #include "db/dataset.h"
 #include "json/value.h"
@@ -32,15 +35,28 @@ private:
     std::optional<int> IzvestajONeposlatim();
     // Opens the next batch; a failure logs and aborts the run.
     void IzborSerije();
-    // The request build over the batch. A receipt whose group cannot be built is left
-    // out with a line naming its IDZ (izostavljenRacun); the others go on.
+    // Opens the batch dataset on the first granica waiting receipts, in the batch's order.
+    void OtvoriSeriju(std::size_t granica);
+    // Of the receipts the open batch dataset holds, up to slobodnih, passing over those
+    // that wait for their next try and those in obradjeni. When the dataset holds every
+    // waiting receipt, the unreadable ones it does not hold are forgotten.
+    std::vector<int> Izaberi(std::size_t slobodnih, std::size_t granica, const std::set<int>& obradjeni);
+    // The request build: the batch's receipts, and while some of them cannot be read and
+    // more receipts wait, further ones until the request holds max_broj_prenosa or none
+    // is left. A receipt whose group cannot be built is left out and remembered; the
+    // first time it is named in a line with its IDZ.
     void FormiranjeZahteva();
-    // The rows of the whole batch, or nothing when they cannot be read at once.
-    std::unique_ptr<RedoviSerije> ProcitajSeriju();
+    // The rows of the chosen receipts, or nothing when they cannot be read at once.
+    std::unique_ptr<RedoviSerije> ProcitajSeriju(const std::vector<int>& izabrani);
     // Adds one receipt's group to zahtev and its IDZ to listaIdz, or logs why it is
     // left out; throws when the group cannot be built. Its rows come from serija, or
     // are read for it alone without one.
     void GrupaRacuna(int idz, RedoviSerije* serija);
+    // Builds the groups of the chosen receipts, remembering those that cannot be built.
+    void GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija);
+    // Names how many receipts of the run's kind wait as unreadable, when any; true when
+    // none does.
+    bool SviCitljivi();
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();
@@ -65,7 +81,10 @@ private:
     // Flags and the datasets chosen by the variant (members of dmKopi).
     bool greskaProvere = false;
     bool greskaSlanja = false;
-    bool izostavljenRacun = false;  // a receipt of the batch stays unsent this run
+    // The receipts of the run's kind that could not be read, and the run's moment by
+    // which they are tried again.
+    NecitljiviRacuni* necitljivi = nullptr;
+    NecitljiviRacuni::Trenutak sada{};
     db::DataSet* potvrde = nullptr;
     db::DataSet* cdsZaSlanje = nullptr;
     db::DataSet* cdsObracun = nullptr;

@@ -1,6 +1,8 @@
 // The body of the "/sinhro/insert" request: one group per receipt of the batch, under
 // the receipt's GUID.
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,44 +29,59 @@ void KopiranjeNovcano::FormiranjeZahteva() {
     cdsZaglavlje = obrisani ? &dmKopi->cdsZLFullObrisano : &dmKopi->cdsZLFull;
     zahtev.emplace();
     listaIdz.clear();
-    std::unique_ptr<RedoviSerije> serija;
-    {
-        // The batch and all its rows in one transaction: one for each query would cost
-        // the server an end of a transaction each. It ends before the loop, whose
-        // progress callbacks wait for the main thread.
-        const db::ReadTransaction citanje(cdsZaSlanje->GetConnection());
-        // Read again: what was counted may have changed meanwhile.
-        cdsZaSlanje->Close();
-        cdsZaSlanje->Open();
-        serija = ProcitajSeriju();
-    }
     Loguj("Formiranje JSONa za slanje", Debug);
+    const auto najvise = static_cast<std::size_t>(max_broj_prenosa);
+    std::set<int> obradjeni;  // tried in this run, sent or not
+    int maksimum = brojZaSlanje;
+    while (listaIdz.size() < najvise) {
+        std::vector<int> izabrani;
+        std::unique_ptr<RedoviSerije> serija;
+        bool imaJos = false;
+        {
+            // The batch and all its rows in one transaction: one for each query would cost
+            // the server an end of a transaction each. It ends before the groups are built,
+            // whose progress callbacks wait for the main thread.
+            const db::ReadTransaction citanje(cdsZaSlanje->GetConnection());
+            // Read again: what was counted may have changed meanwhile. The receipts passed
+            // over take as many places more.
+            const std::size_t granica = najvise + necitljivi->Broj() + obradjeni.size();
+            OtvoriSeriju(granica);
+            izabrani = Izaberi(najvise - listaIdz.size(), granica, obradjeni);
+            imaJos = static_cast<std::size_t>(cdsZaSlanje->RecordCount()) >= granica;
+            serija = ProcitajSeriju(izabrani);
+        }
+        if (izabrani.empty()) break;
+        if (!obradjeni.empty() && progressBar != nullptr) {
+            maksimum += static_cast<int>(izabrani.size());
+            ProduziMaksimum(*progressBar, maksimum);
+        }
+        GrupeRacuna(izabrani, serija.get());
+        obradjeni.insert(izabrani.begin(), izabrani.end());
+        if (!imaJos) break;
+    }
+}
 
-    for (cdsZaSlanje->First(); !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
+void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija) {
+    for (const int idz : izabrani) {
         if (progressBar != nullptr) PovecajNapredak(*progressBar);
-        int idz = 0;
         try {
-            idz = cdsZaSlanje->FieldByName("idz").AsInteger();
-            GrupaRacuna(idz, serija.get());
+            GrupaRacuna(idz, serija);
+            necitljivi->Zaboravi(idz);
         } catch (...) {
-            // A receipt that cannot be read must not hold back the others of its batch:
-            // it stays unsent and the next run tries it again.
+            // A receipt that cannot be read must not hold back the others: it stays unsent
+            // and gives its place to the next receipt until its next try. It is named once;
+            // each run counts those still waiting.
             const std::string prefiks = "Neuspeh pri formiranju JSONa za racune. ";
-            Loguj(platform::DescribeCurrentError().Described(prefiks, prefiks, prefiks) + " (IDZ=" +
-                      std::to_string(idz) + ")",
-                  Critical);
-            izostavljenRacun = true;
+            const std::string greska = platform::DescribeCurrentError().Described(prefiks, prefiks, prefiks);
+            if (necitljivi->Zapamti(idz, sada)) Loguj(greska + " (IDZ=" + std::to_string(idz) + ")", Critical);
         }
     }
 }
 
-std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju() {
-    std::vector<int> idzovi;
-    for (cdsZaSlanje->First(); !cdsZaSlanje->Eof(); cdsZaSlanje->Next())
-        idzovi.push_back(cdsZaSlanje->FieldByName("idz").AsInteger());
-    if (idzovi.empty() || idzovi.size() > lista_kljuceva::kNajvise) return nullptr;
+std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju(const std::vector<int>& izabrani) {
+    if (izabrani.empty() || izabrani.size() > lista_kljuceva::kNajvise) return nullptr;
     try {
-        return std::make_unique<RedoviSerije>(*dmKopi, obrisani, idzovi);
+        return std::make_unique<RedoviSerije>(*dmKopi, obrisani, izabrani);
     } catch (...) {
         // Each receipt is then read on its own, and a row that cannot be read holds back
         // its own receipt only.

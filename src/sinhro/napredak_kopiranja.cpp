@@ -9,6 +9,10 @@ void PostaviMaksimum(ProgressBar& bar, int maksimum) {
     });
 }
 
+void ProduziMaksimum(ProgressBar& bar, int maksimum) {
+    platform::MainThread::Current().Synchronize([&bar, maksimum] { bar.SetMaximum(maksimum); });
+}
+
 void PovecajNapredak(ProgressBar& bar) {
     platform::MainThread::Current().Synchronize([&bar] {
         bar.SetPosition(bar.Position() + 1);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <thread>
 
+#include "datamodules/kopi/dm_kopi.h"
 #include "fakes/json_tree.h"
 #include "platform/exception.h"
 #include "platform/headless_main_thread.h"
@@ -175,6 +177,8 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.opis);
         OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        dmKopi->SatNecitljivih = [&sat] { return sat; };
         // The bad receipt is the oldest, so it heads every batch of its kind.
         for (const int idz : {80, 81, 82}) okruzenje.Dodaj(Neposlat(idz, 90 - idz), slucaj.obrisani);
         for (const char* sql : slucaj.kvar) okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
@@ -196,7 +200,8 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         EXPECT_TRUE(ZavrsavaSe(*kvar, " (IDZ=80)")) << *kvar;
         EXPECT_TRUE(Ima(linije, "Debug - Slanje racuna gotovo"));
 
-        // The service takes the two over; the bad receipt is tried again, and fails again.
+        // The service takes the two over; the bad receipt waits for its next try, an hour
+        // on, and is not named again.
         okruzenje.shop.Service().State().SetVerdict("*", "\"\"");
         oznaka = okruzenje.Oznaka();
         EXPECT_FALSE(kopiraj());
@@ -204,11 +209,12 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         EXPECT_EQ(poslato(81), "1");
         EXPECT_EQ(poslato(82), "1");
         EXPECT_EQ(poslato(80), "0");
-        EXPECT_EQ(Broj(linije, linijaKvara), 1u);
+        EXPECT_EQ(Broj(linije, linijaKvara), 0u);
         EXPECT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u) << "nothing else to send";
 
-        // Once the shop corrects it, it goes like any other.
+        // Once the shop corrects it, its next try sends it like any other.
         okruzenje.Izvrsi(okruzenje.VezaLokalna(), slucaj.popravka);
+        sat += NecitljiviRacuni::kPonovniPokusaj;
         oznaka = okruzenje.Oznaka();
         EXPECT_TRUE(kopiraj());
         EXPECT_EQ(Broj(okruzenje.LinijeOd(oznaka), linijaKvara), 0u);
@@ -216,6 +222,168 @@ TEST(Slanje, AReceiptThatCannotBeReadIsLeftOutAndTheRestOfItsBatchIsSentAndConfi
         ASSERT_EQ(zahtevi.size(), 2u);
         EXPECT_EQ(Grupe(zahtevi[1]), std::vector<std::string>{"G-80"});
         EXPECT_EQ(poslato(80), "2");
+    }
+}
+
+// A point-of-sale update that makes a class of receipts unreadable leaves more of them
+// every day: however many there are, they give their places to readable ones, and they
+// are tried again once an hour and at every start.
+TEST(Slanje, TwelveUnreadableReceiptsOlderThanThreeGoodOnesLetThemGoAndAreTriedAgainHourlyAndAtStart) {
+    using std::chrono::minutes;
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        const auto naSatu = [&] { dmKopi->SatNecitljivih = [&sat] { return sat; }; };
+        naSatu();
+        for (int idz = 200; idz < 212; ++idz) okruzenje.Dodaj(Neposlat(idz, 30), obrisani);
+        for (int idz = 212; idz < 215; ++idz) okruzenje.Dodaj(Neposlat(idz, 2), obrisani);
+        const std::string obracun = obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN";
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + obracun + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = IIF(IDZG < 212, 0, 1)");
+        const auto popravi = [&](int idz) {
+            okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                             "UPDATE " + obracun + " SET KOLICINA = 1 WHERE IDZG = " + std::to_string(idz));
+        };
+        const auto poslato = [&](int idz) { return okruzenje.Poslato(idz, obrisani); };
+        const std::string linijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
+        const auto zbir = [&](int broj) {
+            return std::string(obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
+                                        : "Critical - Broj racuna koji ne mogu da se procitaju: ") +
+                   std::to_string(broj) + ", ponovo ih pokusavam za sat.";
+        };
+        struct Kopija {
+            bool uspela;
+            std::vector<std::string> linije;
+        };
+        const auto kopiraj = [&] {
+            const std::size_t oznaka = okruzenje.Oznaka();
+            const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani);
+            return Kopija{uspela, okruzenje.LinijeOd(oznaka)};
+        };
+        const auto poslednjaGrupa = [&] {
+            const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+            return zahtevi.empty() ? std::vector<std::string>{} : Grupe(zahtevi.back());
+        };
+
+        // The first run finds all twelve, names each once, and sends the three good ones.
+        Kopija kopija = kopiraj();
+        EXPECT_FALSE(kopija.uspela) << "unreadable receipts wait";
+        EXPECT_EQ(okruzenje.Zahtevi("/sinhro/insert").size(), 1u);
+        EXPECT_EQ(poslednjaGrupa(), (std::vector<std::string>{"G-212", "G-213", "G-214"}));
+        for (int idz = 212; idz < 215; ++idz) EXPECT_EQ(poslato(idz), "2") << idz;
+        for (int idz = 200; idz < 212; ++idz) {
+            EXPECT_EQ(poslato(idz), "0") << idz;
+            EXPECT_EQ(std::count_if(kopija.linije.begin(), kopija.linije.end(),
+                                    [&](const std::string& l) {
+                                        return l.rfind(linijaKvara, 0) == 0 &&
+                                               ZavrsavaSe(l, " (IDZ=" + std::to_string(idz) + ")");
+                                    }),
+                      1)
+                << idz;
+        }
+        EXPECT_EQ(Broj(kopija.linije, linijaKvara), 12u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), zbir(12)), 1);
+
+        // A run that leaves unreadable receipts waiting: it fails, sends the readable ones
+        // named, names imenovanih receipts in lines of their own and counts those waiting.
+        const auto proveri = [&](std::vector<std::string> grupe, std::size_t imenovanih, int cekaju) {
+            const Kopija k = kopiraj();
+            EXPECT_FALSE(k.uspela);
+            EXPECT_EQ(poslednjaGrupa(), grupe);
+            for (const std::string& guid : grupe) EXPECT_EQ(poslato(std::stoi(guid.substr(2))), "2") << guid;
+            EXPECT_EQ(Broj(k.linije, linijaKvara), imenovanih);
+            EXPECT_EQ(std::count(k.linije.begin(), k.linije.end(), zbir(cekaju)), 1);
+        };
+
+        // Within the hour they are not read again, even one the shop has corrected; a
+        // new good receipt goes at once.
+        popravi(200);
+        okruzenje.Dodaj(Neposlat(215, 1), obrisani);
+        sat += minutes(59);
+        proveri({"G-215"}, 0, 12);
+        EXPECT_EQ(poslato(200), "0");
+
+        // After the hour all are tried again: the corrected one goes, the others fail
+        // again without a line each.
+        sat += minutes(2);
+        proveri({"G-200"}, 0, 11);
+
+        // A start tries every one at once, and names each still unreadable once more.
+        popravi(201);
+        okruzenje.PonovoPokreni();
+        naSatu();
+        proveri({"G-201"}, 10, 10);
+
+        // Once the shop corrects them all, the next hour's try sends them in batches of ten
+        // and the run succeeds again.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = 1");
+        sat += minutes(60);
+        kopija = kopiraj();
+        EXPECT_TRUE(kopija.uspela);
+        EXPECT_EQ(poslednjaGrupa().size(), 10u);
+        EXPECT_EQ(Broj(kopija.linije, zbir(0).substr(0, zbir(0).find(':'))), 0u);
+        for (int idz = 202; idz < 212; ++idz) EXPECT_EQ(poslato(idz), "2") << idz;
+    }
+}
+
+// Only unreadable receipts wait: nothing is sent and nothing is named twice. Those that
+// leave the waiting ones another way (deleted, marked by another program, no longer
+// paid) are no longer counted, and once none waits the run succeeds.
+TEST(Slanje, UnreadableReceiptsAloneSendNothingAndThoseThatLeaveAnotherWayAreNoLongerCounted) {
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        NecitljiviRacuni::Trenutak sat{};
+        dmKopi->SatNecitljivih = [&sat] { return sat; };
+        for (int idz = 300; idz < 311; ++idz) okruzenje.Dodaj(Neposlat(idz, 320 - idz), obrisani);
+        const std::string obracun = obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN";
+        const std::string zaglavlje = obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z";
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + obracun + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + obracun + " SET KOLICINA = 0");
+        const std::string linijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
+        const std::string zbir = obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
+                                          : "Critical - Broj racuna koji ne mogu da se procitaju: ";
+        const auto izmeni = [&](const std::string& sql) { okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql); };
+        struct Korak {
+            const char* opis;
+            std::vector<std::string> izmene;  // what happens at the shop before the run
+            int minuta;                       // how far the clock moves before the run
+            std::size_t imenovanih;           // receipts named in a line of their own
+            int cekaju;                       // the run's count; 0: no count line, success
+        };
+        const Korak koraci[] = {
+            {"the first run finds all eleven", {}, 0, 11, 11},
+            {"within the hour none is tried again", {}, 30, 0, 11},
+            {"deleted, marked by another program, refused by the service",
+             {"DELETE FROM " + obracun + " WHERE IDZG IN (300, 301)",
+              "DELETE FROM " + zaglavlje + " WHERE IDZ IN (300, 301)",
+              "UPDATE " + zaglavlje + " SET POSLATO = 1 WHERE IDZ = 302",
+              "UPDATE " + zaglavlje + " SET POSLATO = -1 WHERE IDZ = 303"},
+             10, 0, 8},
+            {"the hour's try, no longer paid or without a GUID",
+             {"UPDATE " + zaglavlje + " SET " + (obrisani ? "GUID = ''" : "PLACENO = 'N'") + " WHERE IDZ = 304",
+              "UPDATE " + zaglavlje + " SET GUID = NULL WHERE IDZ = 305"},
+             30, 0, 6},
+            {"every other one deleted", {"DELETE FROM " + zaglavlje + " WHERE IDZ BETWEEN 303 AND 310"}, 0, 0, 0},
+        };
+        for (const Korak& korak : koraci) {
+            SCOPED_TRACE(korak.opis);
+            for (const std::string& sql : korak.izmene) izmeni(sql);
+            sat += std::chrono::minutes(korak.minuta);
+            const std::size_t oznaka = okruzenje.Oznaka();
+            EXPECT_EQ(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani), korak.cekaju == 0);
+            const auto linije = okruzenje.LinijeOd(oznaka);
+            EXPECT_EQ(Broj(linije, linijaKvara), korak.imenovanih);
+            if (korak.cekaju == 0) {
+                EXPECT_EQ(Broj(linije, zbir), 0u);
+            } else {
+                EXPECT_EQ(Broj(linije, zbir), 1u);
+                EXPECT_TRUE(Ima(linije, zbir + std::to_string(korak.cekaju) + ", ponovo ih pokusavam za sat."));
+            }
+        }
+        EXPECT_TRUE(okruzenje.Zahtevi("/sinhro/insert").empty());
+        EXPECT_EQ(okruzenje.Poslato(302, obrisani), "1");
     }
 }
 
@@ -282,6 +450,27 @@ TEST(Slanje, TheProgressBarCountsTheBatchOnTheMainThreadPastAGroupThatFailed) {
     }
     EXPECT_EQ(okruzenje.Poslato(71), "0");
     EXPECT_EQ(okruzenje.Poslato(72), "2");
+
+    // Ten older unreadable receipts fill the first reading; the bar grows by the two
+    // read after them, while 71 waits for its next try.
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET POSLATO = 0");
+    for (int idz = 60; idz < 70; ++idz) okruzenje.Dodaj(Neposlat(idz, 30));
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET IZNOS = 0 WHERE IDZ < 70");
+    {
+        platform::HeadlessMainThread glavna;
+        platform::MainThread::Install(&glavna);
+        ZapisTrake traka(glavna);
+        EXPECT_FALSE(KopiranjeSaTrakom(traka, glavna));
+        std::vector<std::string> ocekivano{"pozicija 0", "max 10"};
+        for (int pozicija = 1; pozicija <= 12; ++pozicija) {
+            if (pozicija == 11) ocekivano.push_back("max 12");
+            ocekivano.push_back("pozicija " + std::to_string(pozicija));
+            ocekivano.push_back("crtanje");
+        }
+        ocekivano.push_back("pozicija 0");
+        EXPECT_EQ(traka.promene, ocekivano);
+    }
+    EXPECT_EQ(Grupe(okruzenje.Zahtevi("/sinhro/insert").back()), (std::vector<std::string>{"G-70", "G-72"}));
 }
 
 TEST(Slanje, TheDeletedReceiptsRunTouchesOnlyTheDeletedTablesButReportsTheRegularCount) {

@@ -10,9 +10,12 @@
 // Creating it opens nothing. Its users take turns on the module's lock (Zakljucaj):
 // the receipt copy holds it for a whole run, the status refresh for its count.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "datamodules/kopi/necitljivi_racuni.h"
 #include "datamodules/vlasnik_modula.h"
 #include "db/dataset.h"
 #include "db/statement.h"
@@ -70,10 +73,17 @@ public:
 
     std::unique_lock<std::recursive_mutex> Zakljucaj();
 
+    // The receipts of each kind that the copy could not read, held with the module's
+    // lock, and the clock by which they are tried again.
+    NecitljiviRacuni& Necitljivi(bool obrisani) { return obrisani ? necitljiviObrisani_ : necitljivi_; }
+    std::function<NecitljiviRacuni::Trenutak()> SatNecitljivih = std::chrono::steady_clock::now;
+
 private:
     VlasnikModula vlasnik_;
     std::atomic<bool> brojanjeUspelo_{false};
     std::atomic<int> bezGuida_{0};
+    NecitljiviRacuni necitljivi_;
+    NecitljiviRacuni necitljiviObrisani_;
     std::recursive_mutex brava_;
 };
 

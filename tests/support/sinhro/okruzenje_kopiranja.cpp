@@ -19,6 +19,11 @@ OkruzenjeKopiranja::~OkruzenjeKopiranja() {
     vezaCentralna_->Close();
 }
 
+void OkruzenjeKopiranja::PonovoPokreni() {
+    dmKopi.reset();
+    dmKopi = std::make_unique<TdmKopi>(VlasnikModula::Aplikacija);
+}
+
 void OkruzenjeKopiranja::Dodaj(const Racun& racun, bool obrisan) {
     const platform::DateTime sada = platform::DateTime::Now();
     db::Statement zaglavlje(

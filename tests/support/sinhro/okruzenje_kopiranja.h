@@ -37,6 +37,9 @@ public:
     // POSLATO of the receipt, "<null>" for NULL, "" when there is no such receipt.
     std::string Poslato(int idz, bool obrisan = false);
     db::Connection& VezaCentralna() { return *vezaCentralna_; }
+    // The program starts again: a new receipt-copy module, remembering nothing of the runs
+    // before.
+    void PonovoPokreni();
 
     // The central database's entry of dbxconnections.ini on a loopback port where no
     // server listens (or back where it is).

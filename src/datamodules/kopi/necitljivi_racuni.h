@@ -1,0 +1,30 @@
+#pragma once
+// The receipts of one kind that the copy found it cannot read, kept for the life of the
+// process. Such a receipt stays unsent in the database as it was; here it only gives up
+// its place in the batches to readable ones until it is due to be tried again, an hour
+// after it was last tried. The program's start begins with none known, so each start
+// tries every receipt.
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <set>
+
+class NecitljiviRacuni {
+public:
+    using Trenutak = std::chrono::steady_clock::time_point;
+    static constexpr std::chrono::hours kPonovniPokusaj{1};
+
+    // True while idz was last found unreadable less than kPonovniPokusaj before sada.
+    bool Ceka(int idz, Trenutak sada) const;
+    // Notes idz as found unreadable at sada; true when it was not known before.
+    bool Zapamti(int idz, Trenutak sada);
+    // idz was read: it takes its place like any other receipt again.
+    void Zaboravi(int idz);
+    // Every receipt still waiting to be sent is in cekaju: the others went another way
+    // (sent, deleted, no longer to be sent) and are forgotten.
+    void ZadrziMedju(const std::set<int>& cekaju);
+    std::size_t Broj() const { return poslednjiPokusaj_.size(); }
+
+private:
+    std::map<int, Trenutak> poslednjiPokusaj_;
+};
