@@ -1,10 +1,9 @@
 #include "remote/zakazivanje.h"
 
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "platform/exception.h"
 #include "platform/places.h"
+#include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
 #include "remote/greska.h"
@@ -109,12 +109,14 @@ bool ImaLingering() {
     return std::filesystem::exists(platform::Where(platform::Place::LingerFolder) + "/" + ImeKorisnika(), greska);
 }
 
-// atd's process-id file names a process that runs (one of another user counts).
+// atd's process-id file names a running atd (of another user as well). A file left by
+// an atd that ended may name a process that got its number since.
 bool AtdRadi() {
     std::istringstream tekst(ProcitajFajl(platform::Where(platform::Place::AtdPidFile)));
     long pid = 0;
     if (!(tekst >> pid) || pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    const std::vector<pid_t> atd = platform::FindProcesses("atd");
+    return std::find(atd.begin(), atd.end(), static_cast<pid_t>(pid)) != atd.end();
 }
 
 std::string FolderJedinica() {

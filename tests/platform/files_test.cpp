@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/exception.h"
@@ -113,6 +116,40 @@ TEST(FileCopy, ATreeCopyNeverLeadsOutOfItsFolders) {
     platform::CopyFileReplacing(folder.File("a/izvor/pravi.log"), folder.File("cilj/kopija.log"));
     EXPECT_EQ(test_support::ReadFile(folder.File("cilj/kopija.log")), "log");
     EXPECT_EQ(test_support::ReadFile(folder.File("zrtva.txt")), "netaknut");
+}
+
+// A log file swapped for a link to an outside file while a copy of its folder runs (a
+// log rotated, or a link planted, between the look at the entry and its opening): the
+// copy never holds the outside file's content.
+TEST(FileCopy, AnEntrySwappedForALinkDuringTheCopyIsNeverFollowedOut) {
+    namespace fs = std::filesystem;
+    test_support::TempFolder folder;
+    folder.Write("izvan/tajna.txt", "tajna");
+    folder.Write("izvor/a.log", "log");
+    fs::create_directories(folder.File("priprema"));
+    std::atomic<bool> kraj{false};
+    std::thread menjac([&] {
+        const std::string novi = folder.File("priprema/novi");
+        for (int i = 0; !kraj.load(); ++i) {
+            if (i % 2 == 0) fs::create_symlink(folder.File("izvan/tajna.txt"), novi);
+            else test_support::WriteFile(novi, "log");
+            fs::rename(novi, folder.File("izvor/a.log"));
+        }
+    });
+    int procureno = 0;
+    // The swap lands between the look and the open now and then: three seconds of
+    // copies meet it many times over.
+    const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (procureno == 0 && std::chrono::steady_clock::now() < rok) {
+        try {
+            platform::CopyTree(folder.File("izvor"), folder.File("cilj"));
+        } catch (const platform::FileError&) {
+        }
+        if (test_support::ReadFile(folder.File("cilj/a.log")) == "tajna") ++procureno;
+    }
+    kraj = true;
+    menjac.join();
+    EXPECT_EQ(procureno, 0);
 }
 
 TEST(PrivateFolder, IsMadeOnlyOfARealFolderOfThisUser) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/process_start.h"
 #include "radnja.h"
 #include "remote/ibe_wrapper.h"
+#include "remote/zakazivanje.h"
 #include "support/env_setting.h"
 
 namespace {
@@ -213,8 +215,34 @@ TEST_F(BezPlaneraTest, AScheduledUpdateThatNoSchedulerWillStartIsRefusedBeforeIt
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"zakazano", "2025-03-05 22:30:00"}})));
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: '2025-03-05 22:30:00' is not a valid date and time"));
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"fajl", "../paket.7z"}})));
-    test_support::WriteFile(pid, std::to_string(::getpid()) + "\n");
-    EXPECT_EQ(izvrsilac.PrihvatiZahtevZaUpdate(zakazan), !platform::FindProgram("at").empty());
+}
+
+// atd's process-id file is stale once atd has ended and its number went to another
+// process; only a process that is atd counts. A copy of sleep named atd stands in for it.
+TEST_F(BezPlaneraTest, OnlyAnAtdProcessCountsAsARunningAtd) {
+    const std::string atd = radnja.Privremeni() + "/atd";
+    std::filesystem::copy_file("/bin/sleep", atd);
+    const platform::StartResult zamena = platform::StartDetached({atd, {"60"}, "", {}, ""});
+    ASSERT_TRUE(zamena.Started());
+    const std::string sleep = radnja.Privremeni() + "/sleep";
+    std::filesystem::copy_file("/bin/sleep", sleep);
+    const platform::StartResult drugi = platform::StartDetached({sleep, {"60"}, "", {}, ""});
+    ASSERT_TRUE(drugi.Started());
+    const bool at = !platform::FindProgram("at").empty();
+    const struct {
+        pid_t pid;
+        bool atd;
+    } slucajevi[] = {{::getpid(), false}, {drugi.pid, false}, {zamena.pid, true}};
+    for (const auto& slucaj : slucajevi) {
+        test_support::WriteFile(pid, std::to_string(slucaj.pid) + "\n");
+        const PlanerUpdejta planer = IzaberiPlaner();
+        EXPECT_EQ(planer.vrsta, slucaj.atd && at ? PlanerUpdejta::Vrsta::At : PlanerUpdejta::Vrsta::Nijedan) << slucaj.pid;
+        if (!slucaj.atd) {
+            EXPECT_NE(planer.neuspeh.find(at ? "atd ne radi" : "nema programa at"), std::string::npos) << planer.neuspeh;
+        }
+    }
+    ::kill(zamena.pid, SIGKILL);
+    ::kill(drugi.pid, SIGKILL);
 }
 
 // The copy waits for its hour in the user's state folder, which a reboot keeps, private
