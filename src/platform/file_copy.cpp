@@ -95,18 +95,6 @@ int CopyOpened(int in, const struct stat& info, const fs::path& target) {
     return error;
 }
 
-// Copies a file opened from the source tree; seen: what the look before the open found
-// at that name, which the opened file must be.
-void CopyTreeFile(int in, const fs::path& path, const fs::path& target, const struct stat* seen) {
-    const Descriptor file(in);
-    struct stat info {};
-    if (in < 0 || ::fstat(in, &info) != 0) Fail(path, std::strerror(errno));
-    if (!S_ISREG(info.st_mode) || (seen != nullptr && (info.st_dev != seen->st_dev || info.st_ino != seen->st_ino))) {
-        Fail(path, "changed while it was copied");
-    }
-    if (const int error = CopyOpened(in, info, target)) Fail(path, std::strerror(error));
-}
-
 struct Tree {
     int root;                 // the source folder, opened
     fs::path canonicalRoot;   // and its canonical path
@@ -114,6 +102,38 @@ struct Tree {
     TreeCopy mode;
     std::vector<std::string> leftOut;
 };
+
+// Opens the source tree's root folder.
+void OpenRoot(const std::string& source, Descriptor& root, fs::path& canonical) {
+    std::error_code error;
+    canonical = fs::canonical(source, error);
+    if (error) throw FileError("Cannot copy the folder " + source + ": " + error.message());
+    root.Reset(::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.Get() < 0) throw FileError("Cannot copy the folder " + source + ": " + std::strerror(errno));
+}
+
+// Copies the file entry of the opened folder that the look found (seen) to the target:
+// the file opened at that name without following a link, and only when it is the one
+// looked at; or, for a link, the file inside the source folder it names, opened below
+// the root name by name. False for a link left out.
+bool CopyFileEntry(Tree& tree, int folder, const std::string& name, const struct stat& seen, const fs::path& path,
+                   const fs::path& target) {
+    Descriptor in;
+    if (S_ISLNK(seen.st_mode)) {
+        const auto file = FileInside(path, tree.canonicalRoot);
+        if (!file) return false;
+        in.Reset(OpenBelow(tree.root, file->lexically_relative(tree.canonicalRoot)));
+    } else {
+        in.Reset(::openat(folder, name.c_str(), kFileFlags));
+    }
+    struct stat info {};
+    if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0) Fail(path, std::strerror(errno));
+    if (!S_ISREG(info.st_mode) || (S_ISREG(seen.st_mode) && (info.st_dev != seen.st_dev || info.st_ino != seen.st_ino))) {
+        Fail(path, "changed while it was copied");
+    }
+    if (const int error = CopyOpened(in.Get(), info, target)) Fail(path, std::strerror(error));
+    return true;
+}
 
 void CopyEntries(Tree& tree, int folder, const fs::path& relative);
 
@@ -134,16 +154,8 @@ void CopyEntry(Tree& tree, int folder, const fs::path& relative) {
         fs::create_directories(target, error);
         if (error) Fail(path, error.message());
         CopyEntries(tree, below.Get(), relative);
-    } else if (S_ISLNK(seen.st_mode)) {
-        // Resolved on purpose, and opened below the source folder name by name.
-        const auto file = FileInside(path, tree.canonicalRoot);
-        if (!file) {
-            tree.leftOut.push_back(path.string());
-            return;
-        }
-        CopyTreeFile(OpenBelow(tree.root, file->lexically_relative(tree.canonicalRoot)), path, target, nullptr);
-    } else if (S_ISREG(seen.st_mode)) {
-        CopyTreeFile(::openat(folder, name.c_str(), kFileFlags), path, target, &seen);
+    } else if ((S_ISLNK(seen.st_mode) || S_ISREG(seen.st_mode)) && !CopyFileEntry(tree, folder, name, seen, path, target)) {
+        tree.leftOut.push_back(path.string());
     }
 }
 
@@ -189,19 +201,31 @@ std::vector<std::string> CopyTree(const std::string& source, const std::string& 
     std::error_code error;
     if (!fs::is_directory(source, error)) throw FileError("Cannot copy the folder " + source + ": no such folder");
     if (fs::equivalent(source, destination, error)) throw FileError("Cannot copy the folder " + source + " onto itself");
-    const fs::path folder = fs::canonical(source, error);
-    if (error) throw FileError("Cannot copy the folder " + source + ": " + error.message());
-    const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.Get() < 0) throw FileError("Cannot copy the folder " + source + ": " + std::strerror(errno));
+    Descriptor root;
+    Tree tree{-1, {}, source, destination, mode, {}};
+    OpenRoot(source, root, tree.canonicalRoot);
+    tree.root = root.Get();
     fs::create_directories(destination, error);
     if (error && mode == TreeCopy::Whole) throw FileError("Cannot copy the folder " + source + " to " + destination + ": " + error.message());
-    Tree tree{root.Get(), folder, source, destination, mode, {}};
     try {
         CopyEntries(tree, root.Get(), {});
     } catch (const FileError&) {
         if (mode == TreeCopy::Whole) throw;
     }
     return tree.leftOut;
+}
+
+void CopyFileOfFolder(const std::string& folder, const std::string& name, const std::string& destination) {
+    Descriptor root;
+    Tree tree{-1, {}, folder, {}, TreeCopy::Whole, {}};
+    OpenRoot(folder, root, tree.canonicalRoot);
+    tree.root = root.Get();
+    const fs::path path = fs::path(folder) / name;
+    struct stat seen {};
+    if (::fstatat(root.Get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) Fail(path, std::strerror(errno));
+    if ((!S_ISLNK(seen.st_mode) && !S_ISREG(seen.st_mode)) || !CopyFileEntry(tree, root.Get(), name, seen, path, destination)) {
+        Fail(path, "no file inside its folder");
+    }
 }
 
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>* leftOut) {

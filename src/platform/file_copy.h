@@ -28,6 +28,11 @@ enum class TreeCopy {
 std::vector<std::string> CopyTree(const std::string& source, const std::string& destination,
                                   TreeCopy mode = TreeCopy::SkipFailures);
 
+// The file of that name directly in the folder, copied to the destination as a tree
+// copy copies its files: a link only when it names a file inside the folder. Throws
+// FileError when it is no such file, or the copy fails.
+void CopyFileOfFolder(const std::string& folder, const std::string& name, const std::string& destination);
+
 // The names of the files (not folders) directly in the folder that match the mask
 // (file_mask.h); a link counts when it names a file inside the folder, and the names of
 // the matching links that do not are added to leftOut when it is given. Throws

@@ -70,7 +70,7 @@ std::vector<std::string> OsveziSwapper(const std::string& bazni, const std::stri
     std::vector<std::string> izostavljene;
     for (const char* maska : {"*.so", "*.so.*"}) {
         for (const std::string& ime : platform::ListFiles(bazni, maska, &izostavljene)) {
-            platform::CopyFileReplacing(SpojiPutanju(bazni, ime), SpojiPutanju(swapper, ime));
+            platform::CopyFileOfFolder(bazni, ime, SpojiPutanju(swapper, ime));
         }
     }
     const std::string podesavanja = SpojiPutanju(swapper, "podesavanje");

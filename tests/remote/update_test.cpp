@@ -20,6 +20,7 @@
 #include "remote/ibe_wrapper.h"
 #include "remote/zakazivanje.h"
 #include "support/env_setting.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -172,6 +173,33 @@ TEST_F(UpdateTest, TheResetWritesTheDefaultInstructionsAndKeepsTheRest) {
     for (const auto& [kljuc, vrednost] : podrazumevano) EXPECT_EQ(Vrednost(kljuc), vrednost) << kljuc;
     EXPECT_EQ(Vrednost("GUID"), "{5C7A1A7E-0000-4000-8000-000000000001}");
     EXPECT_FALSE(Zapis(remote_test::SacekajFajl(zapis)).empty());
+}
+
+// An update to start at once whose copy runs out of room midway (a file-size limit
+// standing in for a full disk) is refused before anything starts, and leaves the
+// settings file as it was; with room again, the same request is accepted and started.
+TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWere) {
+    const std::string pre = test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini"));
+    const ZaglavljaPoruke hitan = Zahtev({{"hitno", "da"}});
+    {
+        TIBEWrapper izvrsilac;
+        const test_support::FileSizeLimit limit(std::filesystem::file_size(FAKE_UPDATE_PROGRAM) / 2);
+        EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(hitan));
+    }
+    EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), pre);
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy " +
+                                 radnja.Fajl("swapper/swapper") + ": File too large"))
+        << radnja.Log();
+
+    TIBEWrapper izvrsilac;
+    ASSERT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(hitan)) << radnja.Log();
+    EXPECT_FALSE(std::filesystem::exists(zapis));  // started only once the acceptance is out
+    izvrsilac.ObradiZahtevZaUpdate(hitan);
+    const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_EQ(zapisano.at("UpdateStatus"), "start");
+    EXPECT_EQ(zapisano.at("Fajl"), "paket.7z");
+    EXPECT_EQ(std::filesystem::file_size(radnja.Radni() + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
 }
 
 // Neither a lingering user systemd nor a running atd: no scheduler will start the update
