@@ -135,7 +135,7 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
         // No scheduler starts a run whose hour has passed, and starting it now, at an
         // hour no one chose, could stop the shop's tills in business hours.
         if (*kada <= platform::DateTime::Now()) {
-            Zapisi(kOdbijen + std::string("zakazano vreme ") + vreme + " je proslo", 3);
+            Zapisi(kOdbijen + VremeJeProslo(vreme), 3);
             return false;
         }
         const PlanerUpdejta planer = IzaberiPlaner();
@@ -207,7 +207,7 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         }
         // A scheduled update runs from a folder of its own, so that an upload before its
         // hour cannot empty it away. The new copy is made beside the one an earlier
-        // schedule waits with, and takes its place only when whole.
+        // schedule waits with, and takes its place only when whole and scheduled.
         platform::EnsurePrivateFolder(platform::UpdateFolder());
         const std::string folder = SpojiPutanju(platform::UpdateFolder(), "program");
         const std::string novi = folder + ".novi";
@@ -216,12 +216,13 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
             platform::EnsurePrivateFolder(novi);
             ZapisiIzostavljene(platform::CopyTree(swapper, novi, platform::TreeCopy::Whole));
             ProveriKopiju(novi);
-            platform::ReplaceFolder(novi, folder);
+            ishod = ZakaziUpdate(*kada, Pokretanje(folder, bazni), platform::UpdateFolder(), *Logger);
+            if (ishod->DajUspeh()) platform::ReplaceFolder(novi, folder);
+            else platform::RemoveFolder(novi);
         } catch (...) {
             platform::RemoveFolder(novi);
             throw;
         }
-        ishod = ZakaziUpdate(*kada, Pokretanje(folder, bazni), platform::UpdateFolder(), *Logger);
     });
     if (greska) return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));
     return ishod;

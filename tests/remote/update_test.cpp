@@ -245,6 +245,18 @@ TEST_F(BezPlaneraTest, AScheduledUpdateThatNoSchedulerWillStartIsRefusedBeforeIt
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"fajl", "../paket.7z"}})));
 }
 
+// A time that passes while the copy is made (here one already past when the launch is
+// asked for) is a failure, before any scheduler is asked, and its copy is dropped.
+TEST_F(BezPlaneraTest, ALaunchForATimeThatHasPassedFailsAndDropsItsCopy) {
+    const auto sada = platform::DateTime::Now().Milliseconds();
+    const std::string vreme = platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", platform::DateTime::FromMilliseconds(sada - 1000));
+    TIBEWrapper izvrsilac;
+    const auto ishod = izvrsilac.PokreniUpdate(vreme, false);
+    EXPECT_FALSE(ishod->DajUspeh());
+    EXPECT_EQ(ishod->DajPoruku(), "Greska pri zakazivanju updejta: zakazano vreme " + vreme + " je proslo");
+    EXPECT_TRUE(std::filesystem::is_empty(platform::UpdateFolder())) << radnja.Log();
+}
+
 // atd's process-id file is stale once atd has ended and its number went to another
 // process; only a process that is atd counts. A copy of sleep named atd stands in for it.
 TEST_F(BezPlaneraTest, OnlyAnAtdProcessCountsAsARunningAtd) {
@@ -274,15 +286,16 @@ TEST_F(BezPlaneraTest, OnlyAnAtdProcessCountsAsARunningAtd) {
 }
 
 // The copy waits for its hour in the user's state folder, which a reboot keeps, private
-// as the work folder is; a launch that finds no scheduler says so and queues nothing.
+// as the work folder is; a launch that finds no scheduler says so, queues nothing and
+// keeps no copy.
 TEST_F(BezPlaneraTest, AScheduledCopyIsStagedPrivatelyInTheStateFolder) {
     TIBEWrapper izvrsilac;
     izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}}));
     EXPECT_TRUE(radnja.ImaLiniju(Neuspeh())) << radnja.Log();
     const std::string folder = platform::UpdateFolder();
     EXPECT_EQ(folder.rfind(platform::Where(platform::Place::StateFolder) + "/", 0), 0U) << folder;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/program/swapper"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/program/podesavanje/settings.ini"));
+    // The copy made for a schedule that failed is not kept in the place of an earlier one.
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
     struct stat stanje {};
     ASSERT_EQ(::lstat(folder.c_str(), &stanje), 0);
     EXPECT_EQ(stanje.st_mode & 07777, 0700U);
