@@ -13,9 +13,10 @@
 namespace odrzavanje {
 
 // "update", on one executor that holds the turn from the check to the end: whether it
-// can be accepted (TIBEWrapper::PrihvatiZahtevZaUpdate, which already copies and
-// schedules), then the rest (the instructions written, the update program started or
-// scheduled); a failure after the acceptance goes to the log only.
+// can be accepted (TIBEWrapper::PrihvatiZahtevZaUpdate, which already writes, copies
+// and schedules what it can), then what is left once it is (the immediate start, or the
+// instructions of an update neither urgent nor scheduled); a failure after the
+// acceptance goes to the log only.
 class Update {
 public:
     bool Prihvati(const ZaglavljaPoruke& zaglavlja);
@@ -27,6 +28,7 @@ private:
     std::unique_lock<std::mutex> red_;
     std::unique_ptr<TIBEWrapper> izvrsilac_;
 };
+
 // "uploadFiles" and "uploadDb".
 void UploadFiles(const OdgovoriNaUpload& odgovori);
 void UploadDb(const OdgovoriNaUpload& odgovori);
