@@ -244,6 +244,42 @@ protected:
         }
         return fajlovi;
     }
+    // A first schedule, accepted and queued, whose staged copy and job a failed second
+    // request must leave as they are.
+    void ZakaziPrvi() {
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}, {"fajl", "prvi.7z"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        prvi = remote_test::SacekajFajl(platform::UpdateFolder() + "/at-posao");
+        ASSERT_FALSE(prvi.empty()) << radnja.Log();
+        poslovi.push_back(prvi);
+        pre = Sadrzaj(program);
+        ASSERT_EQ(pre.at("swapper").size(), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
+        ASSERT_NE(pre.at("podesavanje/settings.ini").find("Fajl=prvi.7z"), std::string::npos);
+    }
+    void DrugiJeOdbijen() {
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", "05/03/" + godina + " 22:30:00"}, {"fajl", "drugi.7z"}}, 1),
+                  (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+            << radnja.Log();
+    }
+    void PrviJeNetaknut() {
+        // Whatever the request went on to do after its reply has been done once the log
+        // says it was scheduled or failed.
+        const auto rok = std::chrono::steady_clock::now() + 20s;
+        while (radnja.Log().find("Critical") == std::string::npos && Posao() == prvi && std::chrono::steady_clock::now() < rok) {
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(Sadrzaj(program) == pre) << "the staged copy changed";
+        EXPECT_EQ(test_support::ReadFile(platform::UpdateFolder() + "/at-posao"), prvi);
+        EXPECT_TRUE(UReduCekanja(prvi)) << "the first job is gone";
+        // Nothing of the failed copy is left beside the staged one.
+        std::vector<std::string> uFolderu;
+        for (const auto& stavka : std::filesystem::directory_iterator(platform::UpdateFolder())) {
+            uFolderu.push_back(stavka.path().filename());
+        }
+        std::sort(uFolderu.begin(), uFolderu.end());
+        EXPECT_EQ(uFolderu, (std::vector<std::string>{"PelorinUpdate.sh", "at-izlaz.txt", "at-posao", "program"}));
+    }
     // "zakazano" of now moved by the seconds.
     static std::string Vreme(int sekundi) {
         const auto sada = platform::DateTime::Now().Milliseconds();
@@ -254,45 +290,39 @@ protected:
     test_support::EnvSetting lingerEnv{"KOLVIRA_LINGER_FOLDER", linger};
     std::vector<std::string> poslovi;
     const std::string godina = std::to_string(platform::DateTime::Now().Year() + 1);
+    const std::string program = platform::UpdateFolder() + "/program";
+    std::string prvi;
+    std::map<std::string, std::string> pre;
 };
 
 // A second schedule whose copy runs out of room midway (a file-size limit standing in
 // for a full disk) is refused, and the first one still starts its whole copy at its hour.
 TEST_F(ZakazaniUpdateTest, AStagingThatFailsMidwayIsRefusedAndLeavesTheEarlierScheduleAsItWas) {
-    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}, {"fajl", "prvi.7z"}}, 1),
-              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
-        << radnja.Log();
-    const std::string prvi = remote_test::SacekajFajl(platform::UpdateFolder() + "/at-posao");
-    ASSERT_FALSE(prvi.empty()) << radnja.Log();
-    poslovi.push_back(prvi);
-    const std::string program = platform::UpdateFolder() + "/program";
-    const auto pre = Sadrzaj(program);
-    ASSERT_EQ(pre.at("swapper").size(), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
-    ASSERT_NE(pre.at("podesavanje/settings.ini").find("Fajl=prvi.7z"), std::string::npos);
-
+    ZakaziPrvi();
     {
         const test_support::FileSizeLimit limit(std::filesystem::file_size(FAKE_UPDATE_PROGRAM) / 2);
-        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", "05/03/" + godina + " 22:30:00"}, {"fajl", "drugi.7z"}}, 1),
-                  (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
-            << radnja.Log();
+        DrugiJeOdbijen();
     }
-    // Whatever the request went on to do after its reply has been done once the log
-    // says it was scheduled or failed.
-    const auto rok = std::chrono::steady_clock::now() + 20s;
-    while (radnja.Log().find("Critical") == std::string::npos && Posao() == prvi && std::chrono::steady_clock::now() < rok) {
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(Sadrzaj(program) == pre) << "the staged copy changed";
-    EXPECT_EQ(test_support::ReadFile(platform::UpdateFolder() + "/at-posao"), prvi);
-    EXPECT_TRUE(UReduCekanja(prvi)) << "the first job is gone";
+    PrviJeNetaknut();
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy " +
                                  radnja.Fajl("swapper/swapper") + ": File too large"))
         << radnja.Log();
-    // Nothing of the failed copy is left beside the staged one.
-    std::vector<std::string> uFolderu;
-    for (const auto& stavka : std::filesystem::directory_iterator(platform::UpdateFolder())) uFolderu.push_back(stavka.path().filename());
-    std::sort(uFolderu.begin(), uFolderu.end());
-    EXPECT_EQ(uFolderu, (std::vector<std::string>{"PelorinUpdate.sh", "at-izlaz.txt", "at-posao", "program"}));
+}
+
+// A second schedule that `at` does not take (a stand-in that fails, first on PATH) is
+// refused, and the first job and its copy stay.
+TEST_F(ZakazaniUpdateTest, AScheduleThatAtDoesNotTakeIsRefusedAndLeavesTheEarlierOne) {
+    ZakaziPrvi();
+    const std::string bin = radnja.Privremeni() + "/bin";
+    std::filesystem::create_directories(bin);
+    test_support::WriteFile(bin + "/at", "#!/bin/sh\necho 'at: cannot queue the job' >&2\nexit 1\n");
+    std::filesystem::permissions(bin + "/at", std::filesystem::perms::owner_all);
+    {
+        const test_support::EnvSetting path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
+        DrugiJeOdbijen();
+    }
+    PrviJeNetaknut();
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri zakazivanju updejta: 1")) << radnja.Log();
 }
 
 // A time already past (a request that waited overnight in the queue of a shop that was
