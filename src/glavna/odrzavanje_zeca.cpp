@@ -15,10 +15,13 @@ OdgovoriNaUpload Odgovori(OdgovorZahtevu& odgovor) {
 
 class Odrzavanje final : public IzvrsilacOdrzavanja {
 public:
-    bool PrihvatiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { return odrzavanje::PrihvatiUpdate(zaglavlja); }
-    void ObradiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { odrzavanje::Update(zaglavlja); }
+    bool PrihvatiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { return update_.Prihvati(zaglavlja); }
+    void ObradiZahtevZaUpdate(const TMapaZaglavlja& zaglavlja) override { update_.Obradi(zaglavlja); }
     void UploadLogova(OdgovorZahtevu& odgovor) override { odrzavanje::UploadFiles(Odgovori(odgovor)); }
     void UploadBaze(OdgovorZahtevu& odgovor) override { odrzavanje::UploadDb(Odgovori(odgovor)); }
+
+private:
+    odrzavanje::Update update_;
 };
 
 }  // namespace

@@ -14,27 +14,12 @@
 #include <optional>
 #include <thread>
 
+#include "platform/descriptor.h"
+
 extern char** environ;
 
 namespace platform {
 namespace {
-
-// Closes its descriptor on every path.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { Reset(); }
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Keeps our own descriptors clear of 0-2 so that the child's dup2 calls cannot clobber
 // them when this process was started with a standard descriptor closed.

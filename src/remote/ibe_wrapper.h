@@ -47,8 +47,12 @@ public:
     TRezultat<std::string> PosaljiNaFtp(const std::string& fajl);
 
     // The "update" request and its launch. Before the request is accepted: false, with a
-    // level-3 line saying why, for a header that cannot go into the settings file, or a
-    // scheduled update whose time cannot be read or that no scheduler will start.
+    // level-3 line saying why, for a header that cannot go into the settings file, a
+    // scheduled update whose time cannot be read, has passed or that no scheduler will
+    // start, or a copy (or schedule) that fails; an update to start at once or at a time
+    // is then written, copied (and scheduled) already, and the settings file is put back
+    // as it was when that fails. ObradiZahtevZaUpdate carries out what is left of an
+    // accepted request, or the whole request when it was not checked first.
     bool PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
     void ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
     TRezultat<bool> PokreniUpdate(const std::string& vreme, bool resetuj);
@@ -67,9 +71,16 @@ public:
 
 private:
     void Zapisi(const std::string& tekst, int nivo) const { Logger->Zapisi(tekst, nivo, ""); }
+    void UpisiUputstva(ZaglavljaPoruke& zaglavlja) const;
+    // The copy of the update program in the work folder, or for a time, in its staging
+    // folder and scheduled; then the start from the work folder.
+    TRezultat<bool> PripremiUpdate(const std::string& vreme, bool resetuj);
+    TRezultat<bool> PokreniPripremljeniUpdate();
     // The links that a copy left out, one line each.
     void ZapisiIzostavljene(const std::vector<std::string>& veze) const;
     void CitajFtp();
     void CitajBazu();
     void CitajPib();
+
+    bool updatePripremljen_ = false;
 };

@@ -67,7 +67,7 @@ TRezultat<bool> TIBEWrapper::DohvatiLogove() {
     for (const char* maska : {"*.log*", "*.txt*"}) {
         for (const std::string& ime : platform::ListFiles(Folderi->BazniFolder, maska, &izostavljene)) {
             try {
-                platform::CopyFileReplacing(SpojiPutanju(Folderi->BazniFolder, ime), SpojiPutanju(Folderi->RadniFolder, ime));
+                platform::CopyFileOfFolder(Folderi->BazniFolder, ime, SpojiPutanju(Folderi->RadniFolder, ime));
             } catch (...) {
                 // A file that cannot be copied (one that another program holds) is left out.
             }

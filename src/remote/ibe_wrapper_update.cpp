@@ -1,11 +1,16 @@
 // The "update" request: its instructions written into the base folder's
 // podesavanje/settings.ini for the update program, then the update program started at
 // once from the work folder, or scheduled from a staging folder of its own that no
-// upload empties.
+// upload empties. The copy (and the schedule) is made before the request is accepted,
+// so that one that fails is refused.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
+#include "platform/date_time.h"
 #include "platform/exception.h"
 #include "platform/file_copy.h"
 #include "platform/folders.h"
@@ -65,7 +70,7 @@ std::vector<std::string> OsveziSwapper(const std::string& bazni, const std::stri
     std::vector<std::string> izostavljene;
     for (const char* maska : {"*.so", "*.so.*"}) {
         for (const std::string& ime : platform::ListFiles(bazni, maska, &izostavljene)) {
-            platform::CopyFileReplacing(SpojiPutanju(bazni, ime), SpojiPutanju(swapper, ime));
+            platform::CopyFileOfFolder(bazni, ime, SpojiPutanju(swapper, ime));
         }
     }
     const std::string podesavanja = SpojiPutanju(swapper, "podesavanje");
@@ -76,90 +81,156 @@ std::vector<std::string> OsveziSwapper(const std::string& bazni, const std::stri
 }
 
 // The copy is of use only with the program and its instructions in place.
-void ProveriKopiju(const std::string& folder, const std::string& program) {
+void ProveriKopiju(const std::string& folder) {
+    const std::string program = SpojiPutanju(folder, platform::Where(platform::Place::Swapper));
     for (const std::string& potreban : {program, SpojiPutanju(SpojiPutanju(folder, "podesavanje"), "settings.ini")}) {
         if (!PostojiFajl(potreban)) throw platform::FileError("Ne postoji " + potreban);
     }
 }
 
+PokretanjeUpdejta Pokretanje(const std::string& folder, const std::string& bazni) {
+    return {SpojiPutanju(folder, platform::Where(platform::Place::Swapper)), {"--" + bazni}, folder};
+}
+
+bool Hitno(ZaglavljaPoruke& zaglavlja) { return platform::SameText(zaglavlja["hitno"], "da"); }
+
+// The settings file's bytes, or nothing where there is none.
+std::optional<std::string> ProcitajAkoPostoji(const std::string& putanja) {
+    std::ifstream ulaz(putanja, std::ios::binary);
+    if (!ulaz) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(ulaz), std::istreambuf_iterator<char>());
+}
+
+void Vrati(const std::string& putanja, const std::optional<std::string>& sadrzaj) {
+    if (!sadrzaj) {
+        std::remove(putanja.c_str());
+        return;
+    }
+    std::ofstream(putanja, std::ios::binary | std::ios::trunc) << *sadrzaj;
+}
+
 }  // namespace
+
+void TIBEWrapper::UpisiUputstva(ZaglavljaPoruke& zaglavlja) const {
+    const platform::IniFile podesavanja = Podesavanja(platform::BaseFolder());
+    for (const auto& [zaglavlje, kljuc] : kUputstva) podesavanja.WriteString(kSekcija, kljuc, zaglavlja[zaglavlje]);
+    // A scheduled update keeps the status the file had.
+    if (Hitno(zaglavlja) || zaglavlja["zakazano"].empty()) podesavanja.WriteString(kSekcija, "UpdateStatus", "start");
+}
 
 bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     if (const auto razlog = NedozvoljenaVrednost(zaglavlja)) {
         Zapisi(kOdbijen + *razlog, 3);
         return false;
     }
+    const bool hitno = Hitno(zaglavlja);
     const std::string& vreme = zaglavlja["zakazano"];
-    if (platform::SameText(zaglavlja["hitno"], "da") || vreme.empty()) return true;
-    if (!ProcitajVremeUpdejta(vreme)) {
-        Zapisi(kOdbijen + NeispravnoVreme(vreme), 3);
+    if (!hitno && vreme.empty()) return true;
+    if (!hitno) {
+        const auto kada = ProcitajVremeUpdejta(vreme);
+        if (!kada) {
+            Zapisi(kOdbijen + NeispravnoVreme(vreme), 3);
+            return false;
+        }
+        // No scheduler starts a run whose hour has passed, and starting it now, at an
+        // hour no one chose, could stop the shop's tills in business hours.
+        if (*kada <= platform::DateTime::Now()) {
+            Zapisi(kOdbijen + VremeJeProslo(vreme), 3);
+            return false;
+        }
+        const PlanerUpdejta planer = IzaberiPlaner();
+        if (planer.vrsta == PlanerUpdejta::Vrsta::Nijedan) {
+            Zapisi(planer.neuspeh, 3);
+            return false;
+        }
+    }
+    const std::string podesavanja = SpojiPutanju(SpojiPutanju(platform::BaseFolder(), "podesavanje"), "settings.ini");
+    const std::optional<std::string> pre = ProcitajAkoPostoji(podesavanja);
+    TRezultat<bool> ishod;
+    if (const auto greska = TekstGreske([&] { UpisiUputstva(zaglavlja); })) ishod = Neuspesno(*greska);
+    else ishod = PripremiUpdate(hitno ? "" : vreme, false);
+    if (!ishod->DajUspeh()) {
+        // A refused request leaves the instructions as they were.
+        Vrati(podesavanja, pre);
+        Zapisi(kOdbijen + ishod->DajPoruku(), 3);
         return false;
     }
-    const PlanerUpdejta planer = IzaberiPlaner();
-    if (planer.vrsta != PlanerUpdejta::Vrsta::Nijedan) return true;
-    Zapisi(planer.neuspeh, 3);
-    return false;
+    updatePripremljen_ = true;
+    return true;
 }
 
 void TIBEWrapper::ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
-    if (const auto razlog = NedozvoljenaVrednost(zaglavlja)) {
-        Zapisi(kOdbijen + *razlog, 3);
-        return;
-    }
-    const platform::IniFile podesavanja = Podesavanja(platform::BaseFolder());
-    for (const auto& [zaglavlje, kljuc] : kUputstva) podesavanja.WriteString(kSekcija, kljuc, zaglavlja[zaglavlje]);
     TRezultat<bool> ishod;
-    if (platform::SameText(zaglavlja["hitno"], "da")) {
-        podesavanja.WriteString(kSekcija, "UpdateStatus", "start");
-        ishod = PokreniUpdate("", false);
-    } else if (zaglavlja["zakazano"].empty()) {
-        podesavanja.WriteString(kSekcija, "UpdateStatus", "start");
-        return;
+    if (updatePripremljen_) {
+        // Accepted with its copy (and schedule) made: what is left is an immediate start.
+        if (!Hitno(zaglavlja)) return;
+        ishod = PokreniPripremljeniUpdate();
     } else {
-        ishod = PokreniUpdate(zaglavlja["zakazano"], false);
+        if (const auto razlog = NedozvoljenaVrednost(zaglavlja)) {
+            Zapisi(kOdbijen + *razlog, 3);
+            return;
+        }
+        UpisiUputstva(zaglavlja);
+        if (Hitno(zaglavlja)) ishod = PokreniUpdate("", false);
+        else if (zaglavlja["zakazano"].empty()) return;
+        else ishod = PokreniUpdate(zaglavlja["zakazano"], false);
     }
     if (!ishod->DajUspeh()) Zapisi(ishod->DajPoruku(), 3);
 }
 
 TRezultat<bool> TIBEWrapper::PokreniUpdate(const std::string& vreme, bool resetuj) {
+    TRezultat<bool> ishod = PripremiUpdate(vreme, resetuj);
+    if (!ishod->DajUspeh() || !vreme.empty()) return ishod;
+    return PokreniPripremljeniUpdate();
+}
+
+TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool resetuj) {
     if (const auto greska = TekstGreske([this] { Inicijalizuj(); })) {
         return Neuspesno("Greska pri inicijalizaciji: " + *greska);
     }
-    TRezultat<bool> ishod;
+    TRezultat<bool> ishod = Uspesno();
     const auto greska = TekstGreske([&] {
         const std::string& bazni = Folderi->BazniFolder;
         if (resetuj) {
             const platform::IniFile podesavanja = Podesavanja(bazni);
             for (const auto& [kljuc, vrednost] : kPodrazumevano) podesavanja.WriteString(kSekcija, kljuc, vrednost);
         }
-        // A scheduled update runs from a folder of its own, so that an upload before its
-        // hour cannot empty it away.
-        std::string folder = Folderi->RadniFolder;
-        if (vreme.empty()) {
-            DllWrap->OcistiRadniFolder();
-        } else {
-            platform::EnsurePrivateFolder(platform::UpdateFolder());
-            folder = SpojiPutanju(platform::UpdateFolder(), "program");
-            platform::EnsurePrivateFolder(folder);
-            platform::EmptyFolder(folder);
-        }
+        std::optional<platform::DateTime> kada;
+        if (!vreme.empty() && !(kada = ProcitajVremeUpdejta(vreme))) throw platform::ConvertError(NeispravnoVreme(vreme));
         const std::string swapper = SpojiPutanju(bazni, "swapper");
         ZapisiIzostavljene(OsveziSwapper(bazni, swapper));
-        ZapisiIzostavljene(platform::CopyTree(swapper, folder));
-        const PokretanjeUpdejta pokretanje{SpojiPutanju(folder, platform::Where(platform::Place::Swapper)),
-                                           {"--" + bazni}, folder};
-        ProveriKopiju(folder, pokretanje.program);
-        if (vreme.empty()) {
-            const platform::StartResult start =
-                platform::StartDetached({pokretanje.program, pokretanje.argumenti, pokretanje.folder, {}, ""});
-            if (!start.Started()) throw platform::Exception(pokretanje.program + ": " + std::strerror(start.error));
-            ishod = Uspesno();
+        if (!kada) {
+            DllWrap->OcistiRadniFolder();
+            ZapisiIzostavljene(platform::CopyTree(swapper, Folderi->RadniFolder, platform::TreeCopy::Whole));
+            ProveriKopiju(Folderi->RadniFolder);
             return;
         }
-        const auto kada = ProcitajVremeUpdejta(vreme);
-        if (!kada) throw platform::ConvertError(NeispravnoVreme(vreme));
-        ishod = ZakaziUpdate(*kada, pokretanje, platform::UpdateFolder(), *Logger);
+        // A scheduled update runs from a folder of its own, so that an upload before its
+        // hour cannot empty it away. The new copy is made beside the one an earlier
+        // schedule waits with, and takes its place only when whole and scheduled.
+        platform::EnsurePrivateFolder(platform::UpdateFolder());
+        const std::string folder = SpojiPutanju(platform::UpdateFolder(), "program");
+        const std::string novi = folder + ".novi";
+        platform::RemoveFolder(novi);
+        try {
+            platform::EnsurePrivateFolder(novi);
+            ZapisiIzostavljene(platform::CopyTree(swapper, novi, platform::TreeCopy::Whole));
+            ProveriKopiju(novi);
+            ishod = ZakaziUpdate(*kada, Pokretanje(folder, bazni), platform::UpdateFolder(), *Logger);
+            if (ishod->DajUspeh()) platform::ReplaceFolder(novi, folder);
+            else platform::RemoveFolder(novi);
+        } catch (...) {
+            platform::RemoveFolder(novi);
+            throw;
+        }
     });
     if (greska) return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));
     return ishod;
+}
+
+TRezultat<bool> TIBEWrapper::PokreniPripremljeniUpdate() {
+    const PokretanjeUpdejta pokretanje = Pokretanje(Folderi->RadniFolder, Folderi->BazniFolder);
+    const platform::StartResult start = platform::StartDetached({pokretanje.program, pokretanje.argumenti, pokretanje.folder, {}, ""});
+    if (!start.Started()) return Neuspesno("Greska pri pokretanju updejta: " + pokretanje.program + ": " + std::strerror(start.error));
+    return Uspesno();
 }

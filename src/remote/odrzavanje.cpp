@@ -12,13 +12,17 @@ std::mutex& JedanPosao() {
 
 }  // namespace
 
-bool PrihvatiUpdate(const ZaglavljaPoruke& zaglavlja) { return TIBEWrapper().PrihvatiZahtevZaUpdate(zaglavlja); }
-
-void Update(const ZaglavljaPoruke& zaglavlja) {
-    const std::lock_guard<std::mutex> red(JedanPosao());
-    TIBEWrapper izvrsilac;
-    izvrsilac.ObradiZahtevZaUpdate(zaglavlja);
+TIBEWrapper& Update::Izvrsilac() {
+    if (!izvrsilac_) {
+        red_ = std::unique_lock<std::mutex>(JedanPosao());
+        izvrsilac_ = std::make_unique<TIBEWrapper>();
+    }
+    return *izvrsilac_;
 }
+
+bool Update::Prihvati(const ZaglavljaPoruke& zaglavlja) { return Izvrsilac().PrihvatiZahtevZaUpdate(zaglavlja); }
+
+void Update::Obradi(const ZaglavljaPoruke& zaglavlja) { Izvrsilac().ObradiZahtevZaUpdate(zaglavlja); }
 
 void UploadFiles(const OdgovoriNaUpload& odgovori) {
     const std::lock_guard<std::mutex> red(JedanPosao());

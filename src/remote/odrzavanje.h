@@ -4,16 +4,31 @@
 // first), since they share the work folder, the script library's connection and the
 // update instructions. The handler has acknowledged the request and answers it
 // through the given replies.
+#include <memory>
+#include <mutex>
+
 #include "remote/ibe_wrapper.h"
 #include "remote/lanci_uploada.h"
 
 namespace odrzavanje {
 
-// Whether an "update" can be accepted (TIBEWrapper::PrihvatiZahtevZaUpdate).
-bool PrihvatiUpdate(const ZaglavljaPoruke& zaglavlja);
-// "update": the instructions written, the update program started or scheduled; a
-// failure goes to the log only.
-void Update(const ZaglavljaPoruke& zaglavlja);
+// "update", on one executor that holds the turn from the check to the end: whether it
+// can be accepted (TIBEWrapper::PrihvatiZahtevZaUpdate, which already writes, copies
+// and schedules what it can), then what is left once it is (the immediate start, or the
+// instructions of an update neither urgent nor scheduled); a failure after the
+// acceptance goes to the log only.
+class Update {
+public:
+    bool Prihvati(const ZaglavljaPoruke& zaglavlja);
+    void Obradi(const ZaglavljaPoruke& zaglavlja);
+
+private:
+    TIBEWrapper& Izvrsilac();
+
+    std::unique_lock<std::mutex> red_;
+    std::unique_ptr<TIBEWrapper> izvrsilac_;
+};
+
 // "uploadFiles" and "uploadDb".
 void UploadFiles(const OdgovoriNaUpload& odgovori);
 void UploadDb(const OdgovoriNaUpload& odgovori);

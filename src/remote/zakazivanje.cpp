@@ -1,10 +1,9 @@
 #include "remote/zakazivanje.h"
 
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "platform/exception.h"
 #include "platform/places.h"
+#include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
 #include "remote/greska.h"
@@ -109,12 +109,14 @@ bool ImaLingering() {
     return std::filesystem::exists(platform::Where(platform::Place::LingerFolder) + "/" + ImeKorisnika(), greska);
 }
 
-// atd's process-id file names a process that runs (one of another user counts).
+// atd's process-id file names a running atd (of another user as well). A file left by
+// an atd that ended may name a process that got its number since.
 bool AtdRadi() {
     std::istringstream tekst(ProcitajFajl(platform::Where(platform::Place::AtdPidFile)));
     long pid = 0;
     if (!(tekst >> pid) || pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    const std::vector<pid_t> atd = platform::FindProcesses("atd");
+    return std::find(atd.begin(), atd.end(), static_cast<pid_t>(pid)) != atd.end();
 }
 
 std::string FolderJedinica() {
@@ -151,17 +153,18 @@ TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, 
     const std::string skripta = stanje + "/" + kNaziv + ".sh";
     const std::string posao = stanje + "/at-posao";
     const std::string izlaz = stanje + "/at-izlaz.txt";
-    // The job of an earlier schedule is replaced.
-    const std::string stari = ProcitajFajl(posao);
-    if (!stari.empty()) platform::RunAndWait({"atrm", {stari}, "", {}, ""}, kRokAlata);
     std::error_code ignorisano;
-    std::filesystem::remove(posao, ignorisano);
     std::filesystem::remove(izlaz, ignorisano);
     PisiFajl(skripta, SkriptaZaAt(pokretanje));
     Koraci koraci(logger);
     if (!koraci.Pokreni({at, {"-f", skripta, "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, "", {}, izlaz})) {
         return koraci.Neuspeh();
     }
+    // The job of an earlier schedule is replaced once the new one is queued (`at` took a
+    // copy of the script): a schedule that fails leaves it.
+    const std::string stari = ProcitajFajl(posao);
+    if (!stari.empty()) platform::RunAndWait({"atrm", {stari}, "", {}, ""}, kRokAlata);
+    std::filesystem::remove(posao, ignorisano);
     std::smatch broj;
     const std::string ispis = ProcitajFajl(izlaz);
     if (std::regex_search(ispis, broj, std::regex("job ([0-9]+)"))) PisiFajl(posao, broj[1].str());
@@ -179,6 +182,8 @@ std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst)
 }
 
 std::string NeispravnoVreme(const std::string& tekst) { return "'" + tekst + "' is not a valid date and time"; }
+
+std::string VremeJeProslo(const std::string& tekst) { return "zakazano vreme " + tekst + " je proslo"; }
 
 std::string ArgumentJedinice(const std::string& vrednost) {
     BezKontrolnihZnakova(vrednost);
@@ -233,6 +238,13 @@ PlanerUpdejta IzaberiPlaner() {
 
 TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
                              const std::string& stanje, const TLogger& logger) {
+    // A timer whose time has passed never fires (and `at` would start it at once), so a
+    // time that passed while the copy was made is a failure.
+    if (vreme <= platform::DateTime::Now()) {
+        const std::string neuspeh = kGreska + VremeJeProslo(platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme));
+        logger.Zapisi(neuspeh, 3, "");
+        return Neuspesno(neuspeh);
+    }
     const PlanerUpdejta planer = IzaberiPlaner();
     switch (planer.vrsta) {
         case PlanerUpdejta::Vrsta::Systemd:

@@ -18,6 +18,8 @@
 std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst);
 // The text of a time that cannot be read, as the platform's conversion reports it.
 std::string NeispravnoVreme(const std::string& tekst);
+// The text of a time that has passed: no scheduler would start the update then.
+std::string VremeJeProslo(const std::string& tekst);
 
 struct PokretanjeUpdejta {
     std::string program;                 // full path
@@ -51,6 +53,7 @@ PlanerUpdejta IzaberiPlaner();
 // Schedules the start and returns the outcome: failure texts begin with "Greska pri
 // zakazivanju updejta: "; the chosen way, and every failure, is logged. A tool that
 // does not answer within its limit is ended; a failed schedule leaves no timer or job
-// of its own behind. stanje: a private folder where the `at` way remembers its job.
+// of its own behind, and the `at` way leaves the job of an earlier schedule. A time that
+// has passed is a failure. stanje: a private folder where the `at` way remembers its job.
 TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
                              const std::string& stanje, const TLogger& logger);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
@@ -21,6 +22,7 @@
 #include "services/helper.h"
 #include "support/amqp_client.h"
 #include "support/env_setting.h"
+#include "support/file_size_limit.h"
 #include "support/services.h"
 
 namespace {
@@ -202,6 +204,144 @@ TEST_F(ZecOdrzavanjeTest, ARefusedUpdateGetsOnlyItsFailureReply) {
     EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), podesavanja);
     EXPECT_FALSE(std::filesystem::exists(zapis));
     EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder()));
+}
+
+// A scheduled update left to `at` (this user's systemd does not linger here), as the
+// shop's atd runs it; the jobs of the test are taken off the queue afterwards.
+class ZakazaniUpdateTest : public ZecOdrzavanjeTest {
+protected:
+    void SetUp() override {
+        if (platform::FindProgram("at").empty()) GTEST_SKIP() << "no at";
+        std::filesystem::create_directories(radnja.Fajl("swapper"));
+        std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+        radnja.Pisi("swapper/dodatak/uputstvo.txt", "uputstvo");
+        std::filesystem::create_directories(linger);
+        Pokreni();
+    }
+    ~ZakazaniUpdateTest() override {
+        for (const std::string& posao : poslovi) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+    }
+
+    // The `at` job that the last schedule left, noted for the clean-up.
+    std::string Posao() {
+        const std::string posao = test_support::ReadFile(platform::UpdateFolder() + "/at-posao");
+        if (!posao.empty()) poslovi.push_back(posao);
+        return posao;
+    }
+    bool UReduCekanja(const std::string& posao) const {
+        const std::string spisak = radnja.Privremeni() + "/atq.txt";
+        platform::RunAndWait({"atq", {}, "", {}, spisak}, 10s);
+        for (const std::string& linija : test_support::ReadLines(spisak)) {
+            if (linija.substr(0, linija.find('\t')) == posao) return true;
+        }
+        return false;
+    }
+    // Every file below the staged copy, by its path below it, with its content.
+    static std::map<std::string, std::string> Sadrzaj(const std::string& folder) {
+        std::map<std::string, std::string> fajlovi;
+        for (const auto& stavka : std::filesystem::recursive_directory_iterator(folder)) {
+            if (stavka.is_regular_file()) fajlovi[stavka.path().lexically_relative(folder)] = test_support::ReadFile(stavka.path());
+        }
+        return fajlovi;
+    }
+    // A first schedule, accepted and queued, whose staged copy and job a failed second
+    // request must leave as they are.
+    void ZakaziPrvi() {
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}, {"fajl", "prvi.7z"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        prvi = remote_test::SacekajFajl(platform::UpdateFolder() + "/at-posao");
+        ASSERT_FALSE(prvi.empty()) << radnja.Log();
+        poslovi.push_back(prvi);
+        pre = Sadrzaj(program);
+        ASSERT_EQ(pre.at("swapper").size(), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
+        ASSERT_NE(pre.at("podesavanje/settings.ini").find("Fajl=prvi.7z"), std::string::npos);
+    }
+    void DrugiJeOdbijen() {
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", "05/03/" + godina + " 22:30:00"}, {"fajl", "drugi.7z"}}, 1),
+                  (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+            << radnja.Log();
+    }
+    void PrviJeNetaknut() {
+        // Whatever the request went on to do after its reply has been done once the log
+        // says it was scheduled or failed.
+        const auto rok = std::chrono::steady_clock::now() + 20s;
+        while (radnja.Log().find("Critical") == std::string::npos && Posao() == prvi && std::chrono::steady_clock::now() < rok) {
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(Sadrzaj(program) == pre) << "the staged copy changed";
+        EXPECT_EQ(test_support::ReadFile(platform::UpdateFolder() + "/at-posao"), prvi);
+        EXPECT_TRUE(UReduCekanja(prvi)) << "the first job is gone";
+        // Nothing of the failed copy is left beside the staged one.
+        std::vector<std::string> uFolderu;
+        for (const auto& stavka : std::filesystem::directory_iterator(platform::UpdateFolder())) {
+            uFolderu.push_back(stavka.path().filename());
+        }
+        std::sort(uFolderu.begin(), uFolderu.end());
+        EXPECT_EQ(uFolderu, (std::vector<std::string>{"PelorinUpdate.sh", "at-izlaz.txt", "at-posao", "program"}));
+    }
+    // "zakazano" of now moved by the seconds.
+    static std::string Vreme(int sekundi) {
+        const auto sada = platform::DateTime::Now().Milliseconds();
+        return platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", platform::DateTime::FromMilliseconds(sada + sekundi * 1000LL));
+    }
+
+    const std::string linger = radnja.Privremeni() + "/linger";
+    test_support::EnvSetting lingerEnv{"KOLVIRA_LINGER_FOLDER", linger};
+    std::vector<std::string> poslovi;
+    const std::string godina = std::to_string(platform::DateTime::Now().Year() + 1);
+    const std::string program = platform::UpdateFolder() + "/program";
+    std::string prvi;
+    std::map<std::string, std::string> pre;
+};
+
+// A second schedule whose copy runs out of room midway (a file-size limit standing in
+// for a full disk) is refused, and the first one still starts its whole copy at its hour.
+TEST_F(ZakazaniUpdateTest, AStagingThatFailsMidwayIsRefusedAndLeavesTheEarlierScheduleAsItWas) {
+    ZakaziPrvi();
+    {
+        const test_support::FileSizeLimit limit(std::filesystem::file_size(FAKE_UPDATE_PROGRAM) / 2);
+        DrugiJeOdbijen();
+    }
+    PrviJeNetaknut();
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy " +
+                                 radnja.Fajl("swapper/swapper") + ": File too large"))
+        << radnja.Log();
+}
+
+// A second schedule that `at` does not take (a stand-in that fails, first on PATH) is
+// refused, and the first job and its copy stay.
+TEST_F(ZakazaniUpdateTest, AScheduleThatAtDoesNotTakeIsRefusedAndLeavesTheEarlierOne) {
+    ZakaziPrvi();
+    const std::string bin = radnja.Privremeni() + "/bin";
+    std::filesystem::create_directories(bin);
+    test_support::WriteFile(bin + "/at", "#!/bin/sh\necho 'at: cannot queue the job' >&2\nexit 1\n");
+    std::filesystem::permissions(bin + "/at", std::filesystem::perms::owner_all);
+    {
+        const test_support::EnvSetting path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
+        DrugiJeOdbijen();
+    }
+    PrviJeNetaknut();
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri zakazivanju updejta: 1")) << radnja.Log();
+}
+
+// A time already past (a request that waited overnight in the queue of a shop that was
+// offline) would never start: it is refused, and nothing is staged or queued.
+TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
+    for (const int sekundi : {-12 * 3600, -60, -1}) {
+        const std::string vreme = Vreme(sekundi);
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+            << vreme << radnja.Log();
+        EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zakazano vreme " + vreme + " je proslo")) << radnja.Log();
+        EXPECT_TRUE(Posao().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder() + "/program"));
+    // A time ahead is accepted and queued.
+    EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1),
+              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    const std::string posao = Posao();
+    EXPECT_TRUE(!posao.empty() && UReduCekanja(posao)) << radnja.Log();
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_copy.h"
 #include "platform/file_mask.h"
 #include "platform/private_folder.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -113,6 +117,83 @@ TEST(FileCopy, ATreeCopyNeverLeadsOutOfItsFolders) {
     platform::CopyFileReplacing(folder.File("a/izvor/pravi.log"), folder.File("cilj/kopija.log"));
     EXPECT_EQ(test_support::ReadFile(folder.File("cilj/kopija.log")), "log");
     EXPECT_EQ(test_support::ReadFile(folder.File("zrtva.txt")), "netaknut");
+    // A listed file copied by its name: a link to a file inside as that file, no other.
+    platform::CopyFileOfFolder(folder.File("a/izvor"), "veza.log", folder.File("cilj/veza.log"));
+    EXPECT_EQ(test_support::ReadFile(folder.File("cilj/veza.log")), "log");
+    for (const char* ime : {"van.log", "folder-unutra", "dublje", "visi", "nema"}) {
+        EXPECT_THROW(platform::CopyFileOfFolder(folder.File("a/izvor"), ime, folder.File("cilj/x")), platform::FileError) << ime;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder.File("cilj/x")))) << ime;
+    }
+}
+
+// A copy that runs out of room midway (a file-size limit standing in for a full disk):
+// a whole tree copy fails naming the file, a skipping one leaves that file out rather
+// than truncated, and so does a single file's copy.
+TEST(FileCopy, ACopyThatRunsOutOfRoomFailsOrLeavesTheFileOutNeverTruncated) {
+    test_support::TempFolder folder;
+    folder.Write("izvor/mali.ini", "mali");
+    folder.Write("izvor/dublje/veliki.bin", std::string(256 * 1024, 'v'));
+    folder.Write("cilj/veliki.bin", "staro");
+    {
+        const test_support::FileSizeLimit limit(64 * 1024);
+        try {
+            platform::CopyTree(folder.File("izvor"), folder.File("ceo"), platform::TreeCopy::Whole);
+            ADD_FAILURE() << "a whole copy without room succeeded";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Message(), "Cannot copy " + folder.File("izvor/dublje/veliki.bin") + ": File too large");
+        }
+        platform::CopyTree(folder.File("izvor"), folder.File("deo"));
+        EXPECT_THROW(platform::CopyFileReplacing(folder.File("izvor/dublje/veliki.bin"), folder.File("cilj/veliki.bin")),
+                     platform::FileError);
+        EXPECT_THROW(platform::CopyFileOfFolder(folder.File("izvor/dublje"), "veliki.bin", folder.File("cilj/veliki.bin")),
+                     platform::FileError);
+    }
+    for (const char* kopija : {"ceo/dublje/veliki.bin", "deo/dublje/veliki.bin", "cilj/veliki.bin"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder.File(kopija))) << kopija;
+    }
+    EXPECT_EQ(test_support::ReadFile(folder.File("deo/mali.ini")), "mali");
+}
+
+// A log file swapped for a link to an outside file while a copy of its folder runs (a
+// log rotated, or a link planted, between the look at the entry and its opening): the
+// copy never holds the outside file's content.
+TEST(FileCopy, AnEntrySwappedForALinkDuringTheCopyIsNeverFollowedOut) {
+    namespace fs = std::filesystem;
+    test_support::TempFolder folder;
+    folder.Write("izvan/tajna.txt", "tajna");
+    folder.Write("izvor/a.log", "log");
+    fs::create_directories(folder.File("priprema"));
+    std::atomic<bool> kraj{false};
+    std::thread menjac([&] {
+        const std::string novi = folder.File("priprema/novi");
+        for (int i = 0; !kraj.load(); ++i) {
+            if (i % 2 == 0) fs::create_symlink(folder.File("izvan/tajna.txt"), novi);
+            else test_support::WriteFile(novi, "log");
+            fs::rename(novi, folder.File("izvor/a.log"));
+        }
+    });
+    int procureno = 0;
+    // The swap lands between the look and the open now and then: three seconds of
+    // copies meet it many times over.
+    const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (procureno == 0 && std::chrono::steady_clock::now() < rok) {
+        try {
+            platform::CopyTree(folder.File("izvor"), folder.File("cilj"));
+        } catch (const platform::FileError&) {
+        }
+        if (test_support::ReadFile(folder.File("cilj/a.log")) == "tajna") ++procureno;
+        // The files of one folder, listed and then copied one by one.
+        try {
+            for (const std::string& ime : platform::ListFiles(folder.File("izvor"), "*.log")) {
+                platform::CopyFileOfFolder(folder.File("izvor"), ime, folder.File("cilj/pojedinacno.log"));
+            }
+        } catch (const platform::FileError&) {
+        }
+        if (test_support::ReadFile(folder.File("cilj/pojedinacno.log")) == "tajna") ++procureno;
+    }
+    kraj = true;
+    menjac.join();
+    EXPECT_EQ(procureno, 0);
 }
 
 TEST(PrivateFolder, IsMadeOnlyOfARealFolderOfThisUser) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include "platform/process_start.h"
 #include "radnja.h"
 #include "remote/ibe_wrapper.h"
+#include "remote/zakazivanje.h"
 #include "support/env_setting.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -172,6 +175,33 @@ TEST_F(UpdateTest, TheResetWritesTheDefaultInstructionsAndKeepsTheRest) {
     EXPECT_FALSE(Zapis(remote_test::SacekajFajl(zapis)).empty());
 }
 
+// An update to start at once whose copy runs out of room midway (a file-size limit
+// standing in for a full disk) is refused before anything starts, and leaves the
+// settings file as it was; with room again, the same request is accepted and started.
+TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWere) {
+    const std::string pre = test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini"));
+    const ZaglavljaPoruke hitan = Zahtev({{"hitno", "da"}});
+    {
+        TIBEWrapper izvrsilac;
+        const test_support::FileSizeLimit limit(std::filesystem::file_size(FAKE_UPDATE_PROGRAM) / 2);
+        EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(hitan));
+    }
+    EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), pre);
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy " +
+                                 radnja.Fajl("swapper/swapper") + ": File too large"))
+        << radnja.Log();
+
+    TIBEWrapper izvrsilac;
+    ASSERT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(hitan)) << radnja.Log();
+    EXPECT_FALSE(std::filesystem::exists(zapis));  // started only once the acceptance is out
+    izvrsilac.ObradiZahtevZaUpdate(hitan);
+    const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_EQ(zapisano.at("UpdateStatus"), "start");
+    EXPECT_EQ(zapisano.at("Fajl"), "paket.7z");
+    EXPECT_EQ(std::filesystem::file_size(radnja.Radni() + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
+}
+
 // Neither a lingering user systemd nor a running atd: no scheduler will start the update
 // at its hour. The probes look at a lingering folder without this user and at an atd
 // process-id file that names no running process.
@@ -213,20 +243,59 @@ TEST_F(BezPlaneraTest, AScheduledUpdateThatNoSchedulerWillStartIsRefusedBeforeIt
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"zakazano", "2025-03-05 22:30:00"}})));
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: '2025-03-05 22:30:00' is not a valid date and time"));
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"fajl", "../paket.7z"}})));
-    test_support::WriteFile(pid, std::to_string(::getpid()) + "\n");
-    EXPECT_EQ(izvrsilac.PrihvatiZahtevZaUpdate(zakazan), !platform::FindProgram("at").empty());
+}
+
+// A time that passes while the copy is made (here one already past when the launch is
+// asked for) is a failure, before any scheduler is asked, and its copy is dropped.
+TEST_F(BezPlaneraTest, ALaunchForATimeThatHasPassedFailsAndDropsItsCopy) {
+    const auto sada = platform::DateTime::Now().Milliseconds();
+    const std::string vreme = platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", platform::DateTime::FromMilliseconds(sada - 1000));
+    TIBEWrapper izvrsilac;
+    const auto ishod = izvrsilac.PokreniUpdate(vreme, false);
+    EXPECT_FALSE(ishod->DajUspeh());
+    EXPECT_EQ(ishod->DajPoruku(), "Greska pri zakazivanju updejta: zakazano vreme " + vreme + " je proslo");
+    EXPECT_TRUE(std::filesystem::is_empty(platform::UpdateFolder())) << radnja.Log();
+}
+
+// atd's process-id file is stale once atd has ended and its number went to another
+// process; only a process that is atd counts. A copy of sleep named atd stands in for it.
+TEST_F(BezPlaneraTest, OnlyAnAtdProcessCountsAsARunningAtd) {
+    const std::string atd = radnja.Privremeni() + "/atd";
+    std::filesystem::copy_file("/bin/sleep", atd);
+    const platform::StartResult zamena = platform::StartDetached({atd, {"60"}, "", {}, ""});
+    ASSERT_TRUE(zamena.Started());
+    const std::string sleep = radnja.Privremeni() + "/sleep";
+    std::filesystem::copy_file("/bin/sleep", sleep);
+    const platform::StartResult drugi = platform::StartDetached({sleep, {"60"}, "", {}, ""});
+    ASSERT_TRUE(drugi.Started());
+    const bool at = !platform::FindProgram("at").empty();
+    const struct {
+        pid_t pid;
+        bool atd;
+    } slucajevi[] = {{::getpid(), false}, {drugi.pid, false}, {zamena.pid, true}};
+    for (const auto& slucaj : slucajevi) {
+        test_support::WriteFile(pid, std::to_string(slucaj.pid) + "\n");
+        const PlanerUpdejta planer = IzaberiPlaner();
+        EXPECT_EQ(planer.vrsta, slucaj.atd && at ? PlanerUpdejta::Vrsta::At : PlanerUpdejta::Vrsta::Nijedan) << slucaj.pid;
+        if (!slucaj.atd) {
+            EXPECT_NE(planer.neuspeh.find(at ? "atd ne radi" : "nema programa at"), std::string::npos) << planer.neuspeh;
+        }
+    }
+    ::kill(zamena.pid, SIGKILL);
+    ::kill(drugi.pid, SIGKILL);
 }
 
 // The copy waits for its hour in the user's state folder, which a reboot keeps, private
-// as the work folder is; a launch that finds no scheduler says so and queues nothing.
+// as the work folder is; a launch that finds no scheduler says so, queues nothing and
+// keeps no copy.
 TEST_F(BezPlaneraTest, AScheduledCopyIsStagedPrivatelyInTheStateFolder) {
     TIBEWrapper izvrsilac;
     izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}}));
     EXPECT_TRUE(radnja.ImaLiniju(Neuspeh())) << radnja.Log();
     const std::string folder = platform::UpdateFolder();
     EXPECT_EQ(folder.rfind(platform::Where(platform::Place::StateFolder) + "/", 0), 0U) << folder;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/program/swapper"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/program/podesavanje/settings.ini"));
+    // The copy made for a schedule that failed is not kept in the place of an earlier one.
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
     struct stat stanje {};
     ASSERT_EQ(::lstat(folder.c_str(), &stanje), 0);
     EXPECT_EQ(stanje.st_mode & 07777, 0700U);
