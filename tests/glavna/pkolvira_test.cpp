@@ -371,21 +371,32 @@ TEST(Pkolvira, ASecondStopEndsTheProgramWhileTheMainThreadWaitsForTheServer) {
     OcekujKrajUVremenu(prodavnica, kraj, trajalo);
 }
 
+// The name the shop's copy of the program runs under.
+std::string ImePrograma(const test_support::Shop& prodavnica) {
+    return std::filesystem::path(prodavnica.ProgramPath()).filename().string();
+}
+
+// Sinhro.sh installed in the shop's base folder and a run of it from there, finding the
+// program by its name in the shop, its output kept in restart.txt.
+platform::ProgramRun RestartIzBaze(const test_support::Shop& prodavnica,
+                                   std::vector<std::pair<std::string, std::string>> okruzenje) {
+    platform::ProgramRun restart;
+    restart.program = prodavnica.Base() + "/Sinhro.sh";
+    std::filesystem::copy_file(SINHRO_SKRIPTA, restart.program);
+    okruzenje.insert(okruzenje.begin(), {"KOLVIRA_OWN_EXE", ImePrograma(prodavnica)});
+    restart.folder = prodavnica.Base();
+    restart.environment = std::move(okruzenje);
+    restart.outputFile = prodavnica.Root() + "/restart.txt";
+    return restart;
+}
+
 // Sinhro.sh as a shop installs it in the base folder: it ends the running copy in order
 // and starts a new one with the same base folder, which is not refused as already
 // running; the point-of-sale program in the same folder is not touched.
 TEST(Pkolvira, TheRestartScriptEndsTheRunningCopyInOrderAndStartsANewOne) {
     test_support::Shop prodavnica = Prodavnica();
     BrojaciNaCekanju(prodavnica, 1);
-    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
-    std::filesystem::copy_file(SINHRO_SKRIPTA, skripta);
-    const std::string ime = std::filesystem::path(prodavnica.ProgramPath()).filename().string();
-    const std::vector<std::pair<std::string, std::string>> okruzenje = {{"KOLVIRA_OWN_EXE", ime}};
-    platform::ProgramRun restart;
-    restart.program = skripta;
-    restart.folder = prodavnica.Base();
-    restart.environment = okruzenje;
-    restart.outputFile = prodavnica.Root() + "/restart.txt";
+    const platform::ProgramRun restart = RestartIzBaze(prodavnica, {});
 
     platform::ProgramRun kasa;
     kasa.program = prodavnica.Base() + "/Pelorin";
@@ -397,7 +408,7 @@ TEST(Pkolvira, TheRestartScriptEndsTheRunningCopyInOrderAndStartsANewOne) {
 
     EXPECT_EQ(platform::RunAndWait(restart, std::chrono::seconds(30)).exitCode, 1) << "no copy runs: none starts";
 
-    Program program(prodavnica, {"--headless"}, okruzenje);
+    Program program(prodavnica, {"--headless"}, restart.environment);
     const std::string ukljucen = "TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!";
     ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().CountEnding(ukljucen) == 1; }, std::chrono::seconds(60)));
     const pid_t stari = program.Pid();
@@ -434,12 +445,9 @@ TEST(Pkolvira, TheRestartScriptEndsTheRunningCopyInOrderAndStartsANewOne) {
 TEST(Pkolvira, TheRestartScriptReportsANewCopyThatRefusesAtStart) {
     test_support::Shop prodavnica = Prodavnica();
     BrojaciNaCekanju(prodavnica, 1);
-    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
-    std::filesystem::copy_file(SINHRO_SKRIPTA, skripta);
-    const std::string ime = std::filesystem::path(prodavnica.ProgramPath()).filename().string();
-    const std::vector<std::pair<std::string, std::string>> okruzenje = {{"KOLVIRA_OWN_EXE", ime},
-                                                                        {"KOLVIRA_RESTART_CHECK", "30"}};
-    Program program(prodavnica, {"--headless"}, okruzenje);
+    const platform::ProgramRun restart = RestartIzBaze(prodavnica, {{"KOLVIRA_RESTART_CHECK", "30"}});
+    const std::string ime = ImePrograma(prodavnica);
+    Program program(prodavnica, {"--headless"}, restart.environment);
     const std::string ukljucen = "TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!";
     ASSERT_TRUE(Sacekaj([&] { return prodavnica.Log().CountEnding(ukljucen) == 1; }, std::chrono::seconds(60)));
 
@@ -452,11 +460,6 @@ TEST(Pkolvira, TheRestartScriptReportsANewCopyThatRefusesAtStart) {
     const platform::StartResult drugaKopija = platform::StartDetached(druga);
     ASSERT_TRUE(drugaKopija.Started());
 
-    platform::ProgramRun restart;
-    restart.program = skripta;
-    restart.folder = prodavnica.Base();
-    restart.environment = okruzenje;
-    restart.outputFile = prodavnica.Root() + "/restart.txt";
     const platform::RunResult skriptaKraj = platform::RunAndWait(restart, std::chrono::seconds(100));
     const platform::RunResult stariKraj = program.End();
 
