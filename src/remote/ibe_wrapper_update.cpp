@@ -5,8 +5,6 @@
 // so that one that fails is refused.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/private_folder.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
+#include "remote/celi_fajl.h"
 #include "remote/greska.h"
 #include "remote/ibe_wrapper.h"
 #include "remote/zakazivanje.h"
@@ -94,19 +93,13 @@ PokretanjeUpdejta Pokretanje(const std::string& folder, const std::string& bazni
 
 bool Hitno(ZaglavljaPoruke& zaglavlja) { return platform::SameText(zaglavlja["hitno"], "da"); }
 
-// The settings file's bytes, or nothing where there is none.
-std::optional<std::string> ProcitajAkoPostoji(const std::string& putanja) {
-    std::ifstream ulaz(putanja, std::ios::binary);
-    if (!ulaz) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(ulaz), std::istreambuf_iterator<char>());
-}
-
+// Puts the settings file back as it was before a refused request (gone, where it was).
 void Vrati(const std::string& putanja, const std::optional<std::string>& sadrzaj) {
     if (!sadrzaj) {
         std::remove(putanja.c_str());
         return;
     }
-    std::ofstream(putanja, std::ios::binary | std::ios::trunc) << *sadrzaj;
+    PisiFajl(putanja, *sadrzaj);
 }
 
 }  // namespace
@@ -150,9 +143,10 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     if (const auto greska = TekstGreske([&] { UpisiUputstva(zaglavlja); })) ishod = Neuspesno(*greska);
     else ishod = PripremiUpdate(hitno ? "" : vreme, false);
     if (!ishod->DajUspeh()) {
-        // A refused request leaves the instructions as they were.
-        Vrati(podesavanja, pre);
-        Zapisi(kOdbijen + ishod->DajPoruku(), 3);
+        // A refused request leaves the instructions as they were; where even that
+        // fails, its line says so.
+        const auto vracanje = TekstGreske([&] { Vrati(podesavanja, pre); });
+        Zapisi(kOdbijen + ishod->DajPoruku() + (vracanje ? " (" + *vracanje + ")" : ""), 3);
         return false;
     }
     updatePripremljen_ = true;

@@ -16,6 +16,7 @@
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
+#include "remote/celi_fajl.h"
 #include "remote/greska.h"
 
 namespace {
@@ -52,22 +53,7 @@ std::string Ishod(const platform::RunResult& ishod) {
     return {};
 }
 
-void PisiFajl(const std::string& putanja, const std::string& sadrzaj) {
-    const std::string privremeni = putanja + ".novi";
-    {
-        std::ofstream izlaz(privremeni, std::ios::binary | std::ios::trunc);
-        izlaz << sadrzaj;
-        if (!izlaz.flush()) throw platform::FileError("Ne mogu da upisem " + privremeni);
-    }
-    std::filesystem::rename(privremeni, putanja);
-}
-
-std::string ProcitajFajl(const std::string& putanja) {
-    std::ifstream ulaz(putanja, std::ios::binary);
-    std::ostringstream sadrzaj;
-    sadrzaj << ulaz.rdbuf();
-    return sadrzaj.str();
-}
+std::string ProcitajFajl(const std::string& putanja) { return ProcitajAkoPostoji(putanja).value_or(""); }
 
 // One tool run of the scheduling; a failure is logged with the whole command.
 class Koraci {
