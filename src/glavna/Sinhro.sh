@@ -30,9 +30,14 @@
 #
 # Every line goes to standard error and, with the time, to "Sinhro dd-mm-yyyy.log" in the
 # program's log folder (KOLVIRA_LOG_FOLDER, else Log/Pelorin beside the program file;
-# this folder's Log/Pelorin when no copy is found) when that folder exists (run by root,
-# the file keeps the folder's owner): the program that starts this script is the one it
-# ends, so that is where the outcome is read.
+# this folder's Log/Pelorin when no copy is found) when that folder exists: the program
+# that starts this script is the one it ends, so that is where the outcome is read. The
+# file is written with the rights of the folder's owner: run by root, the script writes
+# it as that user (so a file it makes is that user's, and the user's own runs append to
+# it), and as root only in a folder that root alone can write. It only appends to a
+# regular file of that name: a link, a FIFO or anything else there is left as it is and
+# the line goes to standard error only. No file's owner is ever changed, and no folder
+# the script locks is followed into a FIFO or a file.
 #
 # Exit codes: 0 restarted, and the new copy still runs at the end of the watch; 1 no
 # running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
@@ -61,15 +66,37 @@ say() {
   if [ -n "$log_folder" ]; then write_log "$line"; else pending+=("$line"); fi
 }
 write_log() {
-  local day file
-  [ -d "$log_folder" ] || return 0
-  printf -v day '%(%d-%m-%Y)T' -1
-  file="$log_folder/Sinhro $day.log"
-  printf '%s\n' "$@" >>"$file" 2>/dev/null
-  # Run by root, the file stays the log folder's owner's, so that the shop user's own
-  # runs can still write to it.
-  [ "$EUID" -ne 0 ] || chown --reference="$log_folder" -- "$file" 2>/dev/null
+  local file
+  printf -v file 'Sinhro %(%d-%m-%Y)T.log' -1
+  # In the folder itself, so that only the file's own name is looked up below.
+  (
+    cd -P -- "$log_folder" 2>/dev/null || exit 0
+    folder_writer || exit 0
+    [ ! -L "$file" ] && { [ ! -e "$file" ] || [ -f "$file" ]; } || exit 0
+    # Appended through a descriptor that follows no link and waits on nothing, should the
+    # name be swapped after the look.
+    printf '%s\n' "$@" |
+      "${writer[@]}" dd of="$file" bs=64K oflag=append,nofollow,nonblock conv=notrunc status=none 2>/dev/null
+  )
   return 0
+}
+# folder_writer: in $writer, what writes in the current folder with its owner's rights:
+# nothing when not run by root; run by root, the owner's user with its primary group and
+# no other group, or root itself in a folder of root's that no one else can write. Fails
+# when there is none (an owner unknown to the user database, a folder of root's that
+# others can write).
+folder_writer() {
+  local folder uid gid
+  writer=()
+  [ "$EUID" -eq 0 ] || return 0
+  folder=$(stat -c '%u %a' .) || return 1
+  uid=${folder% *}
+  if [ "$uid" -eq 0 ]; then
+    [ $((8#${folder#* } & 8#022)) -eq 0 ]
+    return
+  fi
+  gid=$(id -g -- "$uid" 2>/dev/null) || return 1
+  writer=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --)
 }
 # use_log_folder PROGRAM_FOLDER WORK_FOLDER
 use_log_folder() {
@@ -109,7 +136,9 @@ owner() {
 locks=()
 lock() {
   local fd
-  exec {fd}<"$1" || return 1
+  # Through "." below the name: a folder swapped for a FIFO or a file is refused, never
+  # waited on.
+  exec {fd}<"$1/." || return 1
   if ! flock -n "$fd"; then
     say "another run restarts the copy of $1: this one waits for the restart that runs"
     flock "$fd" || return 1

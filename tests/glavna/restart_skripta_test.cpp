@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +225,198 @@ TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
             ASSERT_EQ(stat(fajl.path().c_str(), &vlasnik), 0);
             EXPECT_EQ(vlasnik.st_uid, nobody->pw_uid) << fajl.path();
         }
+    }
+}
+
+// The names the script's file can have during a test: today's and, past midnight,
+// tomorrow's.
+std::vector<std::string> ImenaZapisa() {
+    std::vector<std::string> imena;
+    for (const std::time_t dan : {std::time(nullptr), std::time(nullptr) + 24 * 3600}) {
+        std::tm lokalno{};
+        localtime_r(&dan, &lokalno);
+        char ime[32];
+        std::strftime(ime, sizeof ime, "Sinhro %d-%m-%Y.log", &lokalno);
+        imena.emplace_back(ime);
+    }
+    return imena;
+}
+
+const passwd& Nobody() {
+    static const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) throw std::runtime_error("no user nobody");
+    return *nobody;
+}
+
+// Run by root, the script meets under its file's name whatever the user who can write
+// the log folder left there: a link to a file of root's, a hard link to it, a FIFO, a
+// link to a FIFO; or a link in a folder of root's that everyone can write. Root's file
+// is neither written nor handed over, nothing blocks, and the copy is restarted as
+// before, its lines on standard error.
+TEST(SkriptaZaRestart, ARootRunNeverWritesThroughNorHandsOverWhatTheLogFolderHolds) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root on another user's folder";
+    enum class Vrsta { Link, TvrdiLink, Fifo, LinkNaFifo };
+    struct Slucaj {
+        const char* ime;
+        Vrsta vrsta;
+        bool zajednickiFolder;  // root's folder with mode 1777, as /tmp, instead of nobody's
+    };
+    const Slucaj slucajevi[] = {
+        {"a link to root's file", Vrsta::Link, false},
+        {"a hard link to root's file", Vrsta::TvrdiLink, false},
+        {"a FIFO", Vrsta::Fifo, false},
+        {"a link to a FIFO", Vrsta::LinkNaFifo, false},
+        {"a link in root's folder that everyone can write", Vrsta::Link, true},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        // Root's file and FIFO, in a folder of root's alone.
+        test_support::TempFolder korenski;
+        ASSERT_EQ(chmod(korenski.Path().c_str(), 0700), 0);
+        const std::string tajna = korenski.File("tajna");
+        const std::string sadrzaj = "root:x:0:0:root:/root:/bin/bash\n";
+        test_support::WriteFile(tajna, sadrzaj);
+        ASSERT_EQ(chmod(tajna.c_str(), 0600), 0);
+        const std::string cev = korenski.File("cev");
+        ASSERT_EQ(mkfifo(cev.c_str(), 0600), 0);
+
+        const std::string log = instalacija.LogFolder();
+        if (slucaj.zajednickiFolder) {
+            ASSERT_EQ(chmod(log.c_str(), 01777), 0);
+        } else {
+            ASSERT_EQ(chown(log.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        }
+        for (const std::string& ime : ImenaZapisa()) {
+            const std::string put = log + "/" + ime;
+            switch (slucaj.vrsta) {
+                case Vrsta::Link: ASSERT_EQ(symlink(tajna.c_str(), put.c_str()), 0); break;
+                case Vrsta::TvrdiLink: ASSERT_EQ(link(tajna.c_str(), put.c_str()), 0); break;
+                case Vrsta::Fifo: ASSERT_EQ(mkfifo(put.c_str(), 0666), 0); break;
+                case Vrsta::LinkNaFifo: ASSERT_EQ(symlink(cev.c_str(), put.c_str()), 0); break;
+            }
+            // Left there by nobody (a hard link is the file itself, whose owner stays).
+            if (slucaj.vrsta != Vrsta::TvrdiLink) {
+                ASSERT_EQ(lchown(put.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+            }
+        }
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+
+        const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(30));
+
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "restarted")) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U);
+        EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0);
+        for (const std::string& fajl : {tajna, cev}) {
+            struct stat stanje {};
+            ASSERT_EQ(lstat(fajl.c_str(), &stanje), 0);
+            EXPECT_EQ(stanje.st_uid, 0U) << fajl;
+            EXPECT_EQ(stanje.st_gid, 0U) << fajl;
+            EXPECT_EQ(stanje.st_mode & 07777, 0600U) << fajl;
+        }
+        EXPECT_EQ(test_support::ReadFile(tajna), sadrzaj);
+        for (const std::string& ime : ImenaZapisa()) {
+            struct stat stanje {};
+            ASSERT_EQ(lstat((log + "/" + ime).c_str(), &stanje), 0) << ime;
+            const bool link = slucaj.vrsta == Vrsta::Link || slucaj.vrsta == Vrsta::LinkNaFifo;
+            EXPECT_EQ(S_ISLNK(stanje.st_mode), link) << ime;
+            EXPECT_EQ(S_ISFIFO(stanje.st_mode), slucaj.vrsta == Vrsta::Fifo) << ime;
+        }
+    }
+}
+
+// A root run in the shop user's log folder makes the day's file that user's, so that the
+// user's own run later appends to it.
+TEST(SkriptaZaRestart, TheShopUsersOwnRunAppendsToTheFileARootRunMade) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root and as another user";
+    Instalacija instalacija;
+    ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+    ASSERT_GT(instalacija.Pokreni(), 0);
+    ASSERT_EQ(platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(60)).exitCode, 0)
+        << instalacija.Izlaz();
+
+    platform::ProgramRun kaoNobody = instalacija.Restart();
+    kaoNobody.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", kaoNobody.program};
+    kaoNobody.program = "setpriv";
+    EXPECT_EQ(platform::RunAndWait(kaoNobody, std::chrono::seconds(60)).exitCode, 1) << instalacija.Izlaz();
+
+    const std::string zapis = instalacija.Zapis();
+    EXPECT_TRUE(Sadrzi(zapis, "restarted")) << zapis;
+    EXPECT_TRUE(Sadrzi(zapis, "no running")) << zapis;
+    for (const auto& fajl : std::filesystem::directory_iterator(instalacija.LogFolder())) {
+        struct stat stanje {};
+        ASSERT_EQ(lstat(fajl.path().c_str(), &stanje), 0);
+        EXPECT_TRUE(S_ISREG(stanje.st_mode)) << fajl.path();
+        EXPECT_EQ(stanje.st_uid, Nobody().pw_uid) << fajl.path();
+    }
+}
+
+// The copy's program folder is swapped, by whoever can write the folder it lies in, for
+// a FIFO or a link to one after the script found the copy and before it locks that
+// folder: the lock is refused rather than waited on, so the run ends (it can restart
+// nothing) and holds no lock for ever. A readlink on PATH makes the swap when the script
+// reads the program file of a second copy of the stand-in, one in a folder of its own
+// that the script passes over. The script runs from the base folder, which lies in the
+// program folder and moves with it.
+TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as in the runs it stands for";
+    struct Slucaj {
+        const char* ime;
+        bool link;
+    };
+    for (const Slucaj slucaj : {Slucaj{"a FIFO", false}, Slucaj{"a link to a FIFO", true}}) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const std::string program = std::filesystem::path(instalacija.Program()).parent_path().string();
+        const pid_t stara = instalacija.Pokreni(false, {}, true);
+        ASSERT_GT(stara, 0);
+        test_support::TempFolder druga;
+        platform::ProgramRun drugaKopija;
+        drugaKopija.program = druga.File(std::filesystem::path(instalacija.Program()).filename().string());
+        drugaKopija.arguments = {"600"};
+        drugaKopija.folder = druga.Path();
+        std::filesystem::copy_file(instalacija.Program(), drugaKopija.program);
+        const platform::StartResult drugaStart = platform::StartDetached(drugaKopija);
+        ASSERT_TRUE(drugaStart.Started());
+        ASSERT_TRUE(Sacekaj([&] { return instalacija.Kopije().size() == 2; }, std::chrono::seconds(10)));
+        const std::string zamena = slucaj.link ? "  mkfifo \"$KOLVIRA_TEST_FOLDER/cev\"\n"
+                                                 "  ln -s \"$KOLVIRA_TEST_FOLDER/cev\" \"$KOLVIRA_TEST_PROGRAM\"\n"
+                                               : "  mkfifo \"$KOLVIRA_TEST_PROGRAM\"\n";
+        test_support::WriteFile(druga.File("readlink"),
+                                "#!/bin/bash\n"
+                                "if [ \"$1\" = /proc/" + std::to_string(drugaStart.pid) + "/exe ] && "
+                                "[ ! -e \"$KOLVIRA_TEST_FOLDER/zamenjen\" ]; then\n"
+                                "  : >\"$KOLVIRA_TEST_FOLDER/zamenjen\"\n"
+                                "  mv \"$KOLVIRA_TEST_PROGRAM\" \"$KOLVIRA_TEST_PROGRAM.staro\"\n" +
+                                    zamena +
+                                "fi\n"
+                                "exec /usr/bin/readlink \"$@\"\n");
+        ASSERT_EQ(chmod(druga.File("readlink").c_str(), 0755), 0);
+        const char* put = getenv("PATH");
+        const platform::ProgramRun restart = instalacija.Restart(
+            {{"KOLVIRA_TEST_FOLDER", druga.Path()},
+             {"KOLVIRA_TEST_PROGRAM", program},
+             {"PATH", druga.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}},
+            true);
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+
+        // The program folder back in its place, for what follows and the clean-up.
+        const bool zamenjen = std::filesystem::exists(druga.File("zamenjen"));
+        if (zamenjen) {
+            std::filesystem::remove(program);
+            std::filesystem::rename(program + ".staro", program);
+        }
+        kill(drugaStart.pid, SIGKILL);
+        ASSERT_TRUE(zamenjen) << instalacija.Izlaz();
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "cannot lock " + program)) << instalacija.Izlaz();
+        EXPECT_EQ(kill(stara, 0), 0) << "the copy was not touched";
     }
 }
 
