@@ -16,6 +16,7 @@
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
+#include "platform/private_folder.h"
 #include "platform/process_start.h"
 #include "radnja.h"
 #include "remote/ibe_wrapper.h"
@@ -206,30 +207,39 @@ TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWer
 }
 
 // The same on a disk that really fills up: the base folder and the work folder share a
-// small file system, with room for half the update program. The copy fails midway, and
-// its part goes before the settings file is put back, which needs that room.
+// small file system whose files run out while the copy is made. The files copied before
+// the one that fails stay there unless removed, and putting the settings file back needs
+// one of them.
 TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
-    const std::size_t program = std::filesystem::file_size(FAKE_UPDATE_PROGRAM);
     const std::string disk = radnja.Privremeni() + "/disk";
-    const auto mounted = test_support::MountedFolder::Tmpfs(disk, 2 * program + (1 << 20));
+    const auto mounted = test_support::MountedFolder::Tmpfs(disk, 4 * std::filesystem::file_size(FAKE_UPDATE_PROGRAM), 2000);
     if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
     const std::string bazni = disk + "/bazni";
     std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
     const test_support::EnvSetting temp("KOLVIRA_TEMP", disk + "/tmp");
     const test_support::CurrentFolder tekuci(bazni);
     platform::SetProgramArguments({"--" + bazni});
+    {
+        // An update accepted first leaves the swapper folder as every later one finds it.
+        TIBEWrapper izvrsilac;
+        ASSERT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}}))) << radnja.Log();
+    }
     const std::string podesavanja = bazni + "/podesavanje/settings.ini";
     const std::string pre = test_support::ReadFile(podesavanja);
-    {
-        // Filled, then room for half the program and the small files beside it.
-        std::ofstream punilac(disk + "/punilac", std::ios::binary);
-        const std::string blok(1 << 16, 'x');
-        while (punilac.write(blok.data(), static_cast<std::streamsize>(blok.size()))) {
-        }
+    std::size_t kopija = 0;
+    for (auto stavka = std::filesystem::recursive_directory_iterator(platform::WorkFolder());
+         stavka != std::filesystem::recursive_directory_iterator(); ++stavka) {
+        ++kopija;
     }
-    std::filesystem::resize_file(disk + "/punilac", std::filesystem::file_size(disk + "/punilac") - program / 2 - (64 << 10));
+    platform::EmptyFolder(platform::WorkFolder());
+    // Every file the disk can hold taken, then room for all of the copy but its last file.
+    std::filesystem::create_directories(disk + "/punilac");
+    std::size_t zauzeto = 0;
+    while (std::ofstream(disk + "/punilac/" + std::to_string(zauzeto))) ++zauzeto;
+    for (std::size_t i = 0; i + 1 < kopija; ++i) std::filesystem::remove(disk + "/punilac/" + std::to_string(--zauzeto));
+
     TIBEWrapper izvrsilac;
-    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}})));
+    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}, {"fajl", "drugi.7z"}})));
     EXPECT_EQ(test_support::ReadFile(podesavanja), pre) << radnja.Log();
     EXPECT_TRUE(std::filesystem::is_empty(platform::WorkFolder()));
     EXPECT_NE(radnja.Log().find("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy "), std::string::npos)

@@ -1,6 +1,6 @@
 #pragma once
 // A file system of its own on a folder for one test, as a shop's disk may be: a small
-// tmpfs (a disk that fills up), or bindfs mirroring another folder (a FUSE file system
+// tmpfs (a disk that fills up, by its bytes or by its files), or bindfs mirroring another folder (a FUSE file system
 // that, like NFS, CIFS or ecryptfs, answers renameat2's RENAME_EXCHANGE with EINVAL).
 // Mounting needs root, as CI runs, and bindfs installed; where it cannot be had,
 // Mounted() is false and Why() says why. It is unmounted afterwards.
@@ -19,9 +19,10 @@ namespace test_support {
 
 class MountedFolder {
 public:
-    static MountedFolder Tmpfs(const std::string& folder, std::size_t bytes) {
+    static MountedFolder Tmpfs(const std::string& folder, std::size_t bytes, std::size_t files) {
         MountedFolder mounted(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes) + ",mode=0700").c_str()) == 0) {
+        const std::string options = "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(files) + ",mode=0700";
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             mounted.mounted_ = true;
         } else {
             mounted.why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
