@@ -1,7 +1,5 @@
 #include "platform/private_folder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,14 +54,6 @@ void EmptyFolder(const std::string& path) {
 void RemoveFolder(const std::string& path) {
     EmptyFolder(path);
     ::rmdir(path.c_str());
-}
-
-void ReplaceFolder(const std::string& fresh, const std::string& path) {
-    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0 &&
-        (errno != ENOENT || ::rename(fresh.c_str(), path.c_str()) != 0)) {
-        throw FileError("The folder " + fresh + " cannot take the place of " + path + ": " + std::strerror(errno));
-    }
-    RemoveFolder(fresh);
 }
 
 }  // namespace platform

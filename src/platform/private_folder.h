@@ -19,9 +19,4 @@ void EmptyFolder(const std::string& path);
 // Empties the folder and removes it. A missing folder is nothing to remove.
 void RemoveFolder(const std::string& path);
 
-// Puts the fresh folder (a sibling) in the folder's place in one step, so that the place
-// holds either the old folder or the fresh one, never a part of either; the old one is
-// then removed. Throws FileError when the swap fails, leaving both as they were.
-void ReplaceFolder(const std::string& fresh, const std::string& path);
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
 #include "platform/proc_file.h"
@@ -53,6 +54,14 @@ bool WaitEnded(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
+bool LinkIsIn(const std::string& link, const std::string& folder) {
+    char target[4096];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n <= 0) return false;
+    const std::string_view path(target, static_cast<std::size_t>(n));
+    return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> ListProcesses() {
@@ -71,6 +80,17 @@ std::vector<ProcessEntry> ListProcesses() {
     std::sort(processes.begin(), processes.end(),
               [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
     return processes;
+}
+
+bool AnyProcessIn(const std::string& folder) {
+    std::error_code error;
+    const std::string real = std::filesystem::weakly_canonical(folder, error).string();
+    if (error) return false;
+    for (const auto& process : ListProcesses()) {
+        const std::string base = "/proc/" + std::to_string(process.pid);
+        if (LinkIsIn(base + "/cwd", real) || LinkIsIn(base + "/exe", real)) return true;
+    }
+    return false;
 }
 
 std::vector<pid_t> FindProcesses(std::string_view name) {

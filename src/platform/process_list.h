@@ -28,6 +28,10 @@ std::vector<pid_t> FindProcesses(std::string_view name);
 // its reach. This process counts when the name is its own.
 int CountProcesses(std::string_view name);
 
+// Whether a process (of those this one may look into) runs a program from the folder or
+// below it, or works there.
+bool AnyProcessIn(const std::string& folder);
+
 // Asks the process to end (SIGTERM) and, when it still runs after grace, kills it
 // (SIGKILL). True when it has ended; false when it cannot be signalled or outlives both.
 bool EndProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));

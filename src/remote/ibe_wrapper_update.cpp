@@ -20,6 +20,7 @@
 #include "remote/celi_fajl.h"
 #include "remote/greska.h"
 #include "remote/ibe_wrapper.h"
+#include "remote/posao_updejta.h"
 #include "remote/zakazivanje.h"
 #include "services/putanje.h"
 
@@ -146,7 +147,7 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
         // A refused request leaves the instructions as they were; where even that
         // fails, its line says so.
         const auto vracanje = TekstGreske([&] { Vrati(podesavanja, pre); });
-        Zapisi(kOdbijen + ishod->DajPoruku() + (vracanje ? " (" + *vracanje + ")" : ""), 3);
+        Zapisi(kOdbijen + ishod->DajPoruku() + (vracanje ? " (podesavanja nisu vracena: " + *vracanje + ")" : ""), 3);
         return false;
     }
     updatePripremljen_ = true;
@@ -195,27 +196,41 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         ZapisiIzostavljene(OsveziSwapper(bazni, swapper));
         if (!kada) {
             DllWrap->OcistiRadniFolder();
-            ZapisiIzostavljene(platform::CopyTree(swapper, Folderi->RadniFolder, platform::TreeCopy::Whole));
-            ProveriKopiju(Folderi->RadniFolder);
+            try {
+                ZapisiIzostavljene(platform::CopyTree(swapper, Folderi->RadniFolder, platform::TreeCopy::Whole));
+                ProveriKopiju(Folderi->RadniFolder);
+            } catch (...) {
+                // A copy that failed midway (a full disk) goes first: the room it took
+                // is what putting the settings back needs.
+                platform::EmptyFolder(Folderi->RadniFolder);
+                throw;
+            }
             return;
         }
         // A scheduled update runs from a folder of its own, so that an upload before its
-        // hour cannot empty it away. The new copy is made beside the one an earlier
-        // schedule waits with, and takes its place only when whole and scheduled.
-        platform::EnsurePrivateFolder(platform::UpdateFolder());
-        const std::string folder = SpojiPutanju(platform::UpdateFolder(), "program");
-        const std::string novi = folder + ".novi";
-        platform::RemoveFolder(novi);
+        // hour cannot empty it away, and a newer schedule never changes a copy that a job
+        // may start. What earlier stops left over goes first.
+        const std::string koren = platform::UpdateFolder();
+        platform::EnsurePrivateFolder(koren);
+        PocistiZakazivanja(koren, "", false, *Logger);
+        const std::string posao = NapraviFolderPosla(koren);
         try {
-            platform::EnsurePrivateFolder(novi);
-            ZapisiIzostavljene(platform::CopyTree(swapper, novi, platform::TreeCopy::Whole));
-            ProveriKopiju(novi);
-            ishod = ZakaziUpdate(*kada, Pokretanje(folder, bazni), platform::UpdateFolder(), *Logger);
-            if (ishod->DajUspeh()) platform::ReplaceFolder(novi, folder);
-            else platform::RemoveFolder(novi);
+            const std::string program = SpojiPutanju(posao, "program");
+            platform::EnsurePrivateFolder(program);
+            ZapisiIzostavljene(platform::CopyTree(swapper, program, platform::TreeCopy::Whole));
+            ProveriKopiju(program);
+            ishod = ZakaziUpdate(*kada, posao, Pokretanje(program, bazni), *Logger);
         } catch (...) {
-            platform::RemoveFolder(novi);
+            platform::RemoveFolder(posao);
             throw;
+        }
+        if (!ishod->DajUspeh()) {
+            platform::RemoveFolder(posao);
+            return;
+        }
+        // Accepted, whatever follows: the earlier schedule gives way.
+        if (const auto neotkazan = TekstGreske([&] { PocistiZakazivanja(koren, posao, true, *Logger); })) {
+            Zapisi("Raniji zakazani update nije otkazan: " + *neotkazan, 3);
         }
     });
     if (greska) return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));

@@ -13,17 +13,21 @@
 
 #include "platform/exception.h"
 #include "platform/places.h"
+#include "platform/private_folder.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
 #include "remote/celi_fajl.h"
 #include "remote/greska.h"
+#include "remote/posao_updejta.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kRokAlata{10000};
 const char* const kNaziv = "PelorinUpdate";
 const char* const kGreska = "Greska pri zakazivanju updejta: ";
+const char* const kBrojPosla = "at-posao";  // the `at` job's number, in the schedule's folder
+
 
 void BezKontrolnihZnakova(const std::string& vrednost) {
     if (platform::HasControlCharacter(vrednost)) {
@@ -54,6 +58,8 @@ std::string Ishod(const platform::RunResult& ishod) {
 }
 
 std::string ProcitajFajl(const std::string& putanja) { return ProcitajAkoPostoji(putanja).value_or(""); }
+
+std::string SkriptaUFolderu(const std::string& posao) { return posao + "/" + kNaziv + ".sh"; }
 
 // One tool run of the scheduling; a failure is logged with the whole command.
 class Koraci {
@@ -112,49 +118,83 @@ std::string FolderJedinica() {
     return osnova + "/systemd/user";
 }
 
-TRezultat<bool> PrekoSystemd(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje, const TLogger& logger) {
-    const std::string folder = FolderJedinica();
-    const std::string servis = folder + "/" + kNaziv + ".service";
-    const std::string tajmer = folder + "/" + kNaziv + ".timer";
-    std::filesystem::create_directories(folder);
-    PisiFajl(servis, ServisnaJedinica(pokretanje));
-    PisiFajl(tajmer, TajmerJedinica(vreme));
+// The units of one schedule, by the mark of its folder.
+struct Jedinice {
+    explicit Jedinice(const std::string& posao)
+        : naziv(std::string(kNaziv) + "-" + OznakaPosla(posao)),
+          servis(FolderJedinica() + "/" + naziv + ".service"),
+          tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
+    std::string naziv;
+    std::string servis;
+    std::string tajmer;
+};
+
+void UgasiTajmer(const Jedinice& jedinice) {
+    platform::RunAndWait(Systemctl({"disable", "--now", jedinice.naziv + ".timer"}), kRokAlata);
+    std::error_code ignorisano;
+    std::filesystem::remove(jedinice.tajmer, ignorisano);
+    std::filesystem::remove(jedinice.servis, ignorisano);
+    platform::RunAndWait(Systemctl({"daemon-reload"}), kRokAlata);
+}
+
+TRezultat<bool> PrekoSystemd(const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
+    const Jedinice jedinice(posao);
+    std::filesystem::create_directories(FolderJedinica());
+    PisiFajl(jedinice.servis, ServisnaJedinica(SkriptaUFolderu(posao), posao));
+    PisiFajl(jedinice.tajmer, TajmerJedinica(vreme, jedinice.naziv + ".service"));
     Koraci koraci(logger);
-    const std::string jedinica = std::string(kNaziv) + ".timer";
-    if (koraci.Pokreni(Systemctl({"daemon-reload"})) && koraci.Pokreni(Systemctl({"enable", jedinica})) &&
-        koraci.Pokreni(Systemctl({"restart", jedinica}))) {
+    const std::string tajmer = jedinice.naziv + ".timer";
+    if (koraci.Pokreni(Systemctl({"daemon-reload"})) && koraci.Pokreni(Systemctl({"enable", tajmer})) &&
+        koraci.Pokreni(Systemctl({"restart", tajmer}))) {
         return Uspesno();
     }
     // A timer that could not be set up in full is taken down again.
-    platform::RunAndWait(Systemctl({"disable", "--now", jedinica}), kRokAlata);
-    std::error_code ignorisano;
-    std::filesystem::remove(tajmer, ignorisano);
-    std::filesystem::remove(servis, ignorisano);
-    platform::RunAndWait(Systemctl({"daemon-reload"}), kRokAlata);
+    UgasiTajmer(jedinice);
     return koraci.Neuspeh();
 }
 
-TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
-                        const std::string& stanje, const TLogger& logger) {
-    const std::string skripta = stanje + "/" + kNaziv + ".sh";
-    const std::string posao = stanje + "/at-posao";
-    const std::string izlaz = stanje + "/at-izlaz.txt";
-    std::error_code ignorisano;
-    std::filesystem::remove(izlaz, ignorisano);
-    PisiFajl(skripta, SkriptaZaAt(pokretanje));
+void UkloniPosaoAt(const std::string& brojFajl) {
+    const std::string broj = ProcitajFajl(brojFajl);
+    if (!broj.empty()) platform::RunAndWait({"atrm", {broj}, "", {}, ""}, kRokAlata);
+}
+
+TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
+    const std::string izlaz = posao + "/at-izlaz.txt";
     Koraci koraci(logger);
-    if (!koraci.Pokreni({at, {"-f", skripta, "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, "", {}, izlaz})) {
+    if (!koraci.Pokreni({at, {"-f", SkriptaUFolderu(posao), "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, "", {}, izlaz})) {
         return koraci.Neuspeh();
     }
-    // The job of an earlier schedule is replaced once the new one is queued (`at` took a
-    // copy of the script): a schedule that fails leaves it.
-    const std::string stari = ProcitajFajl(posao);
-    if (!stari.empty()) platform::RunAndWait({"atrm", {stari}, "", {}, ""}, kRokAlata);
-    std::filesystem::remove(posao, ignorisano);
+    // The number is what a later schedule takes the job off the queue by; a job that is
+    // not recorded is taken off at once.
     std::smatch broj;
     const std::string ispis = ProcitajFajl(izlaz);
-    if (std::regex_search(ispis, broj, std::regex("job ([0-9]+)"))) PisiFajl(posao, broj[1].str());
+    if (std::regex_search(ispis, broj, std::regex("job ([0-9]+)"))) {
+        try {
+            PisiFajl(posao + "/" + kBrojPosla, broj[1].str());
+        } catch (...) {
+            platform::RunAndWait({"atrm", {broj[1].str()}, "", {}, ""}, kRokAlata);
+            throw;
+        }
+    }
     return Uspesno();
+}
+
+// Takes the schedule's job off its scheduler, whichever that was.
+void UkloniIzPlanera(const std::string& posao) {
+    UkloniPosaoAt(posao + "/" + kBrojPosla);
+    const Jedinice jedinice(posao);
+    std::error_code greska;
+    if (std::filesystem::exists(jedinice.tajmer, greska) || std::filesystem::exists(jedinice.servis, greska)) UgasiTajmer(jedinice);
+}
+
+// Cancelled, unless its job took the token first; one whose token cannot be removed
+// keeps its job.
+bool Otkazan(const std::string& posao, const TLogger& logger) {
+    bool otkazan = false;
+    if (const auto greska = TekstGreske([&] { otkazan = OtkaziPosao(posao); })) {
+        logger.Zapisi("Raniji zakazani update nije otkazan: " + *greska, 3, "");
+    }
+    return otkazan;
 }
 
 }  // namespace
@@ -186,28 +226,33 @@ std::string ArgumentJedinice(const std::string& vrednost) {
     return tekst + "\"";
 }
 
-std::string ServisnaJedinica(const PokretanjeUpdejta& pokretanje) {
-    BezKontrolnihZnakova(pokretanje.folder);
+std::string ServisnaJedinica(const std::string& skripta, const std::string& posao) {
+    BezKontrolnihZnakova(posao);
     std::string folder;
-    for (const char znak : pokretanje.folder) folder += znak == '%' ? std::string("%%") : std::string(1, znak);
-    std::string komanda = ArgumentJedinice(pokretanje.program);
-    for (const std::string& argument : pokretanje.argumenti) komanda += " " + ArgumentJedinice(argument);
+    for (const char znak : posao) folder += znak == '%' ? std::string("%%") : std::string(1, znak);
     // KillMode=process: what the update program starts (the restarted shop program)
     // outlives it.
     return "[Unit]\nDescription=Pelorin update\n\n[Service]\nType=simple\nWorkingDirectory=" + folder +
-           "\nExecStart=" + komanda + "\nKillMode=process\n";
+           "\nExecStart=/bin/sh " + ArgumentJedinice(skripta) + "\nKillMode=process\n";
 }
 
-std::string TajmerJedinica(const platform::DateTime& vreme) {
+std::string TajmerJedinica(const platform::DateTime& vreme, const std::string& servis) {
+    BezKontrolnihZnakova(servis);
     const std::string kada = platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", vreme);
     return "[Unit]\nDescription=Pelorin update at " + kada + "\n\n[Timer]\nOnCalendar=" + kada +
-           "\nAccuracySec=1s\nUnit=PelorinUpdate.service\n\n[Install]\nWantedBy=timers.target\n";
+           "\nAccuracySec=1s\nUnit=" + servis + "\n\n[Install]\nWantedBy=timers.target\n";
 }
 
-std::string SkriptaZaAt(const PokretanjeUpdejta& pokretanje) {
+std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje) {
     std::string komanda = "exec " + UJednostrukimNavodnicima(pokretanje.program);
     for (const std::string& argument : pokretanje.argumenti) komanda += " " + UJednostrukimNavodnicima(argument);
-    return "#!/bin/sh\n# PelorinUpdate\ncd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
+    // A local time that does not exist (the hour a clock skips) is left to the scheduler.
+    const std::string kada = UJednostrukimNavodnicima(platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", vreme));
+    return "#!/bin/sh\n# PelorinUpdate\ncd -- " + UJednostrukimNavodnicima(posao) + " || exit 1\n" +
+           "kada=$(date -d " + kada + " +%s 2>/dev/null) || kada=0\n" +
+           "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n" +
+           "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n" +
+           "cd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
 }
 
 PlanerUpdejta IzaberiPlaner() {
@@ -222,26 +267,66 @@ PlanerUpdejta IzaberiPlaner() {
     return {PlanerUpdejta::Vrsta::Nijedan, "", kGreska + std::string("nijedan planer nece pokrenuti update: ") + systemd + ", " + posao};
 }
 
-TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
-                             const std::string& stanje, const TLogger& logger) {
+TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string& posao, const PokretanjeUpdejta& pokretanje,
+                             const TLogger& logger) {
     // A timer whose time has passed never fires (and `at` would start it at once), so a
     // time that passed while the copy was made is a failure.
-    if (vreme <= platform::DateTime::Now()) {
+    const auto proslo = [&] {
         const std::string neuspeh = kGreska + VremeJeProslo(platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme));
         logger.Zapisi(neuspeh, 3, "");
         return Neuspesno(neuspeh);
-    }
+    };
+    if (vreme <= platform::DateTime::Now()) return proslo();
     const PlanerUpdejta planer = IzaberiPlaner();
-    switch (planer.vrsta) {
-        case PlanerUpdejta::Vrsta::Systemd:
-            logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");
-            return PrekoSystemd(vreme, pokretanje, logger);
-        case PlanerUpdejta::Vrsta::At:
-            logger.Zapisi("Update se zakazuje programom at (nema korisnickog systemd-a).", 2, "");
-            return PrekoAt(planer.at, vreme, pokretanje, stanje, logger);
-        case PlanerUpdejta::Vrsta::Nijedan:
-            break;
+    if (planer.vrsta == PlanerUpdejta::Vrsta::Nijedan) {
+        logger.Zapisi(planer.neuspeh, 3, "");
+        return Neuspesno(planer.neuspeh);
     }
-    logger.Zapisi(planer.neuspeh, 3, "");
-    return Neuspesno(planer.neuspeh);
+    PisiFajl(SkriptaUFolderu(posao), SkriptaPosla(posao, vreme, pokretanje));
+    TRezultat<bool> ishod;
+    if (planer.vrsta == PlanerUpdejta::Vrsta::Systemd) {
+        logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");
+        ishod = PrekoSystemd(vreme, posao, logger);
+    } else {
+        logger.Zapisi("Update se zakazuje programom at (nema korisnickog systemd-a).", 2, "");
+        ishod = PrekoAt(planer.at, vreme, posao, logger);
+    }
+    if (!ishod->DajUspeh()) return ishod;
+    if (const auto greska = TekstGreske([&] { PotvrdiPosao(posao); })) {
+        UkloniIzPlanera(posao);
+        logger.Zapisi(kGreska + *greska, 3, "");
+        return Neuspesno(kGreska + *greska);
+    }
+    // The time may have come while the job was queued: its job has then either started
+    // already, and the request stands, or can be cancelled.
+    if (vreme <= platform::DateTime::Now() && Otkazan(posao, logger)) {
+        UkloniIzPlanera(posao);
+        return proslo();
+    }
+    return Uspesno();
+}
+
+void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger) {
+    std::vector<std::filesystem::path> stavke;
+    std::error_code greska;
+    for (std::filesystem::directory_iterator stavka(koren, greska), kraj; !greska && stavka != kraj; stavka.increment(greska)) {
+        stavke.push_back(stavka->path());
+    }
+    for (const std::filesystem::path& stavka : stavke) {
+        const std::string put = stavka.string();
+        if (put == zadrzi) continue;
+        if (!JeFolderPosla(stavka.filename().string())) {
+            // The one schedule of the earlier layout ("program" with its job beside it).
+            if (!otkazi) continue;
+            if (stavka.filename() == kBrojPosla) UkloniPosaoAt(put);
+            platform::RemoveFolder(put);
+            std::filesystem::remove(stavka, greska);
+            continue;
+        }
+        const bool otkazan = otkazi && Stanje(put) == StanjePosla::Zakazan && Otkazan(put, logger);
+        if (!otkazan && Stanje(put) == StanjePosla::Zakazan) continue;                    // its job may still start
+        if (Stanje(put) == StanjePosla::Pokrenut && platform::AnyProcessIn(put)) continue;  // its update program runs
+        UkloniIzPlanera(put);
+        platform::RemoveFolder(put);
+    }
 }

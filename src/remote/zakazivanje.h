@@ -1,10 +1,11 @@
 #pragma once
 // A scheduled update: the update program started once at a local time, with the same
-// arguments and working folder as an immediate start, by a named one-shot systemd user
-// timer "PelorinUpdate" (a service and a timer unit), or by an `at` job where that
-// timer would not fire. Either survives this program's exit, and a new schedule replaces
-// the old one. The pure parts (reading the time, the unit texts) are here with the
-// scheduling itself.
+// arguments as an immediate start, from a copy in a folder of the schedule's own
+// (remote/posao_updejta.h), by a one-shot systemd user timer "PelorinUpdate-<mark>" (a
+// service and a timer unit), or by an `at` job where that timer would not fire. Either
+// survives this program's exit. A new schedule replaces the old one only once it is
+// accepted itself. The pure parts (reading the time, the unit texts, the job's script)
+// are here with the scheduling itself.
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,16 +28,19 @@ struct PokretanjeUpdejta {
     std::string folder;                  // working folder
 };
 
-// The unit files. Throws platform::Exception for a value that a unit file cannot hold
-// (a control character).
-std::string ServisnaJedinica(const PokretanjeUpdejta& pokretanje);
-std::string TajmerJedinica(const platform::DateTime& vreme);
+// The job's script, which `at` and the systemd unit both run: in the schedule's folder
+// it waits for the requested second (`at` starts a job at the start of its minute),
+// takes the folder's token (remote/posao_updejta.h) or ends, and then starts the update
+// program. Every value is in single quotes.
+std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje);
+
+// The unit files of one schedule ("PelorinUpdate-" + its folder's mark): the service runs
+// the job's script in the schedule's folder. Throws platform::Exception for a value that
+// a unit file cannot hold (a control character).
+std::string ServisnaJedinica(const std::string& skripta, const std::string& posao);
+std::string TajmerJedinica(const platform::DateTime& vreme, const std::string& servis);
 // One argument of ExecStart=: in double quotes, with "\", "\"", "%" and "$" escaped.
 std::string ArgumentJedinice(const std::string& vrednost);
-
-// The `at` job: a shell script that changes into the folder and starts the program,
-// every value in single quotes.
-std::string SkriptaZaAt(const PokretanjeUpdejta& pokretanje);
 
 // The scheduler that will start the update program at its hour. A user systemd timer
 // fires only while the user's manager runs, which after a logout or a reboot is so only
@@ -50,10 +54,18 @@ struct PlanerUpdejta {
 };
 PlanerUpdejta IzaberiPlaner();
 
-// Schedules the start and returns the outcome: failure texts begin with "Greska pri
-// zakazivanju updejta: "; the chosen way, and every failure, is logged. A tool that
-// does not answer within its limit is ended; a failed schedule leaves no timer or job
-// of its own behind, and the `at` way leaves the job of an earlier schedule. A time that
-// has passed is a failure. stanje: a private folder where the `at` way remembers its job.
-TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
-                             const std::string& stanje, const TLogger& logger);
+// Schedules the start of the copy staged in the schedule's folder posao and returns the
+// outcome: failure texts begin with "Greska pri zakazivanju updejta: "; the chosen way,
+// and every failure, is logged. A tool that does not answer within its limit is ended.
+// The job is queued (or its timer started), recorded in the folder, and then accepted
+// by the folder's token; a schedule that fails anywhere on the way, or whose time passes
+// before it is accepted, has its job taken off again, and its job could never have
+// started the copy. Earlier schedules are not touched.
+TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string& posao, const PokretanjeUpdejta& pokretanje,
+                             const TLogger& logger);
+
+// The schedules of the update folder other than the one to keep: with otkazi, each
+// accepted one is cancelled (the folders of the earlier layout with it); always, one
+// never accepted, and one whose update program has ended, is taken off its scheduler and
+// removed. An update program still running keeps its folder.
+void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger);

@@ -6,6 +6,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "support/amqp_client.h"
 #include "support/env_setting.h"
 #include "support/file_size_limit.h"
+#include "support/mounted_folder.h"
 #include "support/services.h"
 
 namespace {
@@ -222,11 +225,19 @@ protected:
         for (const std::string& posao : poslovi) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
     }
 
-    // The `at` job that the last schedule left, noted for the clean-up.
+    // The `at` job of the one accepted schedule that has not started, noted for the
+    // clean-up; "" when there is none.
     std::string Posao() {
-        const std::string posao = test_support::ReadFile(platform::UpdateFolder() + "/at-posao");
+        const std::vector<std::string> zakazani = remote_test::PosloviUpdejta(true);
+        if (zakazani.size() != 1) return "";
+        const std::string posao = test_support::ReadFile(zakazani[0] + "/at-posao");
         if (!posao.empty()) poslovi.push_back(posao);
         return posao;
+    }
+    // The staged copy of the one accepted schedule.
+    static std::string Program() {
+        const std::vector<std::string> zakazani = remote_test::PosloviUpdejta(true);
+        return zakazani.size() == 1 ? zakazani[0] + "/program" : "";
     }
     bool UReduCekanja(const std::string& posao) const {
         const std::string spisak = radnja.Privremeni() + "/atq.txt";
@@ -236,6 +247,51 @@ protected:
         }
         return false;
     }
+    // The queued jobs that start a copy of this test's update folder, noted for the
+    // clean-up.
+    std::vector<std::string> NasiPoslovi() {
+        const std::string spisak = radnja.Privremeni() + "/atq.txt";
+        std::filesystem::remove(spisak);
+        platform::RunAndWait({"atq", {}, "", {}, spisak}, 10s);
+        std::vector<std::string> nasi;
+        for (const std::string& linija : test_support::ReadLines(spisak)) {
+            const std::string broj = linija.substr(0, linija.find('\t'));
+            const std::string sadrzaj = radnja.Privremeni() + "/posao-" + broj;
+            std::filesystem::remove(sadrzaj);
+            platform::RunAndWait({"at", {"-c", broj}, "", {}, sadrzaj}, 10s);
+            if (test_support::ReadFile(sadrzaj).find(platform::UpdateFolder()) == std::string::npos) continue;
+            nasi.push_back(broj);
+            poslovi.push_back(broj);
+        }
+        std::sort(nasi.begin(), nasi.end());
+        return nasi;
+    }
+    // "zakazano" of a whole second some seconds ahead, with that second; with istiMinut,
+    // in the minute it is asked in (waiting for the next minute where it would not be).
+    static std::pair<std::string, std::chrono::system_clock::time_point> Uskoro(int sekundi, bool istiMinut) {
+        using std::chrono::system_clock;
+        auto sada = std::chrono::ceil<std::chrono::seconds>(system_clock::now());
+        std::time_t t = system_clock::to_time_t(sada);
+        std::tm lokalno{};
+        ::localtime_r(&t, &lokalno);
+        if (istiMinut && lokalno.tm_sec + sekundi > 58) {
+            std::this_thread::sleep_until(sada + std::chrono::seconds(61 - lokalno.tm_sec));
+            sada = std::chrono::ceil<std::chrono::seconds>(system_clock::now());
+        }
+        const auto kada = sada + std::chrono::seconds(sekundi);
+        t = system_clock::to_time_t(kada);
+        ::localtime_r(&t, &lokalno);
+        char tekst[32];
+        std::strftime(tekst, sizeof tekst, "%d/%m/%Y %H:%M:%S", &lokalno);
+        return {tekst, kada};
+    }
+    // What the fake update program recorded once started, and when it wrote it.
+    static std::pair<std::string, std::chrono::system_clock::time_point> Pokrenut(const std::string& zapis) {
+        const std::string zapisano = remote_test::SacekajFajl(zapis, 90);
+        if (zapisano.empty()) return {};
+        return {zapisano, std::chrono::file_clock::to_sys(std::filesystem::last_write_time(zapis))};
+    }
+
     // Every file below the staged copy, by its path below it, with its content.
     static std::map<std::string, std::string> Sadrzaj(const std::string& folder) {
         std::map<std::string, std::string> fajlovi;
@@ -250,9 +306,9 @@ protected:
         ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}, {"fajl", "prvi.7z"}}, 1),
                   (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
             << radnja.Log();
-        prvi = remote_test::SacekajFajl(platform::UpdateFolder() + "/at-posao");
+        prvi = Posao();
         ASSERT_FALSE(prvi.empty()) << radnja.Log();
-        poslovi.push_back(prvi);
+        program = Program();
         pre = Sadrzaj(program);
         ASSERT_EQ(pre.at("swapper").size(), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
         ASSERT_NE(pre.at("podesavanje/settings.ini").find("Fajl=prvi.7z"), std::string::npos);
@@ -269,16 +325,13 @@ protected:
         while (radnja.Log().find("Critical") == std::string::npos && Posao() == prvi && std::chrono::steady_clock::now() < rok) {
             std::this_thread::sleep_for(50ms);
         }
+        EXPECT_EQ(Program(), program);
         EXPECT_TRUE(Sadrzaj(program) == pre) << "the staged copy changed";
-        EXPECT_EQ(test_support::ReadFile(platform::UpdateFolder() + "/at-posao"), prvi);
+        EXPECT_EQ(Posao(), prvi);
         EXPECT_TRUE(UReduCekanja(prvi)) << "the first job is gone";
+        EXPECT_EQ(NasiPoslovi(), std::vector<std::string>{prvi}) << "a job of the refused request is queued";
         // Nothing of the failed copy is left beside the staged one.
-        std::vector<std::string> uFolderu;
-        for (const auto& stavka : std::filesystem::directory_iterator(platform::UpdateFolder())) {
-            uFolderu.push_back(stavka.path().filename());
-        }
-        std::sort(uFolderu.begin(), uFolderu.end());
-        EXPECT_EQ(uFolderu, (std::vector<std::string>{"PelorinUpdate.sh", "at-izlaz.txt", "at-posao", "program"}));
+        EXPECT_EQ(remote_test::PosloviUpdejta(), (std::vector<std::string>{program.substr(0, program.rfind('/'))}));
     }
     // "zakazano" of now moved by the seconds.
     static std::string Vreme(int sekundi) {
@@ -290,7 +343,7 @@ protected:
     test_support::EnvSetting lingerEnv{"KOLVIRA_LINGER_FOLDER", linger};
     std::vector<std::string> poslovi;
     const std::string godina = std::to_string(platform::DateTime::Now().Year() + 1);
-    const std::string program = platform::UpdateFolder() + "/program";
+    std::string program;
     std::string prvi;
     std::map<std::string, std::string> pre;
 };
@@ -325,6 +378,73 @@ TEST_F(ZakazaniUpdateTest, AScheduleThatAtDoesNotTakeIsRefusedAndLeavesTheEarlie
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: Greska pri zakazivanju updejta: 1")) << radnja.Log();
 }
 
+// A second schedule whose job is queued but cannot be recorded (the place of its number
+// taken, right after `at` queued it, by a folder) is refused: its job is taken off the
+// queue again, and the first job and its copy stay.
+TEST_F(ZakazaniUpdateTest, AJobThatCannotBeRecordedIsRefusedAndTakenOffTheQueue) {
+    ZakaziPrvi();
+    const std::string bin = radnja.Privremeni() + "/bin";
+    std::filesystem::create_directories(bin);
+    test_support::WriteFile(bin + "/at", "#!/bin/sh\n'" + platform::FindProgram("at") +
+                                             "' \"$@\" || exit\nd=$(dirname \"$2\")\n"
+                                             "rm -f \"$d/at-posao\"\nmkdir -p \"$d/at-posao/zauzeto\"\n");
+    std::filesystem::permissions(bin + "/at", std::filesystem::perms::owner_all);
+    {
+        const test_support::EnvSetting path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
+        DrugiJeOdbijen();
+    }
+    PrviJeNetaknut();
+}
+
+// `at` starts a job at the start of its minute: a time later in the current minute is
+// accepted, and the update program starts no earlier than that second, from the copy
+// staged for it.
+TEST_F(ZakazaniUpdateTest, ATimeLaterInTheCurrentMinuteStartsNoEarlierThanItsSecond) {
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    const auto [vreme, kada] = Uskoro(10, true);
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "sada.7z"}}, 1),
+              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << vreme << radnja.Log();
+    const std::string posao = Posao();
+    program = Program();
+    ASSERT_FALSE(program.empty()) << radnja.Log();
+    const auto [zapisano, upisano] = Pokrenut(zapis);
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_GE(upisano, kada) << "started before " << vreme;
+    EXPECT_NE(zapisano.find("folder=" + program + "\n"), std::string::npos) << zapisano;
+    EXPECT_NE(zapisano.find("Fajl=sada.7z\n"), std::string::npos) << zapisano;
+    EXPECT_FALSE(UReduCekanja(posao));
+}
+
+// The state folder on a file system that refuses RENAME_EXCHANGE (bindfs here; NFS,
+// CIFS, ecryptfs alike): schedules are accepted as on any other, a later one replaces
+// the earlier one whole, and its update program starts from its own copy.
+TEST_F(ZakazaniUpdateTest, WithoutRenameExchangeALaterScheduleReplacesTheEarlierOneAndRunsItsOwnCopy) {
+    const auto mounted =
+        test_support::MountedFolder::Bindfs(radnja.Privremeni() + "/stanje-izvor", platform::Where(platform::Place::StateFolder));
+    if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    ZakaziPrvi();
+    const std::string prviFolder = program.substr(0, program.rfind('/'));
+    const auto [vreme, kada] = Uskoro(10, false);
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "drugi.7z"}}, 1),
+              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    const std::string drugi = Posao();
+    const std::string drugiProgram = Program();
+    EXPECT_EQ(NasiPoslovi(), std::vector<std::string>{drugi});
+    EXPECT_FALSE(UReduCekanja(prvi));
+    EXPECT_FALSE(std::filesystem::exists(prviFolder));
+    const auto [zapisano, upisano] = Pokrenut(zapis);
+    ASSERT_FALSE(zapisano.empty()) << radnja.Log();
+    EXPECT_GE(upisano, kada);
+    EXPECT_NE(zapisano.find("folder=" + drugiProgram + "\n"), std::string::npos) << zapisano;
+    EXPECT_NE(zapisano.find("Fajl=drugi.7z\n"), std::string::npos) << zapisano;
+    EXPECT_EQ(radnja.Log().find("Critical"), std::string::npos) << radnja.Log();
+}
+
 // A time already past (a request that waited overnight in the queue of a shop that was
 // offline) would never start: it is refused, and nothing is staged or queued.
 TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
@@ -335,7 +455,7 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
         EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zakazano vreme " + vreme + " je proslo")) << radnja.Log();
         EXPECT_TRUE(Posao().empty());
     }
-    EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder() + "/program"));
+    EXPECT_TRUE(remote_test::PosloviUpdejta().empty());
     // A time ahead is accepted and queued.
     EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1),
               (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))

@@ -154,6 +154,18 @@ std::vector<std::string> VratiBekap(const Radnja& radnja, const std::string& uda
     return redovi;
 }
 
+std::vector<std::string> PosloviUpdejta(bool zakazani) {
+    std::vector<std::string> poslovi;
+    std::error_code greska;
+    for (std::filesystem::directory_iterator stavka(platform::UpdateFolder(), greska), kraj; !greska && stavka != kraj;
+         stavka.increment(greska)) {
+        if (zakazani && !std::filesystem::exists(stavka->path() / "zakazan")) continue;
+        poslovi.push_back(stavka->path().string());
+    }
+    std::sort(poslovi.begin(), poslovi.end());
+    return poslovi;
+}
+
 std::string SacekajFajl(const std::string& putanja, int sekundi) {
     const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(sekundi);
     while (std::chrono::steady_clock::now() < rok) {

@@ -67,6 +67,10 @@ void Raspakuj(const Radnja& radnja, const std::string& udaljeno, const std::stri
 // the non-empty lines, trimmed, that the query prints from it.
 std::vector<std::string> VratiBekap(const Radnja& radnja, const std::string& udaljeno, const std::string& upit);
 
+// The folders of the scheduled updates below the update folder, by name; with
+// zakazani, only those accepted whose job has not started (their token in place).
+std::vector<std::string> PosloviUpdejta(bool zakazani = false);
+
 // The file's content, polled until it is there or seconds pass ("" then).
 std::string SacekajFajl(const std::string& putanja, int sekundi = 20);
 

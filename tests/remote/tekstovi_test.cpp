@@ -82,19 +82,24 @@ TEST(VremeUpdejta, IsReadDayFirstInOneFormOnly) {
 }
 
 TEST(ZakazanUpdate, UnitFilesAndJobScriptKeepEveryValueOneArgument) {
-    const PokretanjeUpdejta pokretanje{"/tmp/Drelmo Update/program/swapper", {"--/opt/shop 100%/$HOME\\x\"y"},
-                                       "/tmp/Drelmo Update/program%"};
-    EXPECT_EQ(ServisnaJedinica(pokretanje),
+    EXPECT_EQ(ServisnaJedinica("/tmp/Drelmo Update/posao-1/Pelorin 100%/$HOME\\x\"y.sh", "/tmp/Drelmo Update/posao-1%"),
               "[Unit]\nDescription=Pelorin update\n\n[Service]\nType=simple\n"
-              "WorkingDirectory=/tmp/Drelmo Update/program%%\n"
-              "ExecStart=\"/tmp/Drelmo Update/program/swapper\" \"--/opt/shop 100%%/$$HOME\\\\x\\\"y\"\n"
+              "WorkingDirectory=/tmp/Drelmo Update/posao-1%%\n"
+              "ExecStart=/bin/sh \"/tmp/Drelmo Update/posao-1/Pelorin 100%%/$$HOME\\\\x\\\"y.sh\"\n"
               "KillMode=process\n");
-    EXPECT_EQ(TajmerJedinica(*ProcitajVremeUpdejta("05/03/2025 22:30:00")),
+    EXPECT_EQ(TajmerJedinica(*ProcitajVremeUpdejta("05/03/2025 22:30:00"), "PelorinUpdate-1.service"),
               "[Unit]\nDescription=Pelorin update at 2025-03-05 22:30:00\n\n[Timer]\nOnCalendar=2025-03-05 22:30:00\n"
-              "AccuracySec=1s\nUnit=PelorinUpdate.service\n\n[Install]\nWantedBy=timers.target\n");
-    const PokretanjeUpdejta navodnik{"/p/swapper", {"--/shop's"}, "/p"};
-    EXPECT_EQ(SkriptaZaAt(navodnik), "#!/bin/sh\n# PelorinUpdate\ncd -- '/p' || exit 1\nexec '/p/swapper' '--/shop'\\''s'\n");
-    EXPECT_THROW(ServisnaJedinica({"/p/swapper", {"--/a\nExecStartPre=/bin/evil"}, "/p"}), platform::Exception);
+              "AccuracySec=1s\nUnit=PelorinUpdate-1.service\n\n[Install]\nWantedBy=timers.target\n");
+    // The job waits for its second, takes the token or ends, and only then starts the copy.
+    const PokretanjeUpdejta navodnik{"/p's/program/swapper", {"--/shop's"}, "/p's/program"};
+    EXPECT_EQ(SkriptaPosla("/p's", *ProcitajVremeUpdejta("05/03/2025 22:30:00"), navodnik),
+              "#!/bin/sh\n# PelorinUpdate\ncd -- '/p'\\''s' || exit 1\n"
+              "kada=$(date -d '2025-03-05 22:30:00' +%s 2>/dev/null) || kada=0\n"
+              "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n"
+              "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n"
+              "cd -- '/p'\\''s/program' || exit 1\nexec '/p'\\''s/program/swapper' '--/shop'\\''s'\n");
+    EXPECT_THROW(ServisnaJedinica("/p/a\nExecStartPre=/bin/evil", "/p"), platform::Exception);
+    EXPECT_THROW(ServisnaJedinica("/p/a.sh", "/p\nExecStartPre=/bin/evil"), platform::Exception);
 }
 
 TEST(BezLozinki, MasksPasswordLikeMembersAtAnyDepth) {

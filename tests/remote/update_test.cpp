@@ -9,18 +9,22 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
+#include "platform/private_folder.h"
 #include "platform/process_start.h"
 #include "radnja.h"
 #include "remote/ibe_wrapper.h"
 #include "remote/zakazivanje.h"
 #include "support/env_setting.h"
+#include "support/current_folder.h"
 #include "support/file_size_limit.h"
+#include "support/mounted_folder.h"
 
 namespace {
 
@@ -202,6 +206,47 @@ TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWer
     EXPECT_EQ(std::filesystem::file_size(radnja.Radni() + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
 }
 
+// The same on a disk that really fills up: the base folder and the work folder share a
+// small file system whose files run out while the copy is made. The files copied before
+// the one that fails stay there unless removed, and putting the settings file back needs
+// one of them.
+TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
+    const std::string disk = radnja.Privremeni() + "/disk";
+    const auto mounted = test_support::MountedFolder::Tmpfs(disk, 4 * std::filesystem::file_size(FAKE_UPDATE_PROGRAM), 2000);
+    if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
+    const std::string bazni = disk + "/bazni";
+    std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
+    const test_support::EnvSetting temp("KOLVIRA_TEMP", disk + "/tmp");
+    const test_support::CurrentFolder tekuci(bazni);
+    platform::SetProgramArguments({"--" + bazni});
+    {
+        // An update accepted first leaves the swapper folder as every later one finds it.
+        TIBEWrapper izvrsilac;
+        ASSERT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}}))) << radnja.Log();
+    }
+    const std::string podesavanja = bazni + "/podesavanje/settings.ini";
+    const std::string pre = test_support::ReadFile(podesavanja);
+    std::size_t kopija = 0;
+    for (auto stavka = std::filesystem::recursive_directory_iterator(platform::WorkFolder());
+         stavka != std::filesystem::recursive_directory_iterator(); ++stavka) {
+        ++kopija;
+    }
+    platform::EmptyFolder(platform::WorkFolder());
+    // Every file the disk can hold taken, then room for all of the copy but its last file.
+    std::filesystem::create_directories(disk + "/punilac");
+    std::size_t zauzeto = 0;
+    while (std::ofstream(disk + "/punilac/" + std::to_string(zauzeto))) ++zauzeto;
+    for (std::size_t i = 0; i + 1 < kopija; ++i) std::filesystem::remove(disk + "/punilac/" + std::to_string(--zauzeto));
+
+    TIBEWrapper izvrsilac;
+    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}, {"fajl", "drugi.7z"}})));
+    EXPECT_EQ(test_support::ReadFile(podesavanja), pre) << radnja.Log();
+    EXPECT_TRUE(std::filesystem::is_empty(platform::WorkFolder()));
+    EXPECT_NE(radnja.Log().find("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy "), std::string::npos)
+        << radnja.Log();
+    EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
+}
+
 // Neither a lingering user systemd nor a running atd: no scheduler will start the update
 // at its hour. The probes look at a lingering folder without this user and at an atd
 // process-id file that names no running process.
@@ -325,7 +370,11 @@ TEST_F(UpdateTest, AScheduledUpdateIsLeftToTheSchedulerAndSurvivesAnUpload) {
     EXPECT_EQ(radnja.Log().find("Critical"), std::string::npos) << radnja.Log();
     EXPECT_EQ(Vrednost("UpdateStatus"), "<nema>");  // a schedule does not mark it
 
-    const std::string program = platform::UpdateFolder() + "/program";
+    // One schedule stays, the later one, staged in a folder of its own.
+    const std::vector<std::string> zakazani = remote_test::PosloviUpdejta(true);
+    ASSERT_EQ(zakazani.size(), 1U) << radnja.Log();
+    EXPECT_EQ(remote_test::PosloviUpdejta(), zakazani);
+    const std::string program = zakazani[0] + "/program";
     EXPECT_TRUE(std::filesystem::exists(program + "/swapper"));
     EXPECT_TRUE(std::filesystem::exists(program + "/podesavanje/settings.ini"));
     ASSERT_TRUE(izvrsilac.OcistiTempFolder()->DajUspeh());
@@ -333,7 +382,8 @@ TEST_F(UpdateTest, AScheduledUpdateIsLeftToTheSchedulerAndSurvivesAnUpload) {
 
     if (systemd) {
         EXPECT_TRUE(radnja.ImaLiniju("Info - Update se zakazuje korisnickim systemd tajmerom PelorinUpdate."));
-        platform::RunAndWait({"systemctl", {"--user", "disable", "--now", "PelorinUpdate.timer"}, "", {}, ""}, std::chrono::seconds(10));
+        const std::string tajmer = "PelorinUpdate-" + zakazani[0].substr(zakazani[0].rfind("/posao-") + 7) + ".timer";
+        platform::RunAndWait({"systemctl", {"--user", "disable", "--now", tajmer}, "", {}, ""}, std::chrono::seconds(10));
         return;
     }
     EXPECT_TRUE(radnja.ImaLiniju("Info - Update se zakazuje programom at (nema korisnickog systemd-a)."));
