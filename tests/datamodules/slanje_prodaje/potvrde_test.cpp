@@ -428,6 +428,34 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
     EXPECT_EQ(Obrisani(), obrisani) << "a parked batch is asked about once";
 }
 
+// Receipts of a parked batch the centre does not hold that cannot be set back to unsent
+// stop the run before anything of the log is written: the batch stays failed, which
+// keeps its day from being chosen, and the next run withdraws it once they can be.
+TEST_F(PaketiTest, AParkedBatchWhoseReceiptsCannotBeSetBackStaysFailedForTheNextRun) {
+    std::string pokusaji;
+    for (int id = 901; id <= 903; ++id)
+        pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+                    std::to_string(id) + ", CURRENT_DATE - 3, 12, 351);\n";
+    Lokalno(pokusaji);
+    Dodaj({{"NP-NISTA", 151, "1"}});
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'NP-NISTA';\n"
+            "CREATE EXCEPTION NE_MOZE 'zakljucano';\nSET TERM ^ ;\nCREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE "
+            "AS BEGIN IF (NEW.POSLATOUKNJIGOVODSTVO = 'N') THEN EXCEPTION NE_MOZE; END^\nSET TERM ; ^");
+    const auto paket = [&] {
+        return Kolona("SELECT GUID_SLANJA || ' ' || GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE GUID_SLANJA > ''");
+    };
+
+    EXPECT_ANY_THROW(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(paket(), std::vector<std::string>{"NP-NISTA 151"});
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"NP-NISTA D"});
+
+    Lokalno("DROP TRIGGER ZABRANA;");
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(paket(), std::vector<std::string>{"NP-NISTA 1151"});
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"NP-NISTA N"});
+    EXPECT_TRUE(Servis().State().HeldGuids().empty());
+}
+
 // A delete the service refuses stops the run before anything of the log is written, so
 // that the next run asks again; a row changed behind the clean-up's back is named and
 // the apply writes nothing of that pass.
