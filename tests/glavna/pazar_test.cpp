@@ -264,6 +264,126 @@ TEST_F(PazarTest, ASentDayThatCannotBeMarkedFailsAndIsNotSentAgain) {
     PotvrdjenJednom(guid);
 }
 
+// How the service fails a day whose every insert it answers, but which it never writes.
+struct NikadNeDrzi {
+    const char* naziv;
+    const char* presuda;  // raw JSON for every batch; nullptr: the reply leaves it out
+    const char* pazar;    // raw JSON of its takings; nullptr: none
+    bool satiProsli;      // each waiting batch started seven hours ago: past the bound
+    const char* povucen;  // the state of each of the first three batches
+    const char* parkiran; // the fourth batch's state
+    bool odlozen;         // its day then waits an hour
+};
+
+void PrintTo(const NikadNeDrzi& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class NikadNeDrziTest : public PazarTest, public ::testing::WithParamInterface<NikadNeDrzi> {
+protected:
+    void Prodaja() {
+        if (GetParam().satiProsli)
+            Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-7 HOUR TO CURRENT_TIMESTAMP) "
+                    "WHERE GRESKA = 2;");
+        PazarTest::Prodaja();
+    }
+    // The day's level-3 lines of the runs from the mark on that name it as a day the centre
+    // does not have.
+    std::vector<std::string> Najave(std::size_t oznaka) {
+        std::vector<std::string> linije;
+        for (const std::string& l : Kriticne(oznaka))
+            if (l.rfind("Dan koji centrala nema ", 0) == 0) linije.push_back(l);
+        return linije;
+    }
+    const std::string dan_ =
+        platform::DateToStr(platform::DateTime(platform::DateTime::Today().Days() - 2)) + " magacin: 12";
+    const std::string ceka_ = "Dan koji centrala nema ceka sat od poslednjeg slanja: " + dan_;
+    const std::string ponovo_ = "Dan koji centrala nema ponovo ide na slanje: " + dan_;
+};
+
+// The service answers every insert of the day, so its receipt is marked sent each time,
+// but the centre never holds it. Three tries are withdrawn; the fourth is parked and,
+// the centre holding none of it, deleted at the service with its receipt back to
+// unsent: the status counts the day, which goes again an hour after its last batch
+// started (at once past the six-hour bound), named in each run, until the service
+// writes it once.
+TEST_P(NikadNeDrziTest, ADayTheCentreNeverHoldsIsNotLeftSentAndGoesAgain) {
+    const NikadNeDrzi& slucaj = GetParam();
+    if (slucaj.presuda) Servis().State().SetVerdict("*", slucaj.presuda);
+    if (slucaj.pazar) Servis().State().SetTotal("*", slucaj.pazar);
+    for (int pokusaj = 1; pokusaj <= 4; ++pokusaj) Prodaja();
+    ASSERT_EQ(Paketi().size(), 4u);
+    EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
+
+    std::size_t oznaka = O().Log().Mark();
+    Prodaja();
+    auto poslati = Paketi();
+    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.begin() + 4));
+    if (slucaj.odlozen) {
+        EXPECT_EQ(poslati.size(), 4u);
+        EXPECT_EQ(Dnevnik(), (std::vector<std::string>{slucaj.povucen, slucaj.povucen, slucaj.povucen, slucaj.parkiran}));
+        EXPECT_EQ(Stanja().at(0), "N") << "the day the centre does not hold was left sent";
+        EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 1);
+        EXPECT_EQ(Drzi(), std::vector<std::string>{});
+        EXPECT_EQ(Najave(oznaka), std::vector<std::string>{ceka_});
+
+        oznaka = O().Log().Mark();
+        Prodaja();
+        EXPECT_EQ(Paketi().size(), 4u) << "the day went again within the hour";
+        EXPECT_EQ(Najave(oznaka), std::vector<std::string>{ceka_});
+
+        Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-61 MINUTE TO VREME_POCETKA);");
+        oznaka = O().Log().Mark();
+        Prodaja();
+        poslati = Paketi();
+    }
+    ASSERT_EQ(poslati.size(), 5u);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{slucaj.povucen, slucaj.povucen, slucaj.povucen, slucaj.parkiran, "2"}));
+    EXPECT_EQ(Najave(oznaka), std::vector<std::string>{ponovo_});
+    EXPECT_LT(Mesto("/sinhro/brisiPazar", poslati[3]), Mesto("/sinhro/insert", poslati[4]));
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[4]});
+
+    Prihvati(poslati[4]);
+    oznaka = O().Log().Mark();
+    Prodaja();
+    EXPECT_EQ(Paketi(), poslati);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{slucaj.povucen, slucaj.povucen, slucaj.povucen, slucaj.parkiran, "0"}));
+    EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 0);
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[4]});
+    EXPECT_EQ(Najave(oznaka), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servis, NikadNeDrziTest,
+    ::testing::Values(NikadNeDrzi{"NotArrived", R"("NP")", nullptr, false, "351", "1151", true},
+                      NikadNeDrzi{"NoTakings", R"("")", "0", false, "352", "1152", true},
+                      NikadNeDrzi{"NeverAnsweredPastSixHours", nullptr, nullptr, true, "351", "1151", false}),
+    [](const ::testing::TestParamInfo<NikadNeDrzi>& slucaj) { return slucaj.param.naziv; });
+
+// A day the service keeps with other takings than the shop's is parked as before: its
+// batch stays at the service, its receipt sent, and the day does not go again.
+TEST_F(PazarTest, AParkedBatchTheCentreHoldsWithOtherTakingsStaysSent) {
+    Servis().State().SetVerdict("*", R"("")");
+    Servis().State().SetTotal("*", "10.00");
+    // The centre keeps a receipt of every batch it takes in.
+    int id = 900;
+    Servis().OnRequest([this, &id](const fakes::RecordedRequest& zahtev) {
+        const auto telo = zahtev.Json();
+        if (zahtev.path != "/sinhro/insert" || !telo || telo->members.empty()) return;
+        const std::string& grupa = telo->members.front().first;
+        O().Central().RunSql("INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (" + std::to_string(++id) +
+                             ", '" + grupa.substr(0, grupa.find('~')) + "');\nCOMMIT;");
+    });
+    for (int pokusaj = 1; pokusaj <= 7; ++pokusaj) Prodaja();
+    Servis().OnRequest(nullptr);
+    const auto poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 4u);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"352", "352", "352", "1152"}));
+    EXPECT_EQ(Stanja(), (std::vector<std::string>{"D", "D", "D"}));
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 0);
+    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.begin() + 3));
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[3]});
+}
+
 // Why a batch still waits for its confirmation six hours after it started.
 enum class Razlog {
     NeOznacen,  // confirmed, but the local database refuses to mark its receipts sent

@@ -103,7 +103,8 @@ void KljuceviRacuna::UpoznajIzlaze(db::Connection& konekcija, const std::vector<
                        "select trim(p.rdb$procedure_name) as PROCEDURA, trim(p.rdb$parameter_name) as IME,\r\n"
                        "       trim(p.rdb$field_source) as DOMEN\r\n"
                        "from rdb$procedure_parameters p\r\n"
-                       "where p.rdb$parameter_type = 1 and p.rdb$procedure_name in (" + uslov + ")\r\n"
+                       "where p.rdb$parameter_type = 1 and p.rdb$package_name is null and\r\n"
+                       "      p.rdb$procedure_name in (" + uslov + ")\r\n"
                        "order by p.rdb$procedure_name, p.rdb$parameter_number");
     for (std::size_t i = 0; i < nove.size(); ++i) upit.ParamByName("P" + std::to_string(i)).SetAsString(nove[i]);
     std::map<std::string, std::vector<Izlaz>> procitano;

@@ -1,9 +1,11 @@
 // The clean-up of failed batches: each is deleted at the service and withdrawn in the
 // sending log; its receipts go back to unsent, unless its day had too many tries, when
-// the batch is parked with its receipts as they were. A parked batch whose receipts are
-// marked sent stays at the service, as the centre would lose a day that the shop never
-// offers again; one whose receipts are not is deleted there, as its day goes again as a
-// new batch. Its line names it for the operator who reconciles them.
+// the batch is parked. A parked batch stays at the service only while its receipts are
+// marked sent and the central database holds receipts of it, as the centre would lose a
+// day that the shop never offers again. Any other is deleted there, as its day goes
+// again as a new batch: receipts still unsent stay so, and receipts marked sent when
+// the service answered the insert, of which the centre holds none, go back to unsent.
+// Its line names it for the operator who reconciles them.
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
@@ -35,18 +37,24 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
             cdsGreske.Post();
         }
         const int greska = cdsGreske.FieldByName("greska").AsInteger();
-        if (greska >= kParkirano && PoslatiRacuni(guid)) continue;
+        const bool parkiran = greska >= kParkirano;
+        const bool poslati = parkiran && PoslatiRacuni(guid);
+        if (poslati && CentarDrzi(guid)) continue;
 
         // A failed delete stops the run: the service must never hold a batch twice.
         restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
-        if (greska >= kParkirano) continue;
+        if (parkiran && !poslati) continue;
+        if (parkiran) {
+            Loguj("Centrala nema nijedan racun paketa, dan se ponovo salje: " + platform::DateToStr(datum) +
+                      " GUID: " + guid,
+                  Critical);
+            VratiNeposlate(guid);
+            continue;
+        }
         cdsGreske.Edit();
         cdsGreske.FieldByName("greska").SetAsInteger(greska == -1 ? 300 : greska + 200);
         cdsGreske.Post();
-
-        DirektnaNaredba vrati(*Helper, slanje_prodaje_sql::kVratiNeposlate);
-        vrati.Naredba().ParamByName("GUID").SetAsString(guid);
-        vrati.Naredba().Execute();
+        VratiNeposlate(guid);
     }
 
     return PrimeniDnevnik(cdsGreske);
@@ -57,4 +65,25 @@ bool Tdm_slanje_prodajeAPI::PoslatiRacuni(const std::string& guid) {
     cdsPoslatiRacuni.ParamByName("guid").SetAsString(guid);
     cdsPoslatiRacuni.Open();
     return cdsPoslatiRacuni.FieldByName("poslato").AsInteger() > 0;
+}
+
+void Tdm_slanje_prodajeAPI::VratiNeposlate(const std::string& guid) {
+    DirektnaNaredba vrati(*Helper, slanje_prodaje_sql::kVratiNeposlate);
+    vrati.Naredba().ParamByName("GUID").SetAsString(guid);
+    vrati.Naredba().Execute();
+}
+
+// Each run names every such day, so that a day the service keeps failing is never quiet.
+void Tdm_slanje_prodajeAPI::NajaviVraceneDane() {
+    cdsVraceniDani.Close();
+    cdsVraceniDani.Open();
+    for (cdsVraceniDani.First(); !cdsVraceniDani.Eof(); cdsVraceniDani.Next()) {
+        const std::string dan = platform::DateToStr(cdsVraceniDani.FieldByName("DATUMDPO").AsDateTime()) +
+                                " magacin: " + cdsVraceniDani.FieldByName("SIFRA_MAGACINA").AsString();
+        if (cdsVraceniDani.FieldByName("ODLOZEN").AsInteger() != 0)
+            Loguj("Dan koji centrala nema ceka sat od poslednjeg slanja: " + dan, Critical);
+        else
+            Loguj("Dan koji centrala nema ponovo ide na slanje: " + dan, Critical);
+    }
+    cdsVraceniDani.Close();
 }

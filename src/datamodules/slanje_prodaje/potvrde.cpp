@@ -23,7 +23,9 @@ Iznos Apsolutno(Iznos iznos) { return iznos < Iznos() ? -iznos : iznos; }
 bool Tdm_slanje_prodajeAPI::ProveriProdaju() {
     const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
     if (!PotvrdiPoslate(adresa)) return false;
-    return OcistiNeuspele(adresa);
+    if (!OcistiNeuspele(adresa)) return false;
+    NajaviVraceneDane();
+    return true;
 }
 
 bool Tdm_slanje_prodajeAPI::PotvrdiPoslate(const std::string& adresa) {
@@ -119,10 +121,7 @@ bool Tdm_slanje_prodajeAPI::OznaciPotvrdjen(const std::string& guid) {
 // GUID show that the centre holds it, so that a day whose receipts net to 0 is not taken
 // for sent.
 void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {
-    cdsDrugaProvera.Close();
-    cdsDrugaProvera.ParamByName("guid").SetAsString(guid);
-    cdsDrugaProvera.Open();
-    const bool drzi = cdsDrugaProvera.FieldByName("BROJ").AsInteger() > 0;
+    const bool drzi = CentarDrzi(guid);
     const Iznos centralno = Iznos::Iz(cdsDrugaProvera.FieldByName("IZNOS").GetValue());
     const Iznos lokalno = Iznos::Iz(cdsPotvrde.FieldByName("IZNOS").GetValue());
     if (drzi && Apsolutno(lokalno - centralno) <= kTolerancija) {
@@ -132,6 +131,13 @@ void Tdm_slanje_prodajeAPI::DrugaProvera(const std::string& guid) {
         Loguj("GUID: " + guid + " nije stigao do servera", Critical);
         cdsPotvrde.FieldByName("GRESKA").SetAsInteger(kNijeStigao);
     }
+}
+
+bool Tdm_slanje_prodajeAPI::CentarDrzi(const std::string& guid) {
+    cdsDrugaProvera.Close();
+    cdsDrugaProvera.ParamByName("guid").SetAsString(guid);
+    cdsDrugaProvera.Open();
+    return cdsDrugaProvera.FieldByName("BROJ").AsInteger() > 0;
 }
 
 // A request that did not go through says nothing of the takings: the batch is asked

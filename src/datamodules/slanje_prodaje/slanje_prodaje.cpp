@@ -41,6 +41,7 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
       cdsGreske(Lokalna(), "cdsGreske"),
       cdsPokusaji(Lokalna(), "cdsPokusaji"),
       cdsPoslatiRacuni(Lokalna(), "cdsPoslatiRacuni"),
+      cdsVraceniDani(Lokalna(), "cdsVraceniDani"),
       sqlPoslatoStavke(Lokalna(), slanje_prodaje_sql::kPoslatoStavke),
       sqlPoslatoZaglavlje(Lokalna(), slanje_prodaje_sql::kPoslatoZaglavlje),
       cdsDrugaProvera(GlobalneKonekcije().SC.Connection(), "cdsDrugaProvera"),
@@ -60,6 +61,7 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
                      {cdsGreske, sql::kGreske},
                      {cdsPokusaji, sql::kPokusaji},
                      {cdsPoslatiRacuni, sql::kPoslatiRacuni},
+                     {cdsVraceniDani, sql::kVraceniDani.c_str()},
                      {cdsDrugaProvera, sql::kDrugaProvera}});
     // The confirmation writes its outcome back by the batch's GUID alone.
     cdsPotvrde.SetTableName("FISKALNA_DNEVNIK_SLANJA");

@@ -72,6 +72,7 @@ public:
     db::DataSet cdsGreske;               // failed batches
     db::DataSet cdsPokusaji;             // the tries of a day (:datum)
     db::DataSet cdsPoslatiRacuni;        // the receipts of a batch marked sent (:guid)
+    db::DataSet cdsVraceniDani;          // days sent back to unsent from parked batches
     db::Statement sqlPoslatoStavke;      // a sent day's lines: 'P' to 'D'
     db::Statement sqlPoslatoZaglavlje;   // a sent day's receipts: 'P' to 'D'
     // On Konekcije->SC, the central database.
@@ -151,8 +152,16 @@ private:
     // The two halves of ProveriProdaju; each false when its apply raised (logged).
     bool PotvrdiPoslate(const std::string& adresa);
     bool OcistiNeuspele(const std::string& adresa);
+    // A level-3 line for each day sent back from a parked batch: still waiting, or free
+    // to go again.
+    void NajaviVraceneDane();
     // Whether any receipt of the batch is marked sent ('D').
     bool PoslatiRacuni(const std::string& guid);
+    // Whether the central database holds any receipt of the batch; cdsDrugaProvera then
+    // holds their payments. Throws when the central database cannot be read.
+    bool CentarDrzi(const std::string& guid);
+    // The batch's receipts back to unsent ('N'), their GUID kept, committed at once.
+    void VratiNeposlate(const std::string& guid);
     // The outcome of one batch of the confirmation in its row of cdsPotvrde (being
     // edited): the second check in the central database for "NP", the service's
     // takings for the other statuses; false when the service could not be asked for

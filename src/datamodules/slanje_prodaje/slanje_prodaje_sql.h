@@ -83,8 +83,33 @@ inline constexpr const char* kBezPaketaNaCekanju =
     "                        ceka.DATUM = subquery.DATUMDPO AND\r\n"
     "                        ceka.SIFRA_MAGACINA = subquery.sifra_magacina)\r\n";
 
+// Receipts sent back to unsent from a parked batch, that is from a day the centre did not
+// hold after too many tries; the batch's own row joins them by their GUID.
+inline constexpr const char* kVraceniIzParkiranih =
+    "FROM MP_FISK_Z vracen\r\n"
+    "JOIN fiskalna_dnevnik_slanja parkiran ON parkiran.GUID_SLANJA = vracen.GUID_SLANJA\r\n"
+    "WHERE vracen.POSLATOUKNJIGOVODSTVO = 'N' AND parkiran.GRESKA >= 1000";
+// Such a day waits an hour from the start of its last batch, by the server's clock, so
+// that a day the service keeps failing holds back neither the later days nor itself for
+// long.
+inline constexpr const char* kOdlozen = "parkiran.VREME_POCETKA > dateadd(hour, -1, current_timestamp)";
+
+inline const std::string kBezOdlozenih = std::string("  AND NOT EXISTS (SELECT 1 ") + kVraceniIzParkiranih +
+                                         " AND\r\n"
+                                         "                  vracen.DATUMDPO = subquery.DATUMDPO AND\r\n"
+                                         "                  vracen.SIFRA_MAGACINA = subquery.sifra_magacina AND " +
+                                         kOdlozen + ")\r\n";
+
 inline const std::string kRazuniZaSlanje = std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") +
-                                           kDaniZaSlanje + kBezPaketaNaCekanju + kRedosledDana;
+                                           kDaniZaSlanje + kBezPaketaNaCekanju + kBezOdlozenih + kRedosledDana;
+
+// The days and warehouses with receipts sent back from a parked batch, and whether they
+// still wait (ODLOZEN 1); only days the day choice can still take.
+inline const std::string kVraceniDani =
+    std::string("SELECT vracen.DATUMDPO, vracen.SIFRA_MAGACINA, MAX(IIF(") + kOdlozen + ", 1, 0)) AS ODLOZEN\r\n" +
+    kVraceniIzParkiranih + " AND\r\n      vracen.PLACENO = 'Y' AND vracen.DATUMDPO > current_date - 60\r\n"
+    "GROUP BY vracen.DATUMDPO, vracen.SIFRA_MAGACINA\r\n"
+    "ORDER BY vracen.DATUMDPO, vracen.SIFRA_MAGACINA";
 inline const std::string kRazuniZaSlanjeTotal =
     std::string("SELECT   BR_RACUNA, DATUMDPO , sifra_magacina\r\n") + kDaniZaSlanje + kRedosledDana;
 

@@ -274,11 +274,13 @@ TEST_F(DanTest, AFailedRequestLeavesTheDayForTheConfirmationAndTheNextDayCarries
 
 // A shop's key procedure may return more than its key. Each outcome is read by its name,
 // so the day goes with the same keys, byte for byte, as with procedures that return
-// only the key.
+// only the key. A package may hold procedures named like the key procedures, with other
+// outputs: only the standalone procedure is drawn from and only its outputs count.
 struct DrugiIzlaz {
     const char* naziv;
     const char* pre;    // outputs declared before the key
     const char* posle;  // and after it
+    bool paket = false;  // a package with procedures of the same names in each database
 };
 
 void PrintTo(const DrugiIzlaz& izlaz, std::ostream* tok) { *tok << izlaz.naziv; }
@@ -292,13 +294,31 @@ TEST_P(KljucSaDrugimIzlazomTest, TheDayGoesWithTheSameKeysAndBody) {
                ") AS BEGIN " + kljuc + " = GEN_ID(" + generator + ", 1); IZVOR = 'kasa'; VREME = CURRENT_TIMESTAMP; "
                "END^\n";
     };
+    // A package whose procedures carry these names, each with outputs of its own around a
+    // key that is never drawn.
+    const auto paket = [&](const std::vector<std::string>& nazivi) {
+        if (!izlaz.paket) return std::string();
+        std::string glava, telo;
+        for (const std::string& naziv : nazivi) {
+            const std::string potpis = "PROCEDURE " + naziv + " RETURNS (OZNAKA CHAR(3) NOT NULL, ID BIGINT, " +
+                                       "BROJ INTEGER, IDP BIGINT)";
+            glava += potpis + "; ";
+            telo += potpis + " AS BEGIN OZNAKA = 'pkg'; ID = -1; BROJ = -1; IDP = -1; END ";
+        }
+        return "CREATE PACKAGE KLJUCEVI AS BEGIN " + glava + "END^\nCREATE PACKAGE BODY KLJUCEVI AS BEGIN " + telo +
+               "END^\n";
+    };
     O().Central().RunSql("SET TERM ^ ;\n" + procedura("SP_GEN_TBLNOVCANO_ID", "ID", "GEN_TBLNOVCANO_ID") +
-                         procedura("SP_GEN_TBLPROMENE_ID", "IDP", "GEN_TBLPROMENE_ID") + "SET TERM ; ^\nCOMMIT;");
+                         procedura("SP_GEN_TBLPROMENE_ID", "IDP", "GEN_TBLPROMENE_ID") +
+                         paket({"SP_GEN_TBLNOVCANO_ID", "SP_GEN_TBLPROMENE_ID"}) + "SET TERM ; ^\nCOMMIT;");
     Lokalno("SET TERM ^ ;\n" + procedura("SP_GEN_TBLNOVCANO_ID", "ID", "GEN_TBLNOVCANO_ID") +
             procedura("SP_GEN_TBLNOV_PLACANJE_ID", "ID", "GEN_TBLNOV_PLACANJE_ID") +
             procedura("SP_GEN_TBLPROMENA_SARZE", "ID", "GEN_TBLPROMENA_SARZE") +
             procedura("SP_GEN_TBLIZVODI_ID", "ID", "GEN_TBLIZVODI_ID") +
-            procedura("SP_GEN_TBLIZVODRASPOD_ID", "ID", "GEN_TBLIZVODRASPOD_ID") + "SET TERM ; ^");
+            procedura("SP_GEN_TBLIZVODRASPOD_ID", "ID", "GEN_TBLIZVODRASPOD_ID") +
+            paket({"SP_GEN_TBLNOVCANO_ID", "SP_GEN_TBLNOV_PLACANJE_ID", "SP_GEN_TBLPROMENA_SARZE",
+                   "SP_GEN_TBLIZVODI_ID", "SP_GEN_TBLIZVODRASPOD_ID"}) +
+            "SET TERM ; ^");
     Lokalno(kDanProdaje);
     fakes::LoadState(Servis().State(), R"({"dohvati": [
         {"SIFRA_MAGACINA": 12, "SIFRA_ROBE": 101, "GODINA": 2025, "KOLICINA": 48, "CENA": 5.5},
@@ -318,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
     Procedure, KljucSaDrugimIzlazomTest,
     ::testing::Values(DrugiIzlaz{"AnOutputAfterTheKey", "", ", IZVOR VARCHAR(20), VREME TIMESTAMP"},
                       DrugiIzlaz{"AnOutputBeforeTheKey", "IZVOR VARCHAR(20) NOT NULL, VREME TIMESTAMP, ", ""},
-                      DrugiIzlaz{"OutputsOnBothSides", "IZVOR VARCHAR(20), ", ", VREME TIMESTAMP"}),
+                      DrugiIzlaz{"OutputsOnBothSides", "IZVOR VARCHAR(20), ", ", VREME TIMESTAMP"},
+                      DrugiIzlaz{"APackagedNamesake", "", ", IZVOR VARCHAR(20), VREME TIMESTAMP", true}),
     [](const ::testing::TestParamInfo<DrugiIzlaz>& slucaj) { return std::string(slucaj.param.naziv); });
 
 }  // namespace

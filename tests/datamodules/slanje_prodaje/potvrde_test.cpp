@@ -8,6 +8,7 @@
 
 #include "support/datamodules/prodaja.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
+#include "platform/date_time.h"
 
 namespace test_moduli {
 namespace {
@@ -276,8 +277,9 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
 
 // Tries are counted per day across warehouses from the rows at 300 and more: a day with
 // two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
-// as they were, its line naming it. A parked batch whose receipts are marked sent stays
-// at the service; one whose receipts are not is deleted there, as its day goes again. A
+// as they were, its line naming it. A parked batch whose receipts are marked sent, and
+// of which the centre holds receipts, stays at the service; one whose receipts are not
+// marked is deleted there, as its day goes again. A
 // -1 left open for more than six hours is withdrawn too.
 TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
@@ -297,6 +299,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
            {"SVEZ", -1, "1", "CURRENT_DATE - 7", "CURRENT_TIMESTAMP - 0.2"},
            {"STARI-PARKIRAN", -1, "1", "CURRENT_DATE - 6", "CURRENT_TIMESTAMP - 1"}});
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'TRECI-POSLAT';");
+    O().Central().RunSql("INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (1, 'TRECI-POSLAT');\nCOMMIT;");
     const std::size_t oznaka = O().Log().Mark();
 
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
@@ -318,6 +321,139 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     const std::size_t zahteva = Servis().Requests().size();
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
     EXPECT_EQ(Servis().Requests().size(), zahteva);
+}
+
+// A day's batch parked after its fourth try stays at the service, its receipts sent, only
+// while the centre holds receipts of it (its takings may differ). One the centre holds
+// none of is deleted at the service like any other, and receipts that the insert's
+// answer marked sent go back to unsent: the status counts the day, and the day goes again
+// an hour after its last batch started, each run naming it. Receipts the insert never
+// marked stay as they were and their day goes at once, as before.
+TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
+    const struct {
+        const char* guid;
+        int greska;
+        const char* stanje;  // of its receipt
+        bool centarDrzi;
+        const char* dnevnik;
+        const char* racun;
+        bool odlozen;  // its day waits for the hour
+    } slucajevi[] = {
+        {"DRZI-DRUGI-PAZAR", 152, "D", true, "DRZI-DRUGI-PAZAR 1152", "DRZI-DRUGI-PAZAR D", false},
+        {"DRZI-NP", 151, "D", true, "DRZI-NP 1151", "DRZI-NP D", false},
+        {"NEPOSLAT", 153, "P", false, "NEPOSLAT 1153", "NEPOSLAT P", false},
+        {"NEPOSLAT-DRZI", 153, "P", true, "NEPOSLAT-DRZI 1153", "NEPOSLAT-DRZI P", false},
+        // The oldest days: the next run would take them first.
+        {"NP-NISTA", 151, "D", false, "NP-NISTA 1151", "NP-NISTA N", true},
+        {"PAZAR-NULA", 152, "D", false, "PAZAR-NULA 1152", "PAZAR-NULA N", true},
+    };
+    std::vector<Paket> paketi;
+    std::string pokusaji, centralno;
+    std::vector<std::string> dnevnik, racuni, obrisani, neposlati, odlozeni, ponovo, svi;
+    int dan = 10, id = 0;
+    for (const auto& s : slucajevi) {
+        const std::string datum = "CURRENT_DATE - " + std::to_string(++dan);
+        paketi.push_back({s.guid, s.greska, "1", datum});
+        for (int i = 0; i < 3; ++i)
+            pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+                        std::to_string(800 + ++id) + ", " + datum + ", 12, 351);\n";
+        if (s.centarDrzi)
+            centralno += "INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (" + std::to_string(id) + ", '" +
+                         s.guid + "');\n";
+        dnevnik.push_back(s.dnevnik);
+        racuni.push_back(s.racun);
+        const std::string naziv =
+            platform::DateToStr(platform::DateTime(platform::DateTime::Today().Days() - dan)) + " magacin: 12";
+        svi.push_back(naziv);
+        if (!s.centarDrzi || std::string(s.stanje) == "P") obrisani.push_back(s.guid);
+        if (std::string(s.racun).back() != 'D') neposlati.push_back(naziv);
+        if (s.odlozen) {
+            odlozeni.push_back("Dan koji centrala nema ceka sat od poslednjeg slanja: " + naziv);
+            ponovo.push_back("Dan koji centrala nema ponovo ide na slanje: " + naziv);
+        }
+    }
+    Lokalno(pokusaji);
+    Dodaj(paketi);
+    for (const auto& s : slucajevi)
+        Lokalno(std::string("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = '") + s.stanje + "' WHERE GUID_SLANJA = '" +
+                s.guid + "';");
+    O().Central().RunSql(centralno + "COMMIT;");
+    std::sort(obrisani.begin(), obrisani.end());
+    const auto redom = [](std::vector<std::string> v) {
+        std::reverse(v.begin(), v.end());  // the oldest day first
+        return v;
+    };
+    // The days still to send, as the status counts them, and the day the next run takes.
+    Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
+    const auto dani = [&](db::DataSet& skup) {
+        skup.Close();
+        skup.ParamByName("dan").SetAsInteger(0);
+        std::vector<std::string> nazivi;
+        for (skup.Open(); !skup.Eof(); skup.Next())
+            nazivi.push_back(platform::DateToStr(skup.FieldByName("DATUMDPO").AsDateTime()) +
+                             " magacin: " + skup.FieldByName("sifra_magacina").AsString());
+        skup.Close();
+        // Only the cases' days: the shop has one of its own besides.
+        std::erase_if(nazivi, [&](const std::string& n) { return std::find(svi.begin(), svi.end(), n) == svi.end(); });
+        return nazivi;
+    };
+    const auto kriticne = [&](std::size_t oznaka, const std::string& pocetak) {
+        std::vector<std::string> linije;
+        for (const auto& unos : O().Log().Entries(oznaka))
+            if (unos.level == "Critical" && unos.text.rfind(pocetak, 0) == 0) linije.push_back(unos.text);
+        return linije;
+    };
+    std::size_t oznaka = O().Log().Mark();
+
+    EXPECT_TRUE(m.ProveriProdaju());
+
+    EXPECT_EQ(Kolona("SELECT GUID_SLANJA || ' ' || GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE GUID_SLANJA > '' "
+                     "ORDER BY ID"),
+              dnevnik);
+    EXPECT_EQ(Racuni(), racuni);
+    EXPECT_EQ(Obrisani(), obrisani);
+    EXPECT_EQ(dani(m.cdsRazuniZaSlanjeTotal), redom(neposlati));
+    EXPECT_EQ(dani(m.cdsRazuniZaSlanje), std::vector<std::string>{redom(neposlati).at(2)})
+        << "the two days the centre does not hold wait";
+    EXPECT_EQ(kriticne(oznaka, "Dan koji centrala nema "), redom(odlozeni));
+    EXPECT_EQ(kriticne(oznaka, "Centrala nema nijedan racun paketa, dan se ponovo salje: ").size(), 2u);
+
+    // An hour on, the days go again, the oldest first.
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-61 MINUTE TO CURRENT_TIMESTAMP);");
+    oznaka = O().Log().Mark();
+    EXPECT_TRUE(m.ProveriProdaju());
+    EXPECT_EQ(kriticne(oznaka, "Dan koji centrala nema "), redom(ponovo));
+    EXPECT_EQ(dani(m.cdsRazuniZaSlanje), std::vector<std::string>{redom(neposlati).at(0)});
+    EXPECT_EQ(dani(m.cdsRazuniZaSlanjeTotal), redom(neposlati));
+    EXPECT_EQ(Obrisani(), obrisani) << "a parked batch is asked about once";
+}
+
+// Receipts of a parked batch the centre does not hold that cannot be set back to unsent
+// stop the run before anything of the log is written: the batch stays failed, which
+// keeps its day from being chosen, and the next run withdraws it once they can be.
+TEST_F(PaketiTest, AParkedBatchWhoseReceiptsCannotBeSetBackStaysFailedForTheNextRun) {
+    std::string pokusaji;
+    for (int id = 901; id <= 903; ++id)
+        pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+                    std::to_string(id) + ", CURRENT_DATE - 3, 12, 351);\n";
+    Lokalno(pokusaji);
+    Dodaj({{"NP-NISTA", 151, "1"}});
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'NP-NISTA';\n"
+            "CREATE EXCEPTION NE_MOZE 'zakljucano';\nSET TERM ^ ;\nCREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE "
+            "AS BEGIN IF (NEW.POSLATOUKNJIGOVODSTVO = 'N') THEN EXCEPTION NE_MOZE; END^\nSET TERM ; ^");
+    const auto paket = [&] {
+        return Kolona("SELECT GUID_SLANJA || ' ' || GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE GUID_SLANJA > ''");
+    };
+
+    EXPECT_ANY_THROW(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(paket(), std::vector<std::string>{"NP-NISTA 151"});
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"NP-NISTA D"});
+
+    Lokalno("DROP TRIGGER ZABRANA;");
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+    EXPECT_EQ(paket(), std::vector<std::string>{"NP-NISTA 1151"});
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"NP-NISTA N"});
+    EXPECT_TRUE(Servis().State().HeldGuids().empty());
 }
 
 // A delete the service refuses stops the run before anything of the log is written, so
