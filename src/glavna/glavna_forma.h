@@ -98,13 +98,16 @@ public:
     bool FormClose();
 
     // A request to end from outside (Ctrl-C, SIGTERM): switches the loop off, takes no
-    // new work, and closes once the running step has finished. A second request closes
-    // at once.
+    // new work nor a new request of the broker, and closes once the running step has
+    // finished. A second request closes at once.
     void ZatvoriNaZahtev();
-    // After the event loop: waits until every task of the shell has ended, at most
-    // cekanjeZadataka (2 s after a second request to end), and says whether they have; a
-    // task still running then is left to end with the process (the server rolls its
-    // transaction back, and the replay's positions make a repeat safe).
+    // After the event loop: waits until every task of the shell and every request the
+    // broker client took before the stop have ended, at most cekanjeZadataka (2 s after
+    // a second request to end), then closes the broker client, and says whether they
+    // have; a task still running then is left to end with the process (the server rolls
+    // its transaction back, and the replay's positions make a repeat safe), and so is a
+    // request (one not yet answered is still unacknowledged, and the broker queues it
+    // again for the next run).
     bool ZavrsiZadatke();
     // Why the start-up refused to run or marked the window to close, line by line as the
     // operator was told or the log says; empty otherwise. Main thread.
@@ -157,8 +160,8 @@ private:
     // now would leave it to be cut.
     bool PosaoUToku() const;
     void ProveriZahtevZaKraj();
-    // Waits for every task, without a bound when najvise is empty; whether they have ended.
-    bool CekajZadatke(std::optional<std::chrono::milliseconds> najvise);
+    // Waits for every task, without a bound when rok is empty; whether they have ended.
+    bool CekajZadatke(std::optional<std::chrono::steady_clock::time_point> rok);
     // Runs fn on a pool task that ZavrsiZadatke waits for; false when the pool refused.
     bool Pokreni(std::function<void()> fn);
 

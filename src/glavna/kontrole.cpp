@@ -24,13 +24,21 @@ bool TGlavnaForma::Pokreni(std::function<void()> fn) {
 
 bool TGlavnaForma::ZavrsiZadatke() {
     constexpr std::chrono::seconds kPosleDrugogZahteva(2);
-    return CekajZadatke(gasiOdmah_ ? std::chrono::milliseconds(kPosleDrugogZahteva) : podesavanja_.cekanjeZadataka);
+    const auto rok = std::chrono::steady_clock::now() +
+                     (gasiOdmah_ ? std::chrono::milliseconds(kPosleDrugogZahteva) : podesavanja_.cekanjeZadataka);
+    if (!CekajZadatke(rok)) return false;
+    if (!moduli_.ZecPokrenut()) return true;
+    // The broker's requests taken before the stop end with their replies, which need the
+    // connection; one still running at the deadline ends with the process.
+    if (!moduli_.SacekajZahteve(rok)) return false;
+    moduli_.ZaustaviDrelmo();
+    return true;
 }
 
-bool TGlavnaForma::CekajZadatke(std::optional<std::chrono::milliseconds> najvise) {
+bool TGlavnaForma::CekajZadatke(std::optional<std::chrono::steady_clock::time_point> rok) {
     std::unique_lock<std::mutex> lock(zadaciMutex_);
     const auto gotovi = [this] { return zadaci_ == 0; };
-    if (najvise) return zadaciGotovi_.wait_for(lock, *najvise, gotovi);
+    if (rok) return zadaciGotovi_.wait_until(lock, *rok, gotovi);
     zadaciGotovi_.wait(lock, gotovi);
     return true;
 }
@@ -143,7 +151,8 @@ void TGlavnaForma::ZavrsiZatvaranje() {
     for (const auto tajmer : {watchdogTimer_, zecTimer_, krajTimer_})
         if (tajmer != 0) glavna.StopTimer(tajmer);
     watchdogTimer_ = zecTimer_ = krajTimer_ = 0;
-    if (moduli_.ZecPokrenut()) moduli_.ZaustaviDrelmo();
+    // The broker client closes after the requests it has taken (ZavrsiZadatke).
+    if (moduli_.ZecPokrenut()) moduli_.ZaustaviPrijemZahteva();
     {
         const std::lock_guard<std::mutex> lock(loopMutex_);
         heartbeat_.reset();
@@ -160,6 +169,8 @@ void TGlavnaForma::ZatvoriNaZahtev() {
         return;
     }
     Loguj("Zahtev za gasenje: cekam da se zavrsi zapoceti posao.", Info);
+    // From now on a request stays queued at the broker for the next run.
+    if (moduli_.ZecPokrenut()) moduli_.ZaustaviPrijemZahteva();
     if (autoRunning_) bxSinhroClick();
     zatvaranje_ = true;
     Probudi();

@@ -2,6 +2,7 @@
 // What the main window reaches in the data modules and in the jobs of other
 // subsystems. The program gives the modules' own implementation; the tests give one
 // that records. Jobs that are not part of this build say so in the log when they run.
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,8 +69,11 @@ public:
     // The replication module's last status write: when, and whether it reported no error.
     virtual std::pair<platform::DateTime, bool> ZadnjiUpisStanja() = 0;
 
-    // The broker client.
+    // The broker client. The stop begins with ZaustaviPrijemZahteva (no new request is
+    // taken), waits for the requests already taken, and ends with ZaustaviDrelmo.
     virtual bool ZecPokrenut() = 0;
     virtual void PokreniDrelmo() = 0;
+    virtual void ZaustaviPrijemZahteva() = 0;
+    virtual bool SacekajZahteve(std::chrono::steady_clock::time_point rok) = 0;
     virtual void ZaustaviDrelmo() = 0;
 };

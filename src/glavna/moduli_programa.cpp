@@ -82,6 +82,10 @@ void ModuliPrograma::PokreniDrelmo() {
     PostaviOdrzavanjeZeca();
     ::PokreniDrelmo();
 }
+void ModuliPrograma::ZaustaviPrijemZahteva() { ::ZaustaviPrijemDrelmo(); }
+
+bool ModuliPrograma::SacekajZahteve(std::chrono::steady_clock::time_point rok) { return ::SacekajObraduDrelmo(rok); }
+
 void ModuliPrograma::ZaustaviDrelmo() { ::ZaustaviDrelmo(); }
 
 std::pair<platform::DateTime, bool> ModuliPrograma::ZadnjiUpisStanja() {

@@ -28,5 +28,7 @@ public:
 
     bool ZecPokrenut() override;
     void PokreniDrelmo() override;
+    void ZaustaviPrijemZahteva() override;
+    bool SacekajZahteve(std::chrono::steady_clock::time_point rok) override;
     void ZaustaviDrelmo() override;
 };

@@ -152,6 +152,7 @@ void Connection::Declare(RabbitEventCallback declared, std::string queue) {
 
 void Connection::Consume(RabbitMessageCallback onMessage, std::string queue) {
     Post([this, onMessage, queue = std::move(queue)] {
+        if (consumingStopped_) return;
         onMessage_ = onMessage;
         const amqp_basic_consume_ok_t* ok =
             amqp_basic_consume(state_, channel_, Bytes(queue), amqp_empty_bytes, 0, 0, 0, amqp_empty_table);
@@ -186,6 +187,18 @@ void Connection::Ack(int token) {
         const int status = amqp_basic_ack(state_, channel_, found->second, 0);
         unacknowledged_.erase(found);
         if (status != AMQP_STATUS_OK) Fail();
+    });
+}
+
+void Connection::StopConsuming() {
+    deliveries_.Stop(std::chrono::milliseconds(0));
+    Post([this] {
+        consumingStopped_ = true;
+        onMessage_ = nullptr;
+        if (consumerTag_.empty()) return;
+        amqp_basic_cancel(state_, channel_, Bytes(consumerTag_));
+        consumerTag_.clear();
+        Check();
     });
 }
 

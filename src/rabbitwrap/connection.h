@@ -60,6 +60,9 @@ public:
     void Consume(RabbitMessageCallback onMessage, std::string queue);
     void Publish(OutgoingMessage message);
     void Ack(int token);
+    // The consumer is cancelled for good; deliveries not yet handed over are dropped,
+    // unacknowledged.
+    void StopConsuming();
     bool Up() const { return up_.load(); }
     // The owner's close: no closed event, no callback of this connection starts any
     // more; the consumer is cancelled and the connection closed within kCloseBound.
@@ -101,6 +104,7 @@ private:
     bool failed_ = false;
     bool declareRequested_ = false;
     std::string consumerTag_;
+    bool consumingStopped_ = false;
     std::unordered_map<int, uint64_t> unacknowledged_;  // token -> delivery tag
     std::atomic<RabbitMessageCallback> onMessage_{nullptr};
 

@@ -114,6 +114,10 @@ int SendMessageMQ(const char* target, const char* body, char** names, char** val
     });
 }
 
+int StopConsuming(void) {
+    return OnCurrent([](Connection& connection) { connection.StopConsuming(); });
+}
+
 int AckMessageMQ(int token) {
     return OnCurrent([&](Connection& connection) { connection.Ack(token); });
 }

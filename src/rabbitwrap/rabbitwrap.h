@@ -56,6 +56,13 @@ RABBITWRAP_API int ReadMessageMQ(RabbitMessageCallback onMessage, const char* qu
 RABBITWRAP_API int SendMessageMQ(const char* target, const char* body, char** names, char** values,
                   RabbitSendResultCallback onResult, bool fanout, const char* expiration);
 
+/* Cancels the consumer of the current connection for good: no delivery reaches onMessage
+ * any more, not even one already received and not yet handed over, and a later
+ * ReadMessageMQ on this connection consumes nothing. What is left unacknowledged goes
+ * back to the queue when the connection closes. Sends and acknowledgements go on.
+ * Returns 0 when the request was taken, -1 without a connection. */
+RABBITWRAP_API int StopConsuming(void);
+
 /* Acknowledges the delivery of the token; a token of an earlier connection, or one
  * already acknowledged, acknowledges nothing. */
 RABBITWRAP_API int AckMessageMQ(int token);

@@ -214,6 +214,34 @@ TEST_F(RabbitWrapTest, DisconnectCancelsTheConsumerSoLaterRequestsStayQueued) {
     EXPECT_EQ(operater.ReadyMessages(record.queue), 1);
 }
 
+// The stop of a program that still answers what it took: no delivery after the
+// cancel, the acknowledgements go on, and what stays unacknowledged goes back to the queue
+// with the connection.
+TEST_F(RabbitWrapTest, StopConsumingTakesNoMoreWhileAcknowledgementsGoOn) {
+    ConnectAndConsume();
+    Request("prijava");
+    Request("uploadFiles");
+    const int first = NextDelivery(0).token;
+    EXPECT_EQ(StopConsuming(), 0);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (operater.Consumers(record.queue) != 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(operater.Consumers(record.queue), 0);
+    Request("uploadDb");
+    AckMessageMQ(first);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(record.deliveries.size(), 1U) << "a delivery after the cancel";
+    EXPECT_TRUE(GetSocketStatus());
+    EXPECT_EQ(ReadMessageMQ(+[](char**, char**, intptr_t, int) { recorder->Note([] { recorder->events.push_back("delivered"); }); },
+                            record.queue.c_str()),
+              0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(operater.Consumers(record.queue), 0) << "consumed again on the same connection";
+    Disconnect();
+    EXPECT_EQ(record.Count("delivered"), 0);
+    EXPECT_EQ(operater.ReadyMessages(record.queue), 2) << "the acknowledged one came back, or another was lost";
+}
+
 TEST_F(RabbitWrapTest, SendsToTheFanOutExchangeAndToAQueueWithHeadersInOrder) {
     const std::string fan = operater.ListenToFanOut();
     const std::string replies = operater.ReplyQueue();

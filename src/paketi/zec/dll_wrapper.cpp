@@ -11,7 +11,8 @@ DllWrapper::DllWrapper()
       SendMessageMQ(Biblioteka.Function<std::remove_pointer_t<decltype(SendMessageMQ)>>("SendMessageMQ")),
       GetSocketStatus(Biblioteka.Function<std::remove_pointer_t<decltype(GetSocketStatus)>>("GetSocketStatus")),
       Disconnect(Biblioteka.Function<std::remove_pointer_t<decltype(Disconnect)>>("Disconnect")),
-      AckMessageMQ(Biblioteka.Function<std::remove_pointer_t<decltype(AckMessageMQ)>>("AckMessageMQ")) {}
+      AckMessageMQ(Biblioteka.Function<std::remove_pointer_t<decltype(AckMessageMQ)>>("AckMessageMQ")),
+      StopConsuming(Biblioteka.Function<std::remove_pointer_t<decltype(StopConsuming)>>("StopConsuming")) {}
 
 void DllWrapper::PostaviObradjivac(TObradjivac obradjivac) {
     const std::lock_guard<std::mutex> lock(mutex_);

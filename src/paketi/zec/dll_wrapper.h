@@ -34,6 +34,7 @@ public:
     decltype(&::GetSocketStatus) GetSocketStatus;
     decltype(&::Disconnect) Disconnect;
     decltype(&::AckMessageMQ) AckMessageMQ;
+    decltype(&::StopConsuming) StopConsuming;
 
     std::atomic<bool> Konektovan{false};
     // Set by the connection attempt before it connects; read by the callbacks after.

@@ -61,7 +61,34 @@ private:
     const std::string uid_, primaoc_;
 };
 
-void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor) {
+// A request's acknowledgement, made once: when asked, or else at the end of its
+// handling, however that ends. A process that ends first leaves it unacknowledged.
+class Potvrda {
+public:
+    explicit Potvrda(int tag) : tag_(tag) {}
+    ~Potvrda() {
+        try {
+            Sada();
+        } catch (...) {
+        }
+    }
+    Potvrda(const Potvrda&) = delete;
+    Potvrda& operator=(const Potvrda&) = delete;
+    void Sada() {
+        if (potvrdjena_) return;
+        potvrdjena_ = true;
+        TZec::PotvrdiPoruku(tag_);
+    }
+
+private:
+    const int tag_;
+    bool potvrdjena_ = false;
+};
+
+// The maintenance requests, which may run long, are acknowledged once answered.
+bool PotvrdaPosleOdgovora(TipPoruke tip) { return tip == update || tip == uploadFiles || tip == uploadDb; }
+
+void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor, Potvrda& potvrda) {
     FabrikaIzvrsilaca fabrika;
     {
         const std::lock_guard<std::mutex> lock(V().mutex);
@@ -85,6 +112,8 @@ void Odrzavanje(TipPoruke tip, const TMapaZaglavlja& zaglavlja, Odgovor& odgovor
             return;
         }
         odgovor.KrajOperacije(true, "0:Zahtev za apdejt prihvacen");
+        // Answered: what follows may start the update program, which ends this run.
+        potvrda.Sada();
         izvrsilac->ObradiZahtevZaUpdate(zaglavlja);
     } else if (tip == uploadFiles) {
         izvrsilac->UploadLogova(odgovor);
@@ -132,6 +161,10 @@ void PokreniDrelmo() {
     TZec::KonektujSe(SlusajDrelmo, 1, "TQ");
 }
 
+void ZaustaviPrijemDrelmo() { TZec::ZaustaviPrijem(); }
+
+bool SacekajObraduDrelmo(std::chrono::steady_clock::time_point rok) { return TZec::SacekajObradu(rok); }
+
 void ZaustaviDrelmo() { TZec::Zaustavi(); }
 
 void SlusajDrelmo() {
@@ -147,14 +180,16 @@ void SlusajDrelmo() {
 
 void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
     zec::UPovratnomPozivu("ObradiPoruku", [&] {
-        TZec::PotvrdiPoruku(tag);
+        Potvrda potvrda(tag);
         TipPoruke tip;
         try {
             tip = TZec::DajTipPoruke(Vrednost(zaglavlja, "tip"));
         } catch (const platform::Exception& e) {
+            potvrda.Sada();
             Zapisi(e.Message(), 3);  // acknowledged; there is no type to answer with
             return;
         }
+        if (!PotvrdaPosleOdgovora(tip)) potvrda.Sada();
         Odgovor odgovor(tip, BezbedanCilj(zaglavlja, "uid"), BezbedanCilj(zaglavlja, "primaoc"));
         try {
             if (TrazeDozvoljenogPosiljaoca(tip) && !DozvoljenPosiljalac(Posiljalac(isporuka))) {
@@ -171,7 +206,7 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
             case update:
             case uploadFiles:
             case uploadDb:
-                Odrzavanje(tip, zaglavlja, odgovor);
+                Odrzavanje(tip, zaglavlja, odgovor, potvrda);
                 break;
             case sinhroToggle:
                 SinhroToggle(zaglavlja);

@@ -1,6 +1,7 @@
 #pragma once
 // The request handler: starts and stops the broker client for the application,
 // consumes the shop's own queue and carries out the operators' requests.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -14,14 +15,22 @@ bool ZecPokrenut();
 void PostaviLjusku(LjuskaZeca* ljuska);
 
 void PokreniDrelmo();
+// The program's stop has begun: no new request is taken; the connection stays for the
+// replies of those already taken.
+void ZaustaviPrijemDrelmo();
+// Waits for the requests already taken, at most until the deadline; whether they ended.
+bool SacekajObraduDrelmo(std::chrono::steady_clock::time_point rok);
 // Stops the client at program close: sends stop, the consumer is cancelled and the
 // connection closed within a bound.
 void ZaustaviDrelmo();
 // Run at every connection: consumes "<Guid>.TQ" of the identity the connection
 // attempt read.
 void SlusajDrelmo();
-// One request: acknowledged first, then checked and carried out; nothing it raises
-// leaves it.
+// One request: checked and carried out; nothing it raises leaves it. An update and the
+// log and database uploads, which a stop may cut, are acknowledged once answered (an
+// update before it goes on to start), so that a cut one is queued again for the next
+// run; any other request is acknowledged first, as it ends at once and a loop switch or
+// a hard restart must never run twice.
 void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag);
 intptr_t NaRezultatuSlanja(bool uspeh, intptr_t vrednost);
 

@@ -6,6 +6,7 @@
 // atomics (the flags), so callbacks, senders, waits and the supervision may run on any
 // thread. A binding is shared: whoever uses it keeps it alive while a reconnect puts
 // the next one in its place.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,12 +44,22 @@ public:
 
     // Supervision: one run checks the connection every 10 seconds and reconnects.
     static void ProveraStanja();
-    // Returns once connected or stopped.
+    // Returns once connected or stopped; once the taking has stopped, at once.
     static void CekajKonekciju();
 
-    // The stop at program close: sends stop, the consumer is cancelled and the
-    // connection closed within a bound (a request arriving later stays queued), and the
-    // supervision ends.
+    // The beginning of the program's stop: no new request is taken (the consumer is
+    // cancelled; what arrives stays queued for the next run, a delivery not yet handled
+    // unacknowledged) and no new connection is made, while the connection that is up
+    // stays for the replies of the requests already taken. From any thread, at once.
+    static void ZaustaviPrijem();
+    static bool PrijemZaustavljen();
+    // Waits until every request taken has been handled, at most until the deadline;
+    // whether they have.
+    static bool SacekajObradu(std::chrono::steady_clock::time_point rok);
+
+    // The stop at program close: sends stop, takes no more requests, the consumer is
+    // cancelled and the connection closed within a bound (a request arriving later
+    // stays queued), and the supervision ends.
     static void Zaustavi();
     static bool Zaustavljen();
     // Connected with the receive side declared.

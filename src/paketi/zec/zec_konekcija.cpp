@@ -132,7 +132,7 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
     // make the supervision that starts as soon as Connect returns judge this connection
     // bad and tear it down while its callbacks are still arriving.
     s.greskaKonekcije = false;
-    if (s.zaustavljen) {  // closed meanwhile: no connection may outlive the stop
+    if (s.prijemZaustavljen) {  // stopping meanwhile: no connection is made for it
         s.konekcijaUToku = false;
         return;
     }
@@ -153,7 +153,7 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
             s.greskaKonekcije = true;
             Zapisi("Greska pri konekciji", 3);
             Zapisi(greska, 3);
-        } else if (s.zaustavljen) {
+        } else if (s.prijemZaustavljen) {
             // A stop that came while the connection was being made found none to close:
             // the connection is closed here, before its callbacks declare or consume.
             wrapper->Disconnect();
@@ -168,8 +168,8 @@ void TZec::KonektujSe(std::function<void()> posleKonekcije, int parametar, std::
 
 void TZec::NaKonektovanju() {
     zec::UPovratnomPozivu("NaKonektovanju", [] {
-        // A connection that came up after the stop is being closed: it declares nothing.
-        if (Zaustavljen()) return;
+        // A connection that came up after the stop began is being closed: it declares nothing.
+        if (PrijemZaustavljen()) return;
         Zapisi("Pravim razmene.", 1);
         zec::Stanje& s = S();
         std::shared_ptr<DllWrapper> wrapper;
@@ -190,7 +190,7 @@ void TZec::NaKonektovanju() {
 void TZec::NaProglasenimRazmenama() {
     zec::UPovratnomPozivu("NaProglasenimRazmenama", [] {
         zec::Stanje& s = S();
-        if (s.zaustavljen) return;  // neither connected nor consuming after the stop
+        if (s.prijemZaustavljen) return;  // neither connected nor consuming once stopping
         Zapisi("Konektovan na RabbitMQ", 1);
         s.greskaKonekcije = false;
         s.konekcijaUToku = false;

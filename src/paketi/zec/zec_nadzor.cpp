@@ -68,7 +68,7 @@ bool Prolaz() {
             parametar = s.parametar;
         }
         Zapisi("Konekcija ka RabbitMQu nije ok server:" + server + " port:" + std::to_string(port), 3);
-        if (s.zaustavljen) {
+        if (s.prijemZaustavljen) {
             Zapisi("Izlazim iz provere stanja, sve ok, regularno zaustavljanje", 1);
             return true;
         }
@@ -111,7 +111,8 @@ void TZec::ProveraStanja() {
 void TZec::CekajKonekciju() {
     int probe = 0, sekunde = 0, minuti = 0;
     for (;;) {
-        if (Konektovan() || Zaustavljen()) return;
+        // A stopping program makes no new connection: a reply that finds none is left.
+        if (Konektovan() || PrijemZaustavljen()) return;
         std::this_thread::sleep_for(kProba);
         if (++probe == 4) {
             probe = 0;
@@ -123,8 +124,29 @@ void TZec::CekajKonekciju() {
     }
 }
 
+void TZec::ZaustaviPrijem() {
+    zec::Stanje& s = S();
+    // Under the lock of the consume request and the count: a request is either counted
+    // now, and waited for, or never handled.
+    const std::lock_guard<std::mutex> lock(s.obradaMutex);
+    if (s.prijemZaustavljen.exchange(true)) return;
+    if (const std::shared_ptr<DllWrapper> wrapper = Wrapper()) wrapper->StopConsuming();
+}
+
+bool TZec::PrijemZaustavljen() { return S().prijemZaustavljen.load(); }
+
+bool TZec::SacekajObradu(std::chrono::steady_clock::time_point rok) {
+    zec::Stanje& s = S();
+    std::unique_lock<std::mutex> lock(s.obradaMutex);
+    return s.obradaPromena.wait_until(lock, rok, [&s] { return s.uObradi == 0; });
+}
+
 void TZec::Zaustavi() {
     zec::Stanje& s = S();
+    {
+        const std::lock_guard<std::mutex> lock(s.obradaMutex);
+        s.prijemZaustavljen = true;
+    }
     {
         const std::lock_guard<std::mutex> lock(s.nadzorMutex);
         s.zaustavljen = true;
@@ -157,4 +179,5 @@ void TZec::Resetuj() {
     s.greskaKonekcije = false;
     s.prekinutPreKonekcije = false;
     s.zaustavljen = false;
+    s.prijemZaustavljen = false;
 }

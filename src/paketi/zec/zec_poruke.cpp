@@ -1,5 +1,6 @@
 // The program's messages: the common headers, the typed sends, consuming, deliveries
 // and acknowledgements.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,29 @@ void Posalji(const TMapaZaglavlja& zaglavlja, const std::string& telo, const std
     }
 }
 
+// One request from the start of its handling to its end, counted for the stop's wait;
+// none is taken once the stop has begun.
+class Obrada {
+public:
+    Obrada() {
+        const std::lock_guard<std::mutex> lock(zec::S().obradaMutex);
+        primljena_ = !zec::S().prijemZaustavljen;
+        if (primljena_) ++zec::S().uObradi;
+    }
+    ~Obrada() {
+        if (!primljena_) return;
+        const std::lock_guard<std::mutex> lock(zec::S().obradaMutex);
+        --zec::S().uObradi;
+        zec::S().obradaPromena.notify_all();
+    }
+    Obrada(const Obrada&) = delete;
+    Obrada& operator=(const Obrada&) = delete;
+    bool Primljena() const { return primljena_; }
+
+private:
+    bool primljena_;
+};
+
 }  // namespace
 
 void TZec::PosaljiStanjeSinhro(TMapaZaglavlja stanje, RabbitSendResultCallback naRezultatu) {
@@ -103,10 +127,11 @@ void TZec::PosaljiLiveLog(const std::string& tekst, int nivo, RabbitSendResultCa
 
 void TZec::CitajPoruke(const std::string& red, TObradjivac obradjivac) {
     CekajKonekciju();
-    // A stopped client takes no requests: they stay queued for the next run.
-    if (Zaustavljen()) return;
     const std::shared_ptr<DllWrapper> wrapper = Wrapper();
     if (!wrapper) return;
+    // A stopping client takes no requests: they stay queued for the next run.
+    const std::lock_guard<std::mutex> lock(zec::S().obradaMutex);
+    if (PrijemZaustavljen()) return;
     wrapper->PostaviObradjivac(std::move(obradjivac));
     wrapper->ReadMessageMQ(&TZec::NaPoruci, red.c_str());
 }
@@ -115,7 +140,8 @@ void TZec::NaPoruci(char** imena, char** vrednosti, intptr_t isporuka, int tag) 
     zec::UPovratnomPozivu("NaPoruci", [&] {
         // Delivered as the client stops: left unacknowledged, the broker queues it again
         // once the connection closes.
-        if (Zaustavljen()) return;
+        const Obrada obrada;
+        if (!obrada.Primljena()) return;
         TMapaZaglavlja zaglavlja;
         for (int i = 0; imena != nullptr && imena[i] != nullptr; ++i) zaglavlja[imena[i]] = vrednosti[i];
         const std::shared_ptr<DllWrapper> wrapper = Wrapper();

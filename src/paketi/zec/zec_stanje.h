@@ -26,11 +26,20 @@ struct Stanje {
     bool infoUcitan = false;  // read successfully; until then every attempt reads it
 
     std::atomic<bool> zaustavljen{false};
+    // The program's stop has begun: no request is taken and no connection is made any
+    // more. Set under obradaMutex, with the count of the requests taken.
+    std::atomic<bool> prijemZaustavljen{false};
     std::atomic<bool> konekcijaUToku{false};
     std::atomic<bool> greskaKonekcije{false};
     // The latest attempt broke off before it connected (settings, bridge or identity):
     // the broker it knows is none or an old one, so the next one is made without a probe.
     std::atomic<bool> prekinutPreKonekcije{false};
+
+    // The requests whose handling has begun and not yet ended; the consume request is
+    // made under the same lock, so that none is made once the taking has stopped.
+    std::mutex obradaMutex;
+    std::condition_variable obradaPromena;
+    int uObradi = 0;
 
     // Supervision runs alive; their pauses end early at a stop.
     std::mutex nadzorMutex;

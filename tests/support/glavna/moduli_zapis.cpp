@@ -126,6 +126,15 @@ void ModuliZapis::PokreniDrelmo() {
     pokretanjeZeca();
 }
 
+void ModuliZapis::ZaustaviPrijemZahteva() {
+    Zapisi("ZaustaviPrijemZahteva");
+    if (praviZec) ::ZaustaviPrijemDrelmo();
+}
+
+bool ModuliZapis::SacekajZahteve(std::chrono::steady_clock::time_point rok) {
+    return !praviZec || ::SacekajObraduDrelmo(rok);
+}
+
 void ModuliZapis::ZaustaviDrelmo() {
     Zapisi("ZaustaviDrelmo");
     if (praviZec) ::ZaustaviDrelmo();

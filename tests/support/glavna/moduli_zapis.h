@@ -65,6 +65,8 @@ public:
 
     bool ZecPokrenut() override { return zec_; }
     void PokreniDrelmo() override;
+    void ZaustaviPrijemZahteva() override;
+    bool SacekajZahteve(std::chrono::steady_clock::time_point rok) override;
     void ZaustaviDrelmo() override;
 
 private:
