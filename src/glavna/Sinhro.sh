@@ -34,10 +34,13 @@
 # that starts this script is the one it ends, so that is where the outcome is read. The
 # file is written with the rights of the folder's owner: run by root, the script writes
 # it as that user (so a file it makes is that user's, and the user's own runs append to
-# it), and as root only in a folder that root alone can write. It only appends to a
-# regular file of that name: a link, a FIFO or anything else there is left as it is and
-# the line goes to standard error only. No file's owner is ever changed, and no folder
-# the script locks is followed into a FIFO or a file.
+# it), and as root only in a folder that root alone can write; and only in a folder that
+# no other user can have chosen: one reached through a link, or below a folder of a user
+# other than root and the folder's owner or one that others can write, gets no file. The
+# writer run as the owner holds nothing of this run's but the lines and cannot hold it up.
+# It only appends to a regular file of that name: a link, a FIFO or anything else there
+# is left as it is and the line goes to standard error only. No file's owner is ever
+# changed, and no folder the script locks is followed into a FIFO or a file.
 #
 # Exit codes: 0 restarted, and the new copy still runs at the end of the watch; 1 no
 # running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
@@ -66,31 +69,59 @@ say() {
   if [ -n "$log_folder" ]; then write_log "$line"; else pending+=("$line"); fi
 }
 write_log() {
-  local file
+  local file fd
   printf -v file 'Sinhro %(%d-%m-%Y)T.log' -1
   # In the folder itself, so that only the file's own name is looked up below.
   (
-    cd -P -- "$log_folder" 2>/dev/null || exit 0
-    folder_writer || exit 0
+    enter_log_folder || exit 0
     [ ! -L "$file" ] && { [ ! -e "$file" ] || [ -f "$file" ]; } || exit 0
     # Appended through a descriptor that follows no link and waits on nothing, should the
-    # name be swapped after the look.
+    # name be swapped after the look. The writer may be another user's process, which
+    # that user can stop or trace: it gets none of this run's descriptors but the lines,
+    # no terminal (a traced process could push a command into it), and 10 s.
+    for fd in "${locks[@]}"; do exec {fd}<&-; done
     printf '%s\n' "$@" |
-      "${writer[@]}" dd of="$file" bs=64K oflag=append,nofollow,nonblock conv=notrunc status=none 2>/dev/null
+      timeout -s KILL 10 setsid -w "${writer[@]}" \
+        dd of="$file" bs=64K oflag=append,nofollow,nonblock conv=notrunc status=none >/dev/null 2>&1
   )
   return 0
 }
-# folder_writer: in $writer, what writes in the current folder with its owner's rights:
-# nothing when not run by root; run by root, the owner's user with its primary group and
-# no other group, or root itself in a folder of root's that no one else can write. Fails
-# when there is none (an owner unknown to the user database, a folder of root's that
-# others can write).
-folder_writer() {
-  local folder uid gid
+# enter_log_folder: enters the log folder and puts in $writer what writes there with its
+# owner's rights: nothing when not run by root; run by root, the owner's user with its
+# primary group and no other group, or root itself in a folder of root's that no one else
+# can write. Run by root, the folder is entered one name at a time, none of them a link,
+# and each folder on the way must be root's or the log folder owner's and writable by no
+# one else (root's folders with the sticky bit, as /tmp, pass): no other user can have
+# chosen the folder. Fails when there is none of that (a link or another user's folder on
+# the way, an owner unknown to the user database, a folder of root's that others can
+# write); the lines then go to standard error only.
+enter_log_folder() {
+  local rest=$log_folder name before after step folder uid gid way=()
   writer=()
-  [ "$EUID" -eq 0 ] || return 0
+  if [ "$EUID" -ne 0 ]; then
+    cd -P -- "$log_folder" 2>/dev/null || return 1
+    return 0
+  fi
+  cd / || return 1
+  while [ -n "$rest" ]; do
+    name=${rest%%/*}
+    if [ "$name" = "$rest" ]; then rest=""; else rest=${rest#*/}; fi
+    case $name in '' | .) continue ;; esac
+    step=$(stat -c '%u %a' .) || return 1
+    way+=("$step")
+    before=$(pwd -P) || return 1
+    cd -P -- "$name" 2>/dev/null || return 1
+    # Where the name led, whatever it was when looked at: not through a link.
+    if [ "$name" = .. ]; then after=${before%/*}; else after=${before%/}/$name; fi
+    [ "$(pwd -P)" = "${after:-/}" ] || return 1
+  done
   folder=$(stat -c '%u %a' .) || return 1
   uid=${folder% *}
+  for step in "${way[@]}"; do
+    [ "${step% *}" -eq 0 ] || [ "${step% *}" -eq "$uid" ] || return 1
+    [ $((8#${step#* } & 8#022)) -eq 0 ] || { [ "${step% *}" -eq 0 ] && [ $((8#${step#* } & 8#1000)) -ne 0 ]; } ||
+      return 1
+  done
   if [ "$uid" -eq 0 ]; then
     [ $((8#${folder#* } & 8#022)) -eq 0 ]
     return

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -417,6 +418,141 @@ TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
         EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
         EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "cannot lock " + program)) << instalacija.Izlaz();
         EXPECT_EQ(kill(stara, 0), 0) << "the copy was not touched";
+    }
+}
+
+// Run by root, the script writes nothing where another user could have sent it. The shop
+// user owns Log, as when the program that runs as that user made it, and makes the log
+// folder, or a folder on its way, a link to a folder of root's that only root can write,
+// as /etc/logrotate.d, every file of which a root job reads; or root once made a folder
+// of its own in the user's folder, which the user can move and swap at will. Nothing is
+// made there: the lines go to standard error only, and the run ends as before.
+TEST(SkriptaZaRestart, ARootRunWritesNothingInAFolderAnotherUserCouldHaveChosen) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root on another user's folder";
+    enum class Put { LogFolderALink, AFolderOnTheWayALink, RootsFolderInTheUsers };
+    struct Slucaj {
+        const char* ime;
+        Put put;
+    };
+    const Slucaj slucajevi[] = {
+        {"the log folder a link", Put::LogFolderALink},
+        {"a folder on its way a link", Put::AFolderOnTheWayALink},
+        {"a folder of root's in the user's folder", Put::RootsFolderInTheUsers},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        // The folder of root's that only root writes, and a folder of root's in it.
+        test_support::TempFolder korenski;
+        ASSERT_EQ(chmod(korenski.Path().c_str(), 0755), 0);
+        const std::string unutra = korenski.File("Pelorin");
+        ASSERT_EQ(mkdir(unutra.c_str(), 0755), 0);
+
+        const std::string log = instalacija.LogFolder();
+        ASSERT_EQ(chown(log.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        std::string logFolder = log + "/Pelorin";
+        switch (slucaj.put) {
+            case Put::LogFolderALink: ASSERT_EQ(symlink(korenski.Path().c_str(), logFolder.c_str()), 0); break;
+            case Put::AFolderOnTheWayALink:
+                ASSERT_EQ(symlink(korenski.Path().c_str(), (log + "/Prolaz").c_str()), 0);
+                logFolder = log + "/Prolaz/Pelorin";
+                break;
+            case Put::RootsFolderInTheUsers: ASSERT_EQ(mkdir(logFolder.c_str(), 0755), 0); break;
+        }
+        if (slucaj.put != Put::RootsFolderInTheUsers) {
+            const std::string link = slucaj.put == Put::LogFolderALink ? logFolder : log + "/Prolaz";
+            ASSERT_EQ(lchown(link.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        }
+        platform::ProgramRun restart = instalacija.Restart();
+        for (auto& [ime, vrednost] : restart.environment) {
+            if (ime == "KOLVIRA_LOG_FOLDER") vrednost = logFolder;
+        }
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
+        for (const std::string& folder : {korenski.Path(), unutra, log + "/Pelorin"}) {
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder))) continue;
+            for (const auto& fajl : std::filesystem::directory_iterator(folder)) {
+                EXPECT_TRUE(fajl.is_directory()) << "made by the run: " << fajl.path();
+            }
+        }
+    }
+}
+
+// Run by root, the script writes the shop user's file as that user, in a process the user
+// may stop, trace and read. That process holds nothing of root's (no folder lock, not
+// root's output, no terminal of root's, into which a traced process could push a
+// command), and one the user stops does not hold the run. A dd on PATH stands for the
+// writer: it notes what it holds, then writes or stops itself.
+TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root on another user's folder";
+    struct Slucaj {
+        const char* ime;
+        bool terminal;  // run under a terminal of its own, as a technician's sudo
+        bool stani;     // the writer stops, and the user never lets it go on
+    };
+    const Slucaj slucajevi[] = {
+        {"output to a file", false, false},
+        {"under a terminal", true, false},
+        {"a writer stopped by the user", false, true},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        test_support::TempFolder alati;
+        ASSERT_EQ(chmod(alati.Path().c_str(), 0755), 0);
+        const std::string drzi = alati.File("drzi.txt");
+        test_support::WriteFile(drzi, "");
+        ASSERT_EQ(chmod(drzi.c_str(), 0666), 0);
+        test_support::WriteFile(alati.File("dd"),
+                                "#!/bin/bash\n"
+                                "{\n"
+                                "  echo \"pid $$\"\n"
+                                "  read -r -a polja </proc/$$/stat\n"
+                                "  echo \"tty ${polja[6]}\"\n"
+                                "  for fd in /proc/$$/fd/*; do echo \"fd ${fd##*/} $(readlink \"$fd\")\"; done\n"
+                                "} >>\"$KOLVIRA_TEST_DRZI\"\n"
+                                "[ -n \"${KOLVIRA_TEST_STANI:-}\" ] && kill -STOP $$\n"
+                                "exec /bin/dd \"$@\"\n");
+        ASSERT_EQ(chmod(alati.File("dd").c_str(), 0755), 0);
+        const char* put = getenv("PATH");
+        std::vector<std::pair<std::string, std::string>> okruzenje = {
+            {"KOLVIRA_TEST_DRZI", drzi}, {"PATH", alati.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}};
+        if (slucaj.stani) okruzenje.emplace_back("KOLVIRA_TEST_STANI", "1");
+        platform::ProgramRun restart = instalacija.Restart(okruzenje);
+        if (slucaj.terminal) {
+            restart.arguments = {"-qec", restart.program, "/dev/null"};
+            restart.program = "script";
+        }
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(45));
+
+        const std::string zabelezeno = test_support::ReadFile(drzi);
+        std::istringstream redovi(zabelezeno);
+        const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+        std::string red;
+        for (std::string vrsta, ime, meta; std::getline(redovi, red);) {
+            std::istringstream(red) >> vrsta >> ime >> meta;
+            if (vrsta == "pid") kill(std::stoi(ime), SIGKILL);
+            if (vrsta == "tty") {
+                EXPECT_EQ(ime, "0") << "no terminal: " << zabelezeno;
+            }
+            if (vrsta == "fd") {
+                EXPECT_NE(meta, folder) << "no folder lock: " << zabelezeno;
+                EXPECT_NE(meta, folder + "/izlaz.txt") << "not root's output: " << zabelezeno;
+            }
+        }
+        EXPECT_TRUE(Sadrzi(zabelezeno, "pid ")) << "the writer ran";
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
+        if (!slucaj.stani) {
+            EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "no running")) << instalacija.Zapis();
+        }
     }
 }
 
