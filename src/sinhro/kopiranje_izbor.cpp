@@ -49,7 +49,8 @@ void KopiranjeNovcano::IzborSerije() {
         // The receipts waiting for their next try are passed over, so the batch reads as
         // many more.
         RedCekanja red = OtvoriSeriju(static_cast<std::size_t>(max_broj_prenosa) + necitljivi->Broj());
-        izabrani = red.Uzmi(static_cast<std::size_t>(max_broj_prenosa), [this](int idz) { return CekaPonovniPokusaj(idz); });
+        const auto ceka = [this](int idz) { return CekaPonovniPokusaj(idz); };
+        izabrani = red.Uzmi(static_cast<std::size_t>(max_broj_prenosa), ceka);
         if (red.Potpun()) necitljivi->ZadrziMedju(red.Poznati());
         brojZaSlanje = static_cast<int>(izabrani.size());
         UpisiDebugLog("* * * * * * *   KopiranjeNovcanoMPfisk::recordCount=" + std::to_string(brojZaSlanje));

@@ -107,6 +107,8 @@ TEST(Necitljivi, ReadableReceiptsKeepTheirPlacesAtStartAndAtTheRetryHourAndOnlyW
          3, 25, true, {"DELETE FROM %Z WHERE IDZ = 1001"}, 0, 10, Guidovi(2010, 10), 2},
         {"an unreadable receipt marked by another program while more than ten wait",
          3, 25, true, {"UPDATE %Z SET POSLATO = 1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 2},
+        {"an unreadable receipt refused by the service, waiting behind more than ten readable ones",
+         3, 25, true, {"UPDATE %Z SET POSLATO = -1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 3},
     };
     for (const bool obrisani : {false, true}) {
         for (const Slucaj& slucaj : slucajevi) {
