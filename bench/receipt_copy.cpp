@@ -19,6 +19,7 @@
 
 #include "merenje.h"
 #include "datamodules/konekcije/konekcije.h"
+#include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
 #include "floor_posts.h"
 #include "receipt_copy_floor.h"
@@ -38,9 +39,9 @@ std::string Guid(int idz) {
     return tekst;
 }
 
-// The receipts, their invoice rows and their calculation rows, in one transaction per
-// table, as a day of a busy shop leaves them.
-void Napuni(db::Connection& veza, int broj) {
+// The receipts od.. od+broj-1, their invoice rows and their calculation rows, in one
+// transaction per table, as a day of a busy shop leaves them.
+void Napuni(db::Connection& veza, int od, int broj) {
     db::Statement zaglavlje(
         veza,
         "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, SIFRA_DOKUMENTA,"
@@ -54,7 +55,7 @@ void Napuni(db::Connection& veza, int broj) {
                          " CENA, POREZ, OSNOVICA, SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (:ID, :IDZ,"
                          " 337.6225, CURRENT_DATE - 1, 12, :ROBA, 2.5, 20, 135.05, 56.27, 281.35, 1, 'Y', 'N')");
     std::vector<db::Params> zaglavlja, fakture, stavke;
-    for (int idz = 1; idz <= broj; ++idz) {
+    for (int idz = od; idz < od + broj; ++idz) {
         db::Params z;
         z.Set("IDZ", db::Value::Integer(idz));
         z.Set("BROJ", db::Value::Text("AB12CD34-AB12CD34-" + std::to_string(idz)));
@@ -80,13 +81,78 @@ void Napuni(db::Connection& veza, int broj) {
     stavka.ExecuteArray(stavke);
 }
 
+// The time of one run, and whether it sent a full batch.
+struct Run {
+    double sekundi;
+    bool punaSerija;
+};
+
+Run JedanRun(OkruzenjeKopiranja& okruzenje) {
+    const std::size_t pre = okruzenje.Zahtevi("/sinhro/insert").size();
+    const auto pocetak = Clock::now();
+    KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false);
+    const double sekundi = merenje::Sekunde(pocetak);
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    return Run{sekundi, zahtevi.size() == pre + 1 && kopiranje_test::Grupe(zahtevi.back()).size() == 10};
+}
+
+struct NecitljiviRuni {
+    double bez;       // a run with no unreadable receipt (median)
+    double start;     // the first run after a start, which finds them all
+    double izmedju;   // a run between retry hours (median)
+    double ponovo;    // the run at the retry hour, which tries them all again
+};
+
+// 20,000 waiting receipts; then 1,000 of them unreadable, older than the rest (their
+// calculation rows hold a quantity of 0 under a computed unit price).
+NecitljiviRuni NecitljiviSlucaj() {
+    const int cekaju = 20000;
+    const int necitljivih = 1000;
+    const int uzorak = 5;
+    OkruzenjeKopiranja okruzenje("Critical");
+    Napuni(okruzenje.VezaLokalna(), 1, cekaju);
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE JQ_OBRACUN ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+    okruzenje.shop.Service().State().SetVerdict("*", "\"\"");
+    NecitljiviRacuni::Trenutak sat{};
+    const auto naSatu = [&sat] { dmKopi->SatNecitljivih = [&sat] { return sat; }; };
+    naSatu();
+    const auto medijana = [&](const char* opis) {
+        std::vector<double> vremena;
+        for (int i = 0; i < uzorak; ++i) {
+            sat += std::chrono::minutes(5);
+            const Run run = JedanRun(okruzenje);
+            if (!run.punaSerija) throw std::runtime_error(std::string(opis) + ": a run sent less than ten receipts");
+            vremena.push_back(run.sekundi);
+        }
+        return merenje::Medijana(vremena);
+    };
+    NecitljiviRuni runi{};
+    runi.bez = medijana("no unreadable receipts");
+
+    const std::string poslednji = std::to_string(cekaju - necitljivih);
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE MP_FISK_Z SET DATUMDPO = CURRENT_DATE - 2 WHERE IDZ > " + poslednji);
+    okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE JQ_OBRACUN SET KOLICINA = 0 WHERE IDZG > " + poslednji);
+    okruzenje.PonovoPokreni();
+    naSatu();
+    const Run start = JedanRun(okruzenje);
+    if (!start.punaSerija) throw std::runtime_error("the start run sent less than ten receipts");
+    runi.start = start.sekundi;
+    runi.izmedju = medijana("between retry hours");
+    sat += NecitljiviRacuni::kPonovniPokusaj;
+    const Run ponovo = JedanRun(okruzenje);
+    if (!ponovo.punaSerija) throw std::runtime_error("the retry-hour run sent less than ten receipts");
+    runi.ponovo = ponovo.sekundi;
+    return runi;
+}
+
 }  // namespace
 
 int main() {
     try {
+        const NecitljiviRuni necitljivi = NecitljiviSlucaj();
         const int broj = merenje::BrojIzOkruzenja("KOLVIRA_BENCH_RECEIPTS", 5000);
         OkruzenjeKopiranja okruzenje("Critical");
-        Napuni(okruzenje.VezaLokalna(), broj);
+        Napuni(okruzenje.VezaLokalna(), 1, broj);
         for (int idz = 1; idz <= broj; ++idz) okruzenje.shop.Service().State().SetVerdict(Guid(idz), "\"\"");
 
         // Done when a run has nothing to ask about and nothing to send: the service then
@@ -160,6 +226,10 @@ int main() {
                     "connections)\n",
                     broj / nase, nase, nase * 1000 / runova, privatneKonekcije);
         std::printf("receipt copy peak memory: %.1f MB\n", static_cast<double>(upotreba.ru_maxrss) / 1024.0);
+        std::printf("unreadable receipts, 1,000 of 20,000 waiting, a run (ms): with none %.1f, at start %.1f, between "
+                    "retry hours %.1f, at the retry hour %.1f\n",
+                    necitljivi.bez * 1000, necitljivi.start * 1000, necitljivi.izmedju * 1000, necitljivi.ponovo * 1000);
+        std::printf("receipt-copy-unreadable ratio: %.2f\n", necitljivi.bez / necitljivi.izmedju);
         std::printf("receipt-copy-reads ratio: %.2f\n", staroDno / nase);
         std::printf("receipt-copy ratio: %.2f\n", pod / nase);
         return 0;

@@ -1,11 +1,13 @@
-// The unsent-count report, the choice of the next batch and the report of the receipts
-// that cannot be read.
-#include <set>
+// The unsent-count report, the choice of the next batch, the queue of waiting receipts
+// that the batch is taken from and the report of the receipts that cannot be read.
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
+#include "db/read_transaction.h"
+#include "db/statement.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
 #include "services/globalne_vrednosti.h"
@@ -46,9 +48,10 @@ void KopiranjeNovcano::IzborSerije() {
     try {
         // The receipts waiting for their next try are passed over, so the batch reads as
         // many more.
-        const std::size_t granica = static_cast<std::size_t>(max_broj_prenosa) + necitljivi->Broj();
-        OtvoriSeriju(granica);
-        izabrani = Izaberi(static_cast<std::size_t>(max_broj_prenosa), granica, {});
+        RedCekanja red = OtvoriSeriju(static_cast<std::size_t>(max_broj_prenosa) + necitljivi->Broj());
+        const auto ceka = [this](int idz) { return CekaPonovniPokusaj(idz); };
+        izabrani = red.Uzmi(static_cast<std::size_t>(max_broj_prenosa), ceka);
+        if (red.Potpun()) necitljivi->ZadrziMedju(red.Poznati());
         brojZaSlanje = static_cast<int>(izabrani.size());
         UpisiDebugLog("* * * * * * *   KopiranjeNovcanoMPfisk::recordCount=" + std::to_string(brojZaSlanje));
     } catch (const platform::Exception& e) {
@@ -63,25 +66,53 @@ void KopiranjeNovcano::IzborSerije() {
     UpisiDebugLog("Kopiraj_podatke2.1 ");
 }
 
-void KopiranjeNovcano::OtvoriSeriju(std::size_t granica) {
+RedCekanja KopiranjeNovcano::OtvoriSeriju(std::size_t granica) {
     cdsZaSlanje->Close();
     cdsZaSlanje->ParamByName("broj_racuna").SetAsInteger(static_cast<int>(granica));
     cdsZaSlanje->Open();
+    std::vector<int> kljucevi;
+    for (cdsZaSlanje->First(); !cdsZaSlanje->Eof(); cdsZaSlanje->Next())
+        kljucevi.push_back(cdsZaSlanje->FieldByName("idz").AsInteger());
+    RedCekanja red;
+    // Fewer than asked for: these are all the receipts still waiting to be sent.
+    red.Dodaj(kljucevi, kljucevi.size() < granica);
+    return red;
 }
 
-std::vector<int> KopiranjeNovcano::Izaberi(std::size_t slobodnih, std::size_t granica,
-                                           const std::set<int>& obradjeni) {
-    std::vector<int> izabrani;
-    std::set<int> procitani;
-    for (cdsZaSlanje->First(); !cdsZaSlanje->Eof(); cdsZaSlanje->Next()) {
-        const int idz = cdsZaSlanje->FieldByName("idz").AsInteger();
-        procitani.insert(idz);
-        if (izabrani.size() < slobodnih && !necitljivi->Ceka(idz, sada) && !obradjeni.contains(idz))
-            izabrani.push_back(idz);
+std::vector<int> KopiranjeNovcano::SviNaCekanju() {
+    // Read through a cursor keeping only the keys: the queue may be long.
+    db::Statement upit(cdsZaSlanje->GetConnection(), cdsZaSlanje->Sql());
+    upit.SetReadOnly(true);
+    upit.ParamByName("broj_racuna").SetAsInteger(std::numeric_limits<int>::max());
+    std::vector<int> kljucevi;
+    for (upit.Open(); !upit.Eof(); upit.Next()) kljucevi.push_back(upit.FieldByName("idz").AsInteger());
+    upit.Close();
+    return kljucevi;
+}
+
+bool KopiranjeNovcano::CekaPonovniPokusaj(int idz) const { return necitljivi->Ceka(idz, sada); }
+
+std::vector<int> KopiranjeNovcano::Izaberi(RedCekanja& red, std::size_t slobodnih) {
+    const auto ceka = [this](int idz) { return CekaPonovniPokusaj(idz); };
+    std::vector<int> izabrani = red.Uzmi(slobodnih, ceka);
+    if (izabrani.size() < slobodnih && !red.Potpun()) {
+        // Unreadable receipts took the batch's rows: the rest of the queue, in one read,
+        // however many of them there are.
+        red.Dodaj(SviNaCekanju(), true);
+        const std::vector<int> dalje = red.Uzmi(slobodnih - izabrani.size(), ceka);
+        izabrani.insert(izabrani.end(), dalje.begin(), dalje.end());
     }
-    // Fewer than asked for: these are all the receipts still waiting to be sent.
-    if (procitani.size() < granica) necitljivi->ZadrziMedju(procitani);
     return izabrani;
+}
+
+void KopiranjeNovcano::ZadrziCekajuce(RedCekanja& red) {
+    if (!red.Potpun() && !necitljivi->SviMedju(red.Poznati())) {
+        // One of them was not among the batch's rows: it has left the queue, or waits
+        // further on.
+        const db::ReadTransaction citanje(cdsZaSlanje->GetConnection());
+        red.Dodaj(SviNaCekanju(), true);
+    }
+    if (red.Potpun()) necitljivi->ZadrziMedju(red.Poznati());
 }
 
 bool KopiranjeNovcano::SviCitljivi() {

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "db/dataset.h"
 #include "json/value.h"
 #include "services/helper.h"
+#include "sinhro/red_cekanja.h"
 #include "sinhro/redovi_serije.h"
 
 class KopiranjeNovcano {
@@ -35,25 +35,38 @@ private:
     std::optional<int> IzvestajONeposlatim();
     // Opens the next batch; a failure logs and aborts the run.
     void IzborSerije();
-    // Opens the batch dataset on the first granica waiting receipts, in the batch's order.
-    void OtvoriSeriju(std::size_t granica);
-    // Of the receipts the open batch dataset holds, up to slobodnih, passing over those
-    // that wait for their next try and those in obradjeni. When the dataset holds every
-    // waiting receipt, the unreadable ones it does not hold are forgotten.
-    std::vector<int> Izaberi(std::size_t slobodnih, std::size_t granica, const std::set<int>& obradjeni);
-    // The request build: the batch's receipts, and while some of them cannot be read and
-    // more receipts wait, further ones until the request holds max_broj_prenosa or none
-    // is left. A receipt whose group cannot be built is left out and remembered; the
+    // Opens the batch dataset on the first granica waiting receipts, in the batch's
+    // order, and returns them as the start of the queue (the whole queue when fewer wait).
+    RedCekanja OtvoriSeriju(std::size_t granica);
+    // Every waiting receipt, in the batch's order: the batch's query read to its end.
+    std::vector<int> SviNaCekanju();
+    // A receipt found unreadable that is not yet due for its next try.
+    bool CekaPonovniPokusaj(int idz) const;
+    // Up to slobodnih receipts of the queue not yet handed out, passing over those that
+    // wait for their next try; when the queue read so far runs short, the rest of it is
+    // read once.
+    std::vector<int> Izaberi(RedCekanja& red, std::size_t slobodnih);
+    // Forgets the unreadable receipts that no longer wait; reads the rest of the queue
+    // when one of them was not among the receipts read.
+    void ZadrziCekajuce(RedCekanja& red);
+    // The request build: readable receipts of the queue, in order, until the request
+    // holds max_broj_prenosa or none is left; those due for their next try are tried
+    // on the way. A receipt whose group cannot be built is left out and remembered; the
     // first time it is named in a line with its IDZ.
     void FormiranjeZahteva();
-    // The rows of the chosen receipts, or nothing when they cannot be read at once.
+    // The rows of the chosen receipts, or nothing when they cannot be read at once;
+    // throws when the local connection was lost.
     std::unique_ptr<RedoviSerije> ProcitajSeriju(const std::vector<int>& izabrani);
     // Adds one receipt's group to zahtev and its IDZ to listaIdz, or logs why it is
     // left out; throws when the group cannot be built. Its rows come from serija, or
     // are read for it alone without one.
     void GrupaRacuna(int idz, RedoviSerije* serija);
-    // Builds the groups of the chosen receipts, remembering those that cannot be built.
+    // Builds the groups of the chosen receipts, remembering those that cannot be built;
+    // throws when the local connection was lost.
     void GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija);
+    // After a read failed: true when the local connection no longer answers, which is
+    // then let go so that the next use attaches anew.
+    bool VezaPrekinuta();
     // Names how many receipts of the run's kind wait as unreadable, when any; true when
     // none does.
     bool SviCitljivi();

@@ -2,7 +2,7 @@
 // the receipt's GUID.
 #include <cstddef>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,34 +31,31 @@ void KopiranjeNovcano::FormiranjeZahteva() {
     listaIdz.clear();
     Loguj("Formiranje JSONa za slanje", Debug);
     const auto najvise = static_cast<std::size_t>(max_broj_prenosa);
-    std::set<int> obradjeni;  // tried in this run, sent or not
+    std::optional<RedCekanja> red;
     int maksimum = brojZaSlanje;
     while (listaIdz.size() < najvise) {
         std::vector<int> izabrani;
         std::unique_ptr<RedoviSerije> serija;
-        bool imaJos = false;
+        const bool prva = !red.has_value();
         {
             // The batch and all its rows in one transaction: one for each query would cost
             // the server an end of a transaction each. It ends before the groups are built,
             // whose progress callbacks wait for the main thread.
             const db::ReadTransaction citanje(cdsZaSlanje->GetConnection());
-            // Read again: what was counted may have changed meanwhile. The receipts passed
-            // over take as many places more.
-            const std::size_t granica = najvise + necitljivi->Broj() + obradjeni.size();
-            OtvoriSeriju(granica);
-            izabrani = Izaberi(najvise - listaIdz.size(), granica, obradjeni);
-            imaJos = static_cast<std::size_t>(cdsZaSlanje->RecordCount()) >= granica;
+            // Read again: what was counted may have changed meanwhile. The receipts
+            // waiting for their next try are passed over, so the batch reads as many more.
+            if (prva) red = OtvoriSeriju(najvise + necitljivi->Broj());
+            izabrani = Izaberi(*red, najvise - listaIdz.size());
             serija = ProcitajSeriju(izabrani);
         }
         if (izabrani.empty()) break;
-        if (!obradjeni.empty() && progressBar != nullptr) {
+        if (!prva && progressBar != nullptr) {
             maksimum += static_cast<int>(izabrani.size());
             ProduziMaksimum(*progressBar, maksimum);
         }
         GrupeRacuna(izabrani, serija.get());
-        obradjeni.insert(izabrani.begin(), izabrani.end());
-        if (!imaJos) break;
     }
+    if (red) ZadrziCekajuce(*red);
 }
 
 void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija) {
@@ -68,6 +65,9 @@ void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerij
             GrupaRacuna(idz, serija);
             necitljivi->Zaboravi(idz);
         } catch (...) {
+            // A lost connection is no fault of the receipt: the run fails, and the receipt
+            // goes at the next run like any other.
+            if (VezaPrekinuta()) throw;
             // A receipt that cannot be read must not hold back the others: it stays unsent
             // and gives its place to the next receipt until its next try. It is named once;
             // each run counts those still waiting.
@@ -83,10 +83,18 @@ std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju(const std::vector
     try {
         return std::make_unique<RedoviSerije>(*dmKopi, obrisani, izabrani);
     } catch (...) {
+        if (VezaPrekinuta()) throw;
         // Each receipt is then read on its own, and a row that cannot be read holds back
         // its own receipt only.
         return nullptr;
     }
+}
+
+bool KopiranjeNovcano::VezaPrekinuta() {
+    db::Connection& veza = cdsZaSlanje->GetConnection();
+    if (veza.Ping()) return false;
+    veza.Close();
+    return true;
 }
 
 void KopiranjeNovcano::GrupaRacuna(int idz, RedoviSerije* serija) {

@@ -27,24 +27,6 @@ bool ImaPocetak(const std::vector<std::string>& linije, const std::string& pocet
                        [&](const std::string& linija) { return linija.rfind(pocetak, 0) == 0; });
 }
 
-// The receipts' GUIDs in the order of the request's groups.
-std::vector<std::string> Grupe(const std::string& telo) {
-    const fakes::JsonValue zahtev = fakes::ParseJson(telo).value();
-    std::vector<std::string> imena;
-    for (const auto& [ime, grupa] : zahtev.members) imena.push_back(ime);
-    return imena;
-}
-
-Racun Neposlat(int idz, int danaStar, std::vector<std::string> fakture = {"Normal"}) {
-    Racun racun;
-    racun.idz = idz;
-    racun.guid = "G-" + std::to_string(idz);
-    racun.danaStar = danaStar;
-    racun.minuta = 46;
-    racun.fakture = std::move(fakture);
-    return racun;
-}
-
 TEST(Slanje, TheBatchTakesPaidReceiptsOlderThan45MinutesNewOnesFirstEachOnceWithItsRows) {
     OkruzenjeKopiranja okruzenje;
     okruzenje.Dodaj(Neposlat(10, 3));
@@ -134,12 +116,6 @@ TEST(Slanje, AFailedPostOrMarkingLeavesTheWholeBatchUnsent) {
     okruzenje.Izvrsi(okruzenje.VezaLokalna(), "DROP TRIGGER NE_OZNACI");
     EXPECT_TRUE(KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, false));
     for (const int idz : {20, 21, 22}) EXPECT_EQ(okruzenje.Poslato(idz), "2") << idz;
-}
-
-std::size_t Broj(const std::vector<std::string>& linije, const std::string& pocetak) {
-    return static_cast<std::size_t>(std::count_if(linije.begin(), linije.end(), [&](const std::string& linija) {
-        return linija.rfind(pocetak, 0) == 0;
-    }));
 }
 
 bool ZavrsavaSe(const std::string& tekst, const std::string& kraj) {

@@ -23,6 +23,8 @@ public:
     // Every receipt still waiting to be sent is in cekaju: the others went another way
     // (sent, deleted, no longer to be sent) and are forgotten.
     void ZadrziMedju(const std::set<int>& cekaju);
+    // True when every receipt remembered is in medju.
+    bool SviMedju(const std::set<int>& medju) const;
     std::size_t Broj() const { return poslednjiPokusaj_.size(); }
 
 private:

@@ -1,10 +1,37 @@
 #include "support/sinhro/okruzenje_kopiranja.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "datamodules/kopi/dm_kopi.h"
 #include "db/statement.h"
+#include "fakes/json_tree.h"
 #include "platform/date_time.h"
 
 namespace kopiranje_test {
+
+Racun Neposlat(int idz, int danaStar, std::vector<std::string> fakture) {
+    Racun racun;
+    racun.idz = idz;
+    racun.guid = "G-" + std::to_string(idz);
+    racun.danaStar = danaStar;
+    racun.minuta = 46;
+    racun.fakture = std::move(fakture);
+    return racun;
+}
+
+std::vector<std::string> Grupe(const std::string& telo) {
+    const fakes::JsonValue zahtev = fakes::ParseJson(telo).value();
+    std::vector<std::string> imena;
+    for (const auto& [ime, grupa] : zahtev.members) imena.push_back(ime);
+    return imena;
+}
+
+std::size_t Broj(const std::vector<std::string>& linije, const std::string& pocetak) {
+    return static_cast<std::size_t>(std::count_if(linije.begin(), linije.end(), [&](const std::string& linija) {
+        return linija.rfind(pocetak, 0) == 0;
+    }));
+}
 
 OkruzenjeKopiranja::OkruzenjeKopiranja(const std::string& logNivo)
     : SinhroOkruzenje(logNivo, true), vezaCentralna_(test_support::Shop::Connect(shop.Central())) {
@@ -24,8 +51,37 @@ void OkruzenjeKopiranja::PonovoPokreni() {
     dmKopi = std::make_unique<TdmKopi>(VlasnikModula::Aplikacija);
 }
 
-void OkruzenjeKopiranja::Dodaj(const Racun& racun, bool obrisan) {
+void OkruzenjeKopiranja::Dodaj(const Racun& racun, bool obrisan) { Dodaj(std::vector<Racun>{racun}, obrisan); }
+
+void OkruzenjeKopiranja::Dodaj(const std::vector<Racun>& racuni, bool obrisan) {
     const platform::DateTime sada = platform::DateTime::Now();
+    std::vector<db::Params> zaglavlja, fakture, stavke;
+    for (const Racun& racun : racuni) {
+        db::Params z;
+        z.Set("IDZ", db::Value::Integer(racun.idz));
+        z.Set("DATUMDPO", db::Value::Date(platform::DateTime(sada.DatePart().Days() - racun.danaStar)));
+        z.Set("PLACENO", db::Value::Text(racun.placeno));
+        z.Set("GUID", racun.guid.empty() ? db::Value() : db::Value::Text(racun.guid));
+        z.Set("POSLATO", db::Value::Integer(racun.poslato));
+        z.Set("DATUMPRAVLJENJA", db::Value::Timestamp(platform::DateTime(sada.Days() - racun.minuta / 1440.0)));
+        if (!obrisan) z.Set("ZAVRSENO", db::Value::Integer(racun.zavrseno));
+        zaglavlja.push_back(std::move(z));
+        for (std::size_t i = 0; i < racun.fakture.size(); ++i) {
+            db::Params f;
+            f.Set("ID", db::Value::Integer(racun.idz * 10 + static_cast<int>(i)));
+            f.Set("IDZ", db::Value::Integer(racun.idz));
+            f.Set("BROJ", db::Value::Text("F-" + std::to_string(racun.idz) + "-" + std::to_string(i)));
+            f.Set("TIP", db::Value::Text(racun.fakture[i]));
+            fakture.push_back(std::move(f));
+        }
+        for (int i = 0; i < racun.stavki; ++i) {
+            db::Params s;
+            s.Set("ID", db::Value::Integer(racun.idz * 10 + i));
+            s.Set("IDZG", db::Value::Integer(racun.idz));
+            s.Set("IZNOS", db::Value::Text("10.5"));
+            stavke.push_back(std::move(s));
+        }
+    }
     db::Statement zaglavlje(
         VezaLokalna(),
         std::string("INSERT INTO ") + (obrisan ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z") +
@@ -33,34 +89,17 @@ void OkruzenjeKopiranja::Dodaj(const Racun& racun, bool obrisan) {
             (obrisan ? ")" : ", ZAVRSENO)") +
             " VALUES (:IDZ, :DATUMDPO, :PLACENO, :GUID, :POSLATO, :DATUMPRAVLJENJA, 12, 100.5" +
             (obrisan ? ")" : ", :ZAVRSENO)"));
-    zaglavlje.ParamByName("IDZ").SetAsInteger(racun.idz);
-    zaglavlje.ParamByName("DATUMDPO").SetAsDate(platform::DateTime(sada.DatePart().Days() - racun.danaStar));
-    zaglavlje.ParamByName("PLACENO").SetAsString(racun.placeno);
-    if (racun.guid.empty())
-        zaglavlje.ParamByName("GUID").Clear();
-    else
-        zaglavlje.ParamByName("GUID").SetAsString(racun.guid);
-    zaglavlje.ParamByName("POSLATO").SetAsInteger(racun.poslato);
-    zaglavlje.ParamByName("DATUMPRAVLJENJA").SetAsDateTime(platform::DateTime(sada.Days() - racun.minuta / 1440.0));
-    if (!obrisan) zaglavlje.ParamByName("ZAVRSENO").SetAsInteger(racun.zavrseno);
-    zaglavlje.Execute();
-
-    db::Statement faktura(VezaLokalna(),
-                          "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (:ID, :IDZ, :BROJ, :TIP)");
-    for (std::size_t i = 0; i < racun.fakture.size(); ++i) {
-        faktura.ParamByName("ID").SetAsInteger(racun.idz * 10 + static_cast<int>(i));
-        faktura.ParamByName("IDZ").SetAsInteger(racun.idz);
-        faktura.ParamByName("BROJ").SetAsString("F-" + std::to_string(racun.idz) + "-" + std::to_string(i));
-        faktura.ParamByName("TIP").SetAsString(racun.fakture[i]);
-        faktura.Execute();
+    zaglavlje.ExecuteArray(zaglavlja);
+    if (!fakture.empty()) {
+        db::Statement faktura(VezaLokalna(),
+                              "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (:ID, :IDZ, :BROJ, :TIP)");
+        faktura.ExecuteArray(fakture);
     }
-    db::Statement stavka(VezaLokalna(), std::string("INSERT INTO ") + (obrisan ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN") +
-                                            " (ID, IDZG, IZNOS) VALUES (:ID, :IDZG, :IZNOS)");
-    for (int i = 0; i < racun.stavki; ++i) {
-        stavka.ParamByName("ID").SetAsInteger(racun.idz * 10 + i);
-        stavka.ParamByName("IDZG").SetAsInteger(racun.idz);
-        stavka.ParamByName("IZNOS").SetAsString("10.5");
-        stavka.Execute();
+    if (!stavke.empty()) {
+        db::Statement stavka(VezaLokalna(), std::string("INSERT INTO ") +
+                                                (obrisan ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN") +
+                                                " (ID, IDZG, IZNOS) VALUES (:ID, :IDZG, :IZNOS)");
+        stavka.ExecuteArray(stavke);
     }
 }
 

@@ -3,6 +3,7 @@
 // in confQV.json), the global modules and dmKopi over the databases, and the test's own
 // attachment to the central database. The shop is warehouse 12, database id 12. The
 // fixture's own receipts are removed, so each test stages the receipts it needs.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ struct Racun {
     int stavki = 1;            // JQ_OBRACUN rows
 };
 
+// An unsent, paid receipt 46 minutes old (so a batch takes it), under the GUID "G-<idz>",
+// dated danaStar days ago, with one INVOICE row of each type given.
+Racun Neposlat(int idz, int danaStar, std::vector<std::string> fakture = {"Normal"});
+// The receipts' GUIDs in the order of a request's groups.
+std::vector<std::string> Grupe(const std::string& telo);
+// How many of the lines begin with pocetak.
+std::size_t Broj(const std::vector<std::string>& linije, const std::string& pocetak);
+
 class OkruzenjeKopiranja : public sinhro_test::SinhroOkruzenje {
 public:
     // logNivo: the minimum level written into confQV.json ("Debug" lets every line through).
@@ -34,6 +43,8 @@ public:
     // Regular receipts (MP_FISK_Z, INVOICE, JQ_OBRACUN) or deleted ones
     // (MP_FISK_Z_OBRISAN, JQ_OBRACUN_OBRISAN).
     void Dodaj(const Racun& racun, bool obrisan = false);
+    // Many at once, each table's rows in one array statement.
+    void Dodaj(const std::vector<Racun>& racuni, bool obrisan = false);
     // POSLATO of the receipt, "<null>" for NULL, "" when there is no such receipt.
     std::string Poslato(int idz, bool obrisan = false);
     db::Connection& VezaCentralna() { return *vezaCentralna_; }

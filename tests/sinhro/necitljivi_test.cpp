@@ -1,0 +1,225 @@
+// Receipts that the shop's own database cannot read, at any number: readable receipts
+// keep every place of a batch, at start and at the retry hour; a lost local connection
+// is no receipt's fault; only receipts still waiting are counted. Against the real
+// local and central databases and the fake service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datamodules/kopi/dm_kopi.h"
+#include "db/connection.h"
+#include "sinhro/kopiranje_novcano.h"
+#include "support/fixture_connection.h"
+#include "support/sinhro/okruzenje_kopiranja.h"
+
+namespace kopiranje_test {
+namespace {
+
+const std::string kLinijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
+
+std::string Zbir(bool obrisani) {
+    return obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
+                    : "Critical - Broj racuna koji ne mogu da se procitaju: ";
+}
+
+std::string LinijaZbira(bool obrisani, int cekaju) {
+    return Zbir(obrisani) + std::to_string(cekaju) + ", ponovo ih pokusavam za sat.";
+}
+
+std::vector<std::string> Guidovi(int od, int broj) {
+    std::vector<std::string> guidovi;
+    for (int idz = od; idz < od + broj; ++idz) guidovi.push_back("G-" + std::to_string(idz));
+    return guidovi;
+}
+
+// A class of receipts of the kind that the point-of-sale program's update made
+// unreadable: their calculation rows hold a quantity of 0 under a computed unit price.
+struct Kvar {
+    OkruzenjeKopiranja& okruzenje;
+    bool obrisani;
+
+    std::string Obracun() const { return obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN"; }
+    void Uvedi() const {
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                         "ALTER TABLE " + Obracun() + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
+    }
+    void Pokvari(int od, int broj) const { Postavi(od, broj, 0); }
+    void Popravi(int od, int broj) const { Postavi(od, broj, 1); }
+
+private:
+    void Postavi(int od, int broj, int kolicina) const {
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + Obracun() + " SET KOLICINA = " + std::to_string(kolicina) +
+                                                      " WHERE IDZG BETWEEN " + std::to_string(od) + " AND " +
+                                                      std::to_string(od + broj - 1));
+    }
+};
+
+// Receipts idz od.. od+broj-1, the first the oldest, each a day apart, the newest dated
+// najmladji days ago.
+std::vector<Racun> Niz(int od, int broj, int najmladji) {
+    std::vector<Racun> racuni;
+    for (int i = 0; i < broj; ++i) racuni.push_back(Neposlat(od + i, najmladji + broj - 1 - i));
+    return racuni;
+}
+
+struct Kopija {
+    bool uspela;
+    std::vector<std::string> linije;
+    std::vector<std::string> grupe;  // of the run's request; none when it sent nothing
+};
+
+Kopija Kopiraj(OkruzenjeKopiranja& okruzenje, bool obrisani) {
+    const std::size_t oznaka = okruzenje.Oznaka();
+    const std::size_t poslatih = okruzenje.Zahtevi("/sinhro/insert").size();
+    const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani);
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    return Kopija{uspela, okruzenje.LinijeOd(oznaka),
+                  zahtevi.size() > poslatih ? Grupe(zahtevi.back()) : std::vector<std::string>{}};
+}
+
+// Unreadable receipts 1000.. are older than every readable one, readable ones 2000..
+// are older than those added later, 3000... Each case may run the copy once before
+// (remembering the unreadable ones it finds and sending what it can), change the shop,
+// add readable receipts and move the clock; then the run looked at sends the oldest
+// readable receipts, at most ten, and counts only the unreadable ones still waiting.
+TEST(Necitljivi, ReadableReceiptsKeepTheirPlacesAtStartAndAtTheRetryHourAndOnlyWaitingUnreadableOnesAreCounted) {
+    struct Slucaj {
+        const char* opis;
+        int necitljivih;
+        int citljivihPre;               // readable receipts waiting before the first run
+        bool prviRun;                   // a run before the one looked at
+        std::vector<std::string> izmene;  // at the shop after the first run; %Z: the header table
+        int citljivihPosle;             // readable receipts added after the first run
+        int minuta;                     // the clock moves before the run looked at
+        std::vector<std::string> poslati;
+        int cekaju;
+    };
+    const Slucaj slucajevi[] = {
+        {"25 unreadable older than 3 readable at start", 25, 0, false, {}, 3, 0, Guidovi(3000, 3), 25},
+        {"25 unreadable and 10 readable at start", 25, 0, false, {}, 10, 0, Guidovi(3000, 10), 25},
+        {"11 due unreadable and 3 readable at the retry hour", 11, 0, true, {}, 3, 60, Guidovi(3000, 3), 11},
+        {"25 due unreadable and 10 readable at the retry hour", 25, 0, true, {}, 10, 60, Guidovi(3000, 10), 25},
+        {"an unreadable receipt deleted while more than ten wait",
+         3, 25, true, {"DELETE FROM %Z WHERE IDZ = 1001"}, 0, 10, Guidovi(2010, 10), 2},
+        {"an unreadable receipt marked by another program while more than ten wait",
+         3, 25, true, {"UPDATE %Z SET POSLATO = 1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 2},
+        {"an unreadable receipt refused by the service, waiting behind more than ten readable ones",
+         3, 25, true, {"UPDATE %Z SET POSLATO = -1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 3},
+    };
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            OkruzenjeKopiranja okruzenje;
+            NecitljiviRacuni::Trenutak sat{};
+            dmKopi->SatNecitljivih = [&sat] { return sat; };
+            const Kvar kvar{okruzenje, obrisani};
+            kvar.Uvedi();
+            okruzenje.Dodaj(Niz(1000, slucaj.necitljivih, 200), obrisani);
+            kvar.Pokvari(1000, slucaj.necitljivih);
+            okruzenje.Dodaj(Niz(2000, slucaj.citljivihPre, 100), obrisani);
+            if (slucaj.prviRun) {
+                EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+            }
+            for (std::string sql : slucaj.izmene) {
+                sql.replace(sql.find("%Z"), 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
+                okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
+            }
+            okruzenje.Dodaj(Niz(3000, slucaj.citljivihPosle, 1), obrisani);
+            sat += std::chrono::minutes(slucaj.minuta);
+
+            const Kopija kopija = Kopiraj(okruzenje, obrisani);
+            EXPECT_FALSE(kopija.uspela);
+            EXPECT_EQ(kopija.grupe, slucaj.poslati);
+            for (const std::string& guid : slucaj.poslati) {
+                EXPECT_EQ(okruzenje.Poslato(std::stoi(guid.substr(2)), obrisani), "2") << guid;
+            }
+            EXPECT_EQ(Broj(kopija.linije, Zbir(obrisani)), 1u);
+            EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, slucaj.cekaju)), 1);
+        }
+    }
+}
+
+// A point-of-sale update left a thousand unreadable receipts, older than any other,
+// while the shop keeps selling: two new receipts wait at every five-minute run. Each
+// run sends them; the start names every unreadable receipt once; one the shop
+// corrects goes at its next try, an hour after the start.
+TEST(Necitljivi, AThousandUnreadableReceiptsHoldBackNoReadableOneAndACorrectedOneGoesAtItsNextTry) {
+    OkruzenjeKopiranja okruzenje;
+    NecitljiviRacuni::Trenutak sat{};
+    dmKopi->SatNecitljivih = [&sat] { return sat; };
+    const Kvar kvar{okruzenje, false};
+    kvar.Uvedi();
+    const int necitljivih = 1000;
+    okruzenje.Dodaj(Niz(10000, necitljivih, 300));
+    kvar.Pokvari(10000, necitljivih);
+
+    for (int run = 0; run <= 12; ++run) {
+        SCOPED_TRACE("the run at minute " + std::to_string(run * 5));
+        const int novi = 20000 + 2 * run;
+        okruzenje.Dodaj(Niz(novi, 2, 1));
+        if (run == 1) kvar.Popravi(10500, 1);
+        sat = NecitljiviRacuni::Trenutak{} + std::chrono::minutes(run * 5);
+
+        const Kopija kopija = Kopiraj(okruzenje, false);
+        std::vector<std::string> poslati = Guidovi(novi, 2);
+        if (run == 12) poslati.insert(poslati.begin(), "G-10500");
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_EQ(kopija.grupe, poslati);
+        EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), run == 0 ? static_cast<std::size_t>(necitljivih) : 0u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(),
+                             LinijaZbira(false, run == 12 ? necitljivih - 1 : necitljivih)),
+                  1);
+    }
+    EXPECT_EQ(okruzenje.Poslato(10500), "2");
+    EXPECT_EQ(okruzenje.Poslato(10499), "0");
+}
+
+// The shop's database ends the copy's attachment while the batch's rows are read (a
+// computed column keeps the server busy on them until the test ends the attachment
+// from a connection of its own): the run fails, and no receipt is taken for unreadable.
+TEST(Necitljivi, ALocalConnectionLostWhileTheBatchIsReadFailsTheRunAndNoReceiptIsRememberedAsUnreadable) {
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        OkruzenjeKopiranja okruzenje;
+        const std::string zaglavlje = obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z";
+        okruzenje.Dodaj(Niz(400, 3, 1), obrisani);
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                         "CREATE OR ALTER FUNCTION SPORO (N INTEGER) RETURNS INTEGER AS "
+                         "DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000000) DO I = I + 1; RETURN N; END");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + zaglavlje + " ADD SPOR COMPUTED BY (SPORO(IDZ))");
+
+        std::thread prekid([&] {
+            db::Connection nadzor(test_support::ConnectionParamsFor(okruzenje.shop.Local()));
+            const std::string cita = "SELECT MIN(MON$ATTACHMENT_ID) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                     "MON$SQL_TEXT STARTING WITH 'SELECT * FROM " + zaglavlje + " WHERE IDZ'";
+            const auto rok = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+            std::string veza;
+            while ((veza = okruzenje.Vrednost(nadzor, cita)) == "<null>" && std::chrono::steady_clock::now() < rok)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (veza != "<null>")
+                okruzenje.Izvrsi(nadzor, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + veza);
+        });
+        const Kopija kopija = Kopiraj(okruzenje, obrisani);
+        prekid.join();
+
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_TRUE(kopija.grupe.empty());
+        EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), 0u);
+        EXPECT_EQ(Broj(kopija.linije, Zbir(obrisani)), 0u);
+        EXPECT_EQ(Broj(kopija.linije, "Critical - Neuspeh pri slanju racuna na Pelorin API: "), 1u);
+        for (int idz = 400; idz < 403; ++idz) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "0") << idz;
+
+        // The next run attaches anew and sends all three at once: none waits for a retry.
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "ALTER TABLE " + zaglavlje + " DROP SPOR");
+        const Kopija sledeca = Kopiraj(okruzenje, obrisani);
+        EXPECT_TRUE(sledeca.uspela);
+        EXPECT_EQ(sledeca.grupe, Guidovi(400, 3));
+    }
+}
+
+}  // namespace
+}  // namespace kopiranje_test
