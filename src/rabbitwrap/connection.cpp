@@ -331,9 +331,10 @@ void Connection::Deliver(amqp_envelope_t& envelope) {
     if (properties._flags & AMQP_BASIC_HEADERS_FLAG) headers = ReadHeaders(properties.headers);
     std::string userId = (properties._flags & AMQP_BASIC_USER_ID_FLAG) ? Text(properties.user_id) : "";
     std::string body = Text(envelope.message.body);
+    const bool redelivered = envelope.redelivered != 0;
     if (onMessage == nullptr) return;
     deliveries_.Post([onMessage, token, headers = std::move(headers), userId = std::move(userId),
-                      body = std::move(body)]() mutable {
+                      body = std::move(body), redelivered]() mutable {
         std::vector<char*> names, values;
         for (auto& [name, value] : headers) {
             names.push_back(name.data());
@@ -341,7 +342,7 @@ void Connection::Deliver(amqp_envelope_t& envelope) {
         }
         names.push_back(nullptr);
         values.push_back(nullptr);
-        RabbitDelivery delivery{body.c_str(), body.size(), userId.c_str()};
+        RabbitDelivery delivery{body.c_str(), body.size(), userId.c_str(), redelivered};
         onMessage(names.data(), values.data(), reinterpret_cast<intptr_t>(&delivery), token);
     });
 }

@@ -30,6 +30,7 @@ struct RabbitDelivery {
     const char* body;
     size_t bodyLength;
     const char* userId; /* the user_id property, checked by the broker; "" when absent */
+    bool redelivered;   /* delivered before and not acknowledged then (a consumer that ended) */
 };
 
 /* Opens the connection: socket, login and channel, each bounded in time. Returns null

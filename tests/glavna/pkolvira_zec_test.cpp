@@ -215,5 +215,40 @@ TEST_F(GasenjeSaZecom, AnUploadTakenBeforeTheStopEndsWithItsReplyOrStaysQueued) 
     }
 }
 
+// An upload that ends every copy that takes it (a crash in its handling, or a stop that
+// cuts it each time): the copy that takes it again runs it once more and acknowledges it
+// first, so that it does not come back to every new copy for ever.
+TEST_F(GasenjeSaZecom, AnUploadThatEndsEveryCopyThatTakesItRunsAtMostTwice) {
+    prodavnica.AllowReplication();
+    prodavnica.SetSwitches(1, false, false, false);
+    struct Slucaj {
+        const char* kako;
+        std::vector<int> signali;
+    };
+    for (const Slucaj& slucaj : {Slucaj{"a crash", {SIGKILL}}, Slucaj{"a second request to end", {SIGTERM, SIGTERM}}}) {
+        SCOPED_TRACE(slucaj.kako);
+        operater.DeclareQueue(Red(), true);
+        const std::string odgovori = PosaljiUpload();
+        for (const long ostaje : {1, 0}) {
+            tihiFtp.emplace();
+            FtpKojiCuti();
+            auto program = Pokreni();
+            ASSERT_EQ(Citaj(odgovori, 60s, "Fajlovi arhivirani").back(), "da Fajlovi arhivirani")
+                << test_support::ReadFile(prodavnica.DailyLog("log").Path());
+            ASSERT_TRUE(Sacekaj([&] { return tihiFtp->Called(); }));
+            for (const int signal : slucaj.signali) {
+                program->Send(signal);
+                std::this_thread::sleep_for(500ms);
+            }
+            program->End();
+            ASSERT_TRUE(Sacekaj([&] { return operater.Consumers(Red()) == 0; }));
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(operater.ReadyMessages(Red()), ostaje) << (ostaje == 1 ? "lost at its first cut" : "queued again");
+        }
+        EXPECT_EQ(Citaj(odgovori, 1s), Odgovori{});
+        operater.DeleteQueue(Red());
+    }
+}
+
 }  // namespace
 }  // namespace glavna_test

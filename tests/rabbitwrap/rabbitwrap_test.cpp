@@ -29,6 +29,7 @@ struct Delivery {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body, userId;
     int token = 0;
+    bool redelivered = false;
 };
 
 // What the bridge called back, shared with its plain function callbacks.
@@ -72,6 +73,7 @@ void OnConnected() {
                     const auto* info = reinterpret_cast<const RabbitDelivery*>(delivery);
                     d.body.assign(info->body, info->bodyLength);
                     d.userId = info->userId;
+                    d.redelivered = info->redelivered;
                     d.token = token;
                     recorder->Note([&] { recorder->deliveries.push_back(std::move(d)); });
                 },
@@ -198,6 +200,28 @@ TEST_F(RabbitWrapTest, AnAcknowledgementAfterAReconnectAcknowledgesNothingElse) 
     AckMessageMQ(NextDelivery(2).token);  // twice: the second finds nothing
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(GetSocketStatus());
+    Disconnect();
+    EXPECT_EQ(operater.ReadyMessages(record.queue), 0);
+}
+
+// What a consumer that ended left unacknowledged comes back marked as delivered before;
+// a new request does not.
+TEST_F(RabbitWrapTest, ADeliveryLeftUnacknowledgedComesBackMarked) {
+    ConnectAndConsume();
+    Request("uploadFiles");
+    EXPECT_FALSE(NextDelivery(0).redelivered);
+    Disconnect();
+    Request("uploadDb");
+    ConnectAndConsume();
+    const Delivery back = NextDelivery(1);
+    EXPECT_EQ(back.headers, (std::vector<std::pair<std::string, std::string>>{{"tip", "uploadFiles"}}));
+    EXPECT_TRUE(back.redelivered);
+    AckMessageMQ(back.token);
+    const Delivery next = NextDelivery(2);
+    EXPECT_EQ(next.headers, (std::vector<std::pair<std::string, std::string>>{{"tip", "uploadDb"}}));
+    EXPECT_FALSE(next.redelivered);
+    AckMessageMQ(next.token);
+    std::this_thread::sleep_for(300ms);
     Disconnect();
     EXPECT_EQ(operater.ReadyMessages(record.queue), 0);
 }

@@ -137,6 +137,12 @@ std::string Posiljalac(intptr_t isporuka) {
     return podaci != nullptr && podaci->userId != nullptr ? podaci->userId : "";
 }
 
+// Delivered before and never acknowledged: a copy that took it ended while it ran.
+bool VecIsporucena(intptr_t isporuka) {
+    const auto* podaci = reinterpret_cast<const RabbitDelivery*>(isporuka);
+    return podaci != nullptr && podaci->redelivered;
+}
+
 }  // namespace
 
 bool ZecPokrenut() { return zecPokrenut.load(); }
@@ -189,7 +195,11 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
             Zapisi(e.Message(), 3);  // acknowledged; there is no type to answer with
             return;
         }
-        if (!PotvrdaPosleOdgovora(tip)) potvrda.Sada();
+        // One that a copy took and never answered runs once more, acknowledged first: one
+        // that brings down, or outlasts, every copy that takes it must not come back for ever.
+        const bool ponovo = VecIsporucena(isporuka);
+        if (ponovo && PotvrdaPosleOdgovora(tip)) Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo", 1);
+        if (!PotvrdaPosleOdgovora(tip) || ponovo) potvrda.Sada();
         Odgovor odgovor(tip, BezbedanCilj(zaglavlja, "uid"), BezbedanCilj(zaglavlja, "primaoc"));
         try {
             if (TrazeDozvoljenogPosiljaoca(tip) && !DozvoljenPosiljalac(Posiljalac(isporuka))) {

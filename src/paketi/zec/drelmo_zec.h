@@ -29,8 +29,9 @@ void SlusajDrelmo();
 // One request: checked and carried out; nothing it raises leaves it. An update and the
 // log and database uploads, which a stop may cut, are acknowledged once answered (an
 // update before it goes on to start), so that a cut one is queued again for the next
-// run; any other request is acknowledged first, as it ends at once and a loop switch or
-// a hard restart must never run twice.
+// run; one that comes back so is acknowledged first, and runs at most that once more.
+// Any other request is acknowledged first, as it ends at once and a loop switch or a
+// hard restart must never run twice.
 void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag);
 intptr_t NaRezultatuSlanja(bool uspeh, intptr_t vrednost);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The maintenance work behind the "update", "uploadFiles" and "uploadDb" requests,
 // carried out by one executor per request. The request handler makes it through the
-// registered factory after it has acknowledged and accepted the request; without a
-// factory, or when making the executor fails, the requester gets a failure reply.
+// registered factory once it has checked the request's sender; without a factory, or
+// when making the executor fails, the requester gets a failure reply.
 #include <functional>
 #include <memory>
 #include <string>
