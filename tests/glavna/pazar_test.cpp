@@ -384,6 +384,77 @@ TEST_F(PazarTest, AParkedBatchTheCentreHoldsWithOtherTakingsStaysSent) {
     EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[3]});
 }
 
+// Older days the service keeps failing, each already parked once with its receipt back
+// to unsent, and how often the loop comes to the daily sales.
+struct UpornoNeuspeli {
+    const char* naziv;
+    int dana;    // such days, the oldest of the shop
+    int minuta;  // between two runs
+};
+
+void PrintTo(const UpornoNeuspeli& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class UpornoNeuspeliTest : public PazarTest, public ::testing::WithParamInterface<UpornoNeuspeli> {
+protected:
+    // A receipt of a day that many days back, whose fourth batch the service never wrote:
+    // parked two hours ago, its receipt back to unsent.
+    void VracenDan(int dana) {
+        const std::string idz = std::to_string(400 + dana), datum = "CURRENT_DATE - " + std::to_string(dana);
+        const std::string guid = "'PARKIRAN-" + std::to_string(dana) + "'";
+        std::string sql = "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, "
+                          "SIFRA_MAGACINA, SIFRA_DOKUMENTA, FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, "
+                          "INVOICENUMBER, KES, IZNOS, GUID_SLANJA) VALUES (" + idz + ", " + datum + ", " + datum +
+                          ", 'N', 'Y', 12, 7010, 1, " + idz + ", 1, 31, 'AB12-" + idz + "', 15, 15, " + guid + ");\n"
+                          "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (" + idz + ", " + idz +
+                          ", 'AB12-" + idz + "', 'Normal');\n"
+                          "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, "
+                          "STOPA, CENA, SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (" + idz + "1, " + idz +
+                          ", 15, " + datum + ", 12, 101, 3, 20, 5, 1, 'Y', 'N');\n"
+                          "UPDATE OR INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA) "
+                          "VALUES (12, 101, EXTRACT(YEAR FROM " + datum + "), 50, 5) "
+                          "MATCHING (SIFRA_MAGACINA, SIFRA_ROBE, GODINA);\n";
+        for (int pokusaj = 1; pokusaj <= 4; ++pokusaj)
+            sql += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, GUID_SLANJA, "
+                   "VREME_POCETKA) VALUES (" + std::to_string(9000 + dana * 10 + pokusaj) + ", " + datum + ", 12, " +
+                   (pokusaj < 4 ? "351, NULL" : "1151, " + guid) + ", DATEADD(-2 HOUR TO CURRENT_TIMESTAMP));\n";
+        Lokalno(sql);
+    }
+};
+
+// Days the service keeps failing go again after their wait, but never in place of a day
+// that has not failed, and each in its turn: however many there are and however seldom
+// the loop comes, the shop's newer day reaches the service within a few runs, and every
+// failing day is offered again, not only the oldest.
+TEST_P(UpornoNeuspeliTest, DaysTheServiceKeepsFailingHoldBackNeitherANewerDayNorEachOther) {
+    const UpornoNeuspeli& slucaj = GetParam();
+    for (int dan = 0; dan < slucaj.dana; ++dan) VracenDan(10 + dan);
+    Servis().State().SetVerdict("*", R"("NP")");
+    const auto run = [&] {
+        Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-" + std::to_string(slucaj.minuta) +
+                " MINUTE TO VREME_POCETKA);");
+        Prodaja();
+    };
+    const std::string novi = "SELECT GUID_SLANJA FROM FISKALNA_DNEVNIK_SLANJA WHERE DATUM = CURRENT_DATE - 2";
+    for (int pokusaj = 1; pokusaj <= 6 && Kolona(novi).empty(); ++pokusaj) run();
+    ASSERT_EQ(Kolona(novi).size(), 1u) << "the newer day never went";
+
+    Prihvati(Kolona(novi).at(0));
+    for (int pokusaj = 1; pokusaj <= 2 * slucaj.dana + 2; ++pokusaj) run();
+    EXPECT_EQ(Vrednost("SELECT COUNT(DISTINCT DATUM) FROM FISKALNA_DNEVNIK_SLANJA WHERE DATUM < CURRENT_DATE - 2 "
+                       "AND GUID_SLANJA NOT STARTING WITH 'PARKIRAN'"),
+              std::to_string(slucaj.dana))
+        << "a failing day was never offered again";
+    EXPECT_EQ(Kolona("SELECT GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE DATUM = CURRENT_DATE - 2"),
+              std::vector<std::string>{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Petlja, UpornoNeuspeliTest,
+    ::testing::Values(UpornoNeuspeli{"TwoDaysRunsFiveMinutesApart", 2, 5},
+                      UpornoNeuspeli{"TwoDaysRunsHalfAnHourApart", 2, 30},
+                      UpornoNeuspeli{"OneDayHourlyRuns", 1, 61}, UpornoNeuspeli{"ThreeDaysHourlyRuns", 3, 61}),
+    [](const ::testing::TestParamInfo<UpornoNeuspeli>& slucaj) { return slucaj.param.naziv; });
+
 // Why a batch still waits for its confirmation six hours after it started.
 enum class Razlog {
     NeOznacen,  // confirmed, but the local database refuses to mark its receipts sent

@@ -59,7 +59,8 @@ inline constexpr const char* kDaniZaSlanje =
     "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
     "           Z.DATUMDPO AS DATUMDPO,\r\n"
     "           z.sifra_magacina,\r\n"
-    "           dnevnik.greska\r\n"
+    "           dnevnik.greska,\r\n"
+    "           MAX(dnevnik.VREME_POCETKA) AS pocetak\r\n"
     "    FROM MP_FISK_Z Z\r\n"
     "    LEFT JOIN fiskalna_dnevnik_slanja dnevnik\r\n"
     "    ON z.guid_slanja = dnevnik.guid_slanja\r\n"
@@ -72,6 +73,13 @@ inline constexpr const char* kDaniZaSlanje =
     "    GROUP BY Z.DATUMDPO, z.sifra_magacina, dnevnik.greska\r\n"
     ") AS subquery\r\n";
 inline constexpr const char* kRedosledDana = "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
+// The day choice's order. Receipts of a parked batch (1000 and more) belong to a day the
+// service keeps failing: such days go after every other day, the one tried longest ago
+// first, so that however many there are they neither take the place of a day that has
+// not failed nor keep one another from going again.
+inline constexpr const char* kRedosledIzbora =
+    "ORDER BY CASE WHEN greska = 4 THEN 0 WHEN greska >= 1000 THEN 2 ELSE 1 END,\r\n"
+    "         CASE WHEN greska >= 1000 THEN pocetak END, DATUMDPO ASC";
 
 // A day and warehouse whose batch waits for its confirmation (2) or for its withdrawal
 // (100 to 299) may be held by the service already: it is not chosen until the
@@ -101,7 +109,7 @@ inline const std::string kBezOdlozenih = std::string("  AND NOT EXISTS (SELECT 1
                                          kOdlozen + ")\r\n";
 
 inline const std::string kRazuniZaSlanje = std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") +
-                                           kDaniZaSlanje + kBezPaketaNaCekanju + kBezOdlozenih + kRedosledDana;
+                                           kDaniZaSlanje + kBezPaketaNaCekanju + kBezOdlozenih + kRedosledIzbora;
 
 // The days and warehouses with receipts sent back from a parked batch, and whether they
 // still wait (ODLOZEN 1); only days the day choice can still take.

@@ -413,6 +413,19 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
     EXPECT_EQ(Racuni(), racuni);
     EXPECT_EQ(Obrisani(), obrisani);
     EXPECT_EQ(dani(m.cdsRazuniZaSlanjeTotal), redom(neposlati));
+    // A day that has not failed goes before every day of a parked batch: the shop's own
+    // first; once it is sent, the cases' days.
+    m.cdsRazuniZaSlanje.Close();
+    m.cdsRazuniZaSlanje.ParamByName("dan").SetAsInteger(0);
+    m.cdsRazuniZaSlanje.Open();
+    const std::string prvi = platform::DateToStr(m.cdsRazuniZaSlanje.FieldByName("DATUMDPO").AsDateTime()) +
+                             " magacin: " + m.cdsRazuniZaSlanje.FieldByName("sifra_magacina").AsString();
+    m.cdsRazuniZaSlanje.Close();
+    EXPECT_EQ(std::count(svi.begin(), svi.end(), prvi), 0) << prvi;
+    // Of the two free to go, the one tried longest ago.
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ < 500;\n"
+            "UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-10 MINUTE TO VREME_POCETKA) "
+            "WHERE GUID_SLANJA = 'NEPOSLAT-DRZI';");
     EXPECT_EQ(dani(m.cdsRazuniZaSlanje), std::vector<std::string>{redom(neposlati).at(2)})
         << "the two days the centre does not hold wait";
     EXPECT_EQ(kriticne(oznaka, "Dan koji centrala nema "), redom(odlozeni));
