@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -243,6 +244,45 @@ TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
     EXPECT_EQ(test_support::ReadFile(podesavanja), pre) << radnja.Log();
     EXPECT_TRUE(std::filesystem::is_empty(platform::WorkFolder()));
     EXPECT_NE(radnja.Log().find("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy "), std::string::npos)
+        << radnja.Log();
+    EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
+}
+
+// A disk with no byte left: not even the instructions can be written, so the settings
+// file stays as it was, and the refusal says nothing of settings not put back. Urgent
+// and scheduled alike.
+TEST_F(UpdateTest, AnUpdateRefusedOnADiskWithNoRoomLeavesTheSettingsAndSaysSo) {
+    const std::string disk = radnja.Privremeni() + "/disk";
+    const auto mounted = test_support::MountedFolder::Tmpfs(disk, 4 * std::filesystem::file_size(FAKE_UPDATE_PROGRAM), 2000);
+    if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
+    const std::string bazni = disk + "/bazni";
+    std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
+    const test_support::EnvSetting temp("KOLVIRA_TEMP", disk + "/tmp");
+    const test_support::CurrentFolder tekuci(bazni);
+    platform::SetProgramArguments({"--" + bazni});
+    const std::string podesavanja = bazni + "/podesavanje/settings.ini";
+    const std::string pre = test_support::ReadFile(podesavanja);
+    {
+        std::ofstream punilac(disk + "/punilac", std::ios::binary);
+        const std::string blok(4096, 'x');
+        while (punilac.write(blok.data(), static_cast<std::streamsize>(blok.size())) && punilac.flush()) {
+        }
+        punilac.clear();
+        while (punilac.put('x') && punilac.flush()) {
+        }
+    }
+    const std::string sledeceGodine = std::to_string(platform::DateTime::Now().Year() + 1);
+    for (const auto& zahtev : {Zahtev({{"hitno", "da"}, {"fajl", "drugi.7z"}}),
+                               Zahtev({{"zakazano", "05/03/" + sledeceGodine + " 22:30:00"}, {"fajl", "drugi.7z"}})}) {
+        TIBEWrapper izvrsilac;
+        EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(zahtev));
+        EXPECT_EQ(test_support::ReadFile(podesavanja), pre);
+        EXPECT_TRUE(remote_test::PosloviUpdejta().empty());
+    }
+    const std::vector<std::string> linije = radnja.LogLinije();
+    EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
+                            [](const std::string& linija) { return linija.find("Critical - Zahtev za apdejt odbijen: ") != std::string::npos; }),
+              2)
         << radnja.Log();
     EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
 }
