@@ -95,7 +95,9 @@ PokretanjeUpdejta Pokretanje(const std::string& folder, const std::string& bazni
 bool Hitno(ZaglavljaPoruke& zaglavlja) { return platform::SameText(zaglavlja["hitno"], "da"); }
 
 // Puts the settings file back as it was before a refused request (gone, where it was).
+// One that is as it was (a full disk refused even the instructions) needs nothing.
 void Vrati(const std::string& putanja, const std::optional<std::string>& sadrzaj) {
+    if (ProcitajAkoPostoji(putanja) == sadrzaj) return;
     if (!sadrzaj) {
         std::remove(putanja.c_str());
         return;

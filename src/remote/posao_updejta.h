@@ -10,7 +10,7 @@
 #include <string>
 
 enum class StanjePosla {
-    Nepotvrden,  // being staged, refused, or left by a stop before its acceptance
+    Nepotvrden,  // being staged, refused, left by a stop before its acceptance, or whose job came too late
     Zakazan,     // accepted; its job has not started
     Pokrenut,    // its job took the token and started the copy
 };

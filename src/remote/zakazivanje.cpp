@@ -27,6 +27,10 @@ constexpr std::chrono::milliseconds kRokAlata{10000};
 const char* const kNaziv = "PelorinUpdate";
 const char* const kGreska = "Greska pri zakazivanju updejta: ";
 const char* const kBrojPosla = "at-posao";  // the `at` job's number, in the schedule's folder
+// How late a job may start and still start the update: atd runs the jobs it missed
+// (the computer was off at their hour) as soon as it runs again, at an hour no one
+// chose; a timer that missed its hour never fires.
+constexpr std::chrono::seconds kKasnjenje{600};
 
 
 void BezKontrolnihZnakova(const std::string& vrednost) {
@@ -251,6 +255,8 @@ std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vre
     return "#!/bin/sh\n# PelorinUpdate\ncd -- " + UJednostrukimNavodnicima(posao) + " || exit 1\n" +
            "kada=$(date -d " + kada + " +%s 2>/dev/null) || kada=0\n" +
            "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n" +
+           "[ \"$kada\" -eq 0 ] || [ \"$sada\" -le $((kada + " + std::to_string(kKasnjenje.count()) +
+           ")) ] || { rm -f zakazan; exit 0; }\n" +
            "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n" +
            "cd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
 }

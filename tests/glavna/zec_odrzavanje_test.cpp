@@ -417,6 +417,53 @@ TEST_F(ZakazaniUpdateTest, ATimeLaterInTheCurrentMinuteStartsNoEarlierThanItsSec
     EXPECT_FALSE(UReduCekanja(posao));
 }
 
+// atd runs the jobs it missed as soon as it runs again, after the computer was off at
+// their hour: a job started well after its second ends without starting the copy (it
+// would stop the tills at an hour no one chose) and gives up its token, so the next
+// request removes its folder; one started a little late still starts it. The job is
+// taken off the queue, as the computer that was off missed it, and run as atd runs it,
+// with the clock moved on.
+TEST_F(ZakazaniUpdateTest, AJobThatAtdStartsLongAfterItsSecondDoesNotStartTheUpdate) {
+    const std::string faketime = platform::FindProgram("faketime");
+    if (faketime.empty()) GTEST_SKIP() << "no faketime";
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    struct Slucaj {
+        int kasni;  // seconds after its second
+        bool pokrece;
+    };
+    for (const Slucaj slucaj : {Slucaj{60, true}, Slucaj{9 * 60, true}, Slucaj{11 * 60, false}, Slucaj{8 * 3600, false}}) {
+        SCOPED_TRACE(slucaj.kasni);
+        std::filesystem::remove(zapis);
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        const std::string posao = Posao();
+        program = Program();
+        ASSERT_FALSE(posao.empty()) << radnja.Log();
+        const std::string folder = program.substr(0, program.rfind('/'));
+        const std::string skripta = radnja.Privremeni() + "/at-" + posao + ".sh";
+        ASSERT_TRUE(platform::RunAndWait({"at", {"-c", posao}, "", {}, skripta}, 10s).Succeeded());
+        ASSERT_TRUE(platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s).Succeeded());
+        const std::string pomak = "+" + std::to_string(3600 + slucaj.kasni) + "s";
+        EXPECT_TRUE(platform::RunAndWait({faketime, {"-f", pomak, "/bin/sh", skripta}, "", {}, skripta + ".izlaz"}, 60s).Succeeded())
+            << test_support::ReadFile(skripta + ".izlaz");
+        if (slucaj.pokrece) {
+            EXPECT_NE(test_support::ReadFile(zapis).find("folder=" + program + "\n"), std::string::npos) << radnja.Log();
+            EXPECT_TRUE(std::filesystem::exists(folder + "/pokrenut"));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(zapis)) << "started " << slucaj.kasni << " s late";
+            EXPECT_FALSE(std::filesystem::exists(folder + "/zakazan"));
+            EXPECT_FALSE(std::filesystem::exists(folder + "/pokrenut"));
+        }
+    }
+    // The next request leaves only its own schedule.
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    EXPECT_FALSE(Posao().empty());
+    EXPECT_EQ(remote_test::PosloviUpdejta(), remote_test::PosloviUpdejta(true));
+    EXPECT_EQ(remote_test::PosloviUpdejta().size(), 1U);
+}
+
 // The state folder on a file system that refuses RENAME_EXCHANGE (bindfs here; NFS,
 // CIFS, ecryptfs alike): schedules are accepted as on any other, a later one replaces
 // the earlier one whole, and its update program starts from its own copy.

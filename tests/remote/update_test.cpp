@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/date_time.h"
@@ -206,19 +208,35 @@ TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWer
     EXPECT_EQ(std::filesystem::file_size(radnja.Radni() + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
 }
 
+// The base folder and the work folders on a small disk of their own (a tmpfs), the
+// program run from there; nothing more where it cannot be mounted.
+struct MaliDisk {
+    explicit MaliDisk(const Radnja& radnja)
+        : disk(radnja.Privremeni() + "/disk"),
+          bazni(disk + "/bazni"),
+          mounted(test_support::MountedFolder::Tmpfs(disk, 4 * std::filesystem::file_size(FAKE_UPDATE_PROGRAM), 2000)) {
+        if (!mounted.Mounted()) return;
+        std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
+        temp.emplace("KOLVIRA_TEMP", disk + "/tmp");
+        tekuci.emplace(bazni);
+        platform::SetProgramArguments({"--" + bazni});
+    }
+    const std::string disk;
+    const std::string bazni;
+    const test_support::MountedFolder mounted;
+    std::optional<test_support::EnvSetting> temp;
+    std::optional<test_support::CurrentFolder> tekuci;
+};
+
 // The same on a disk that really fills up: the base folder and the work folder share a
 // small file system whose files run out while the copy is made. The files copied before
 // the one that fails stay there unless removed, and putting the settings file back needs
 // one of them.
 TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
-    const std::string disk = radnja.Privremeni() + "/disk";
-    const auto mounted = test_support::MountedFolder::Tmpfs(disk, 4 * std::filesystem::file_size(FAKE_UPDATE_PROGRAM), 2000);
-    if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
-    const std::string bazni = disk + "/bazni";
-    std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
-    const test_support::EnvSetting temp("KOLVIRA_TEMP", disk + "/tmp");
-    const test_support::CurrentFolder tekuci(bazni);
-    platform::SetProgramArguments({"--" + bazni});
+    const MaliDisk naDisku(radnja);
+    if (!naDisku.mounted.Mounted()) GTEST_SKIP() << naDisku.mounted.Why();
+    const std::string& disk = naDisku.disk;
+    const std::string& bazni = naDisku.bazni;
     {
         // An update accepted first leaves the swapper folder as every later one finds it.
         TIBEWrapper izvrsilac;
@@ -243,6 +261,41 @@ TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
     EXPECT_EQ(test_support::ReadFile(podesavanja), pre) << radnja.Log();
     EXPECT_TRUE(std::filesystem::is_empty(platform::WorkFolder()));
     EXPECT_NE(radnja.Log().find("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy "), std::string::npos)
+        << radnja.Log();
+    EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
+}
+
+// A disk with no byte left: not even the instructions can be written, so the settings
+// file stays as it was, and the refusal says nothing of settings not put back. Urgent
+// and scheduled alike.
+TEST_F(UpdateTest, AnUpdateRefusedOnADiskWithNoRoomLeavesTheSettingsAndSaysSo) {
+    const MaliDisk naDisku(radnja);
+    if (!naDisku.mounted.Mounted()) GTEST_SKIP() << naDisku.mounted.Why();
+    const std::string& disk = naDisku.disk;
+    const std::string& bazni = naDisku.bazni;
+    const std::string podesavanja = bazni + "/podesavanje/settings.ini";
+    const std::string pre = test_support::ReadFile(podesavanja);
+    {
+        std::ofstream punilac(disk + "/punilac", std::ios::binary);
+        const std::string blok(4096, 'x');
+        while (punilac.write(blok.data(), static_cast<std::streamsize>(blok.size())) && punilac.flush()) {
+        }
+        punilac.clear();
+        while (punilac.put('x') && punilac.flush()) {
+        }
+    }
+    const std::string sledeceGodine = std::to_string(platform::DateTime::Now().Year() + 1);
+    for (const auto& zahtev : {Zahtev({{"hitno", "da"}, {"fajl", "drugi.7z"}}),
+                               Zahtev({{"zakazano", "05/03/" + sledeceGodine + " 22:30:00"}, {"fajl", "drugi.7z"}})}) {
+        TIBEWrapper izvrsilac;
+        EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(zahtev));
+        EXPECT_EQ(test_support::ReadFile(podesavanja), pre);
+        EXPECT_TRUE(remote_test::PosloviUpdejta().empty());
+    }
+    const std::vector<std::string> linije = radnja.LogLinije();
+    EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
+                            [](const std::string& linija) { return linija.find("Critical - Zahtev za apdejt odbijen: ") != std::string::npos; }),
+              2)
         << radnja.Log();
     EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
 }
