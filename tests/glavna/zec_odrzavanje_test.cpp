@@ -23,6 +23,7 @@
 #include "radnja.h"
 #include "services/helper.h"
 #include "support/amqp_client.h"
+#include "support/datamodules/prosledjivac.h"
 #include "support/env_setting.h"
 #include "support/file_size_limit.h"
 #include "support/mounted_folder.h"
@@ -55,15 +56,19 @@ protected:
 
     // The shop's settings with the agent's broker account and the operator allowed.
     void Pokreni(std::vector<std::pair<std::string, std::string>> izmene = {}) {
-        const auto& s = Services();
-        izmene.insert(izmene.begin(), {{"zec.port", s.amqpPort}, {"zec.user", s.amqpUser}, {"zec.pass", s.amqpPassword},
-                                       {"zec.posiljaoci", s.amqpOperatorUser}});
-        radnja.PisiKonfig(izmene);
+        PisiKonfig(std::move(izmene));
         PostaviOdrzavanjeZeca();
         PokreniDrelmo();
         const auto rok = std::chrono::steady_clock::now() + 30s;
         while (!TZec::Konektovan() && std::chrono::steady_clock::now() < rok) std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(TZec::Konektovan()) << radnja.Log();
+    }
+
+    void PisiKonfig(std::vector<std::pair<std::string, std::string>> izmene) const {
+        const auto& s = Services();
+        izmene.insert(izmene.begin(), {{"zec.port", s.amqpPort}, {"zec.user", s.amqpUser}, {"zec.pass", s.amqpPassword},
+                                       {"zec.posiljaoci", s.amqpOperatorUser}});
+        radnja.PisiKonfig(izmene);
     }
 
     // Sends the request with its reply and notice targets and reads the replies until
@@ -207,6 +212,81 @@ TEST_F(ZecOdrzavanjeTest, ARefusedUpdateGetsOnlyItsFailureReply) {
     EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), podesavanja);
     EXPECT_FALSE(std::filesystem::exists(zapis));
     EXPECT_FALSE(std::filesystem::exists(platform::UpdateFolder()));
+}
+
+// An upload whose broker connection drops while it waits on the FTP server: the broker
+// hands it back, marked redelivered, to the same copy's next connection, as the first
+// handling's acknowledgement never reached it. It runs once: one reply set and one
+// archive. The same request
+// sent twice on purpose runs twice all the same.
+class PrekinutaVeza : public ZecOdrzavanjeTest {
+protected:
+    void UploadTokomPrekida(const std::string& tip, int poslato, const std::vector<std::string>& jedanKrug) {
+        const auto& s = Services();
+        sinhro_test::Prosledjivac zecPut{std::stoi(s.amqpPort)};
+        sinhro_test::Prosledjivac ftpPut{std::stoi(s.ftpPort)};
+        const std::string ftpPort = std::to_string(ftpPut.Port());
+        Pokreni({{"zec.port", std::to_string(zecPut.Port())}, {"udaljeno.port", ftpPort}});
+        ftpPut.Zamrzni();
+        const std::string red = operater.ReplyQueue();
+        for (int i = 0; i < poslato; ++i)
+            operater.SendToQueue(guid + ".TQ", {{"tip", tip}, {"uid", red}, {"primaoc", red}});
+        std::vector<std::string> odgovori;
+        const auto citaj = [&](std::chrono::milliseconds tisina, const std::string& doTeksta) {
+            while (const auto poruka = operater.Next(tisina, [&](const AmqpMessage& m) { return m.routingKey == red; })) {
+                odgovori.push_back(poruka->Header("tip") == "download" ? "download" : poruka->Header("uspeh") + " " + poruka->Header("poruka"));
+                if (odgovori.back() == doTeksta) return;
+            }
+        };
+        citaj(120s, "da Fajlovi arhivirani");
+        ASSERT_FALSE(odgovori.empty()) << radnja.Log();
+        ASSERT_EQ(odgovori.back(), "da Fajlovi arhivirani") << radnja.Log();
+        std::this_thread::sleep_for(1s);  // at the FTP server, which does not answer
+
+        zecPut.Prekini();
+        // The transfer goes on, and ends before the next connection is made (the FTP
+        // client gives the server 10 s to answer): its acknowledgement finds no
+        // connection of its own.
+        std::this_thread::sleep_for(1s);
+        ftpPut.Odmrzni();
+        const auto rok = std::chrono::steady_clock::now() + 60s;
+        while (radnja.Log().find(tip + " stigao ponovo") == std::string::npos && std::chrono::steady_clock::now() < rok)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_NE(radnja.Log().find(tip + " stigao ponovo"), std::string::npos) << "not handed back\n" << radnja.Log();
+        citaj(15s, "");
+
+        std::vector<std::string> ocekivano;
+        for (int i = 0; i < poslato; ++i) ocekivano.insert(ocekivano.end(), jedanKrug.begin(), jedanKrug.end());
+        EXPECT_EQ(odgovori, ocekivano) << radnja.Log();
+        std::size_t arhive = 0;
+        std::error_code greska;
+        for (const auto& stavka : std::filesystem::directory_iterator(radnja.FtpNaDisku() + "/101883562", greska)) {
+            (void)stavka;
+            ++arhive;
+        }
+        EXPECT_EQ(arhive, static_cast<std::size_t>(poslato));
+        EXPECT_EQ(operater.ReadyMessages(guid + ".TQ"), 0);
+    }
+
+    const std::vector<std::string> uploadLogova{"da Zahtev za upload logova prihvacen", "da Direktorijum obrisan",
+                                                "da Server log dohvacen", "da Podesavanja dohvacena",
+                                                "da Logovi dohvaceni", "da Fajlovi arhivirani", "da Upload ok",
+                                                "download"};
+};
+
+TEST_F(PrekinutaVeza, ALogUploadHandedBackToTheCopyThatTookItRunsOnce) {
+    UploadTokomPrekida("uploadFiles", 1, uploadLogova);
+}
+
+TEST_F(PrekinutaVeza, ADatabaseUploadHandedBackToTheCopyThatTookItRunsOnce) {
+    UploadTokomPrekida("uploadDb", 1,
+                       {"da Zahtev za upload baze prihvacen", "da Direktorijum obrisan", "da Baza bekapovana",
+                        "da Fajlovi arhivirani", "da Upload ok", "download"});
+}
+
+// The second, sent on purpose and still queued at the drop, is not a redelivery.
+TEST_F(PrekinutaVeza, TheSameLogUploadSentTwiceOnPurposeRunsTwice) {
+    UploadTokomPrekida("uploadFiles", 2, uploadLogova);
 }
 
 // A scheduled update left to `at` (this user's systemd does not linger here), as the

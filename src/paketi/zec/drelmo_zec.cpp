@@ -4,8 +4,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "paketi/zec/izvrsilac_odrzavanja.h"
+#include "paketi/zec/preuzeti_zahtevi.h"
 #include "paketi/zec/provera_zahteva.h"
 #include "paketi/zec/zec.h"
 #include "paketi/zec/zec_stanje.h"
@@ -28,6 +31,7 @@ struct Veze {
     LjuskaZeca* ljuska = nullptr;
     FabrikaIzvrsilaca fabrika;
     TCompInfo podaciRacunara;
+    PreuzetiZahtevi preuzeti;
 };
 
 Veze& V() {
@@ -65,7 +69,7 @@ private:
 // handling, however that ends. A process that ends first leaves it unacknowledged.
 class Potvrda {
 public:
-    explicit Potvrda(int tag) : tag_(tag) {}
+    explicit Potvrda(int tag) : tag_(tag), veza_(TZec::Wrapper()) {}
     ~Potvrda() {
         try {
             Sada();
@@ -74,14 +78,20 @@ public:
     }
     Potvrda(const Potvrda&) = delete;
     Potvrda& operator=(const Potvrda&) = delete;
+    // The request stays among the taken ones until its acknowledgement goes out on the
+    // connection that delivered it; one made after a reconnect acknowledges nothing.
+    void Zapamti(std::uint64_t oznaka) { oznaka_ = oznaka; }
     void Sada() {
         if (potvrdjena_) return;
         potvrdjena_ = true;
         TZec::PotvrdiPoruku(tag_);
+        if (oznaka_ && TZec::Konektovan() && TZec::Wrapper() == veza_.lock()) V().preuzeti.Potvrdjen(*oznaka_);
     }
 
 private:
     const int tag_;
+    const std::weak_ptr<DllWrapper> veza_;
+    std::optional<std::uint64_t> oznaka_;
     bool potvrdjena_ = false;
 };
 
@@ -143,6 +153,26 @@ bool VecIsporucena(intptr_t isporuka) {
     return podaci != nullptr && podaci->redelivered;
 }
 
+// The whole request as the broker hands the same one back: every header, the sender
+// and the body, each preceded by its length.
+std::string Sadrzaj(const TMapaZaglavlja& zaglavlja, intptr_t isporuka) {
+    std::string sadrzaj;
+    const auto dodaj = [&sadrzaj](std::string_view deo) {
+        sadrzaj += std::to_string(deo.size());
+        sadrzaj += ':';
+        sadrzaj += deo;
+    };
+    for (const auto& [ime, vrednost] : zaglavlja) {
+        dodaj(ime);
+        dodaj(vrednost);
+    }
+    if (const auto* podaci = reinterpret_cast<const RabbitDelivery*>(isporuka)) {
+        dodaj(podaci->userId != nullptr ? podaci->userId : "");
+        dodaj(podaci->body != nullptr ? std::string_view(podaci->body, podaci->bodyLength) : std::string_view());
+    }
+    return sadrzaj;
+}
+
 }  // namespace
 
 bool ZecPokrenut() { return zecPokrenut.load(); }
@@ -197,8 +227,19 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
         }
         // One that a copy took and never answered runs once more, acknowledged first: one
         // that brings down, or outlasts, every copy that takes it must not come back for ever.
+        // One that this copy took itself, handed back after its connection dropped, has
+        // run or still runs here: it is acknowledged and not run again.
         const bool ponovo = VecIsporucena(isporuka);
-        if (ponovo && PotvrdaPosleOdgovora(tip)) Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo", 1);
+        if (PotvrdaPosleOdgovora(tip)) {
+            const std::optional<std::uint64_t> oznaka = V().preuzeti.Preuzmi(Sadrzaj(zaglavlja, isporuka), ponovo);
+            if (!oznaka) {
+                potvrda.Sada();
+                Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo, a vec je preuzet: ne izvrsava se opet", 1);
+                return;
+            }
+            potvrda.Zapamti(*oznaka);
+            if (ponovo) Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo", 1);
+        }
         if (!PotvrdaPosleOdgovora(tip) || ponovo) potvrda.Sada();
         Odgovor odgovor(tip, BezbedanCilj(zaglavlja, "uid"), BezbedanCilj(zaglavlja, "primaoc"));
         try {

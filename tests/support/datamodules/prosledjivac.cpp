@@ -70,6 +70,11 @@ void Prosledjivac::UtihniPosleOdgovora() {
     (void)!write(stop_[1], &znak, 1);
 }
 
+void Prosledjivac::Prekini() {
+    const char znak = 'p';
+    (void)!write(stop_[1], &znak, 1);
+}
+
 void Prosledjivac::Zaustavi() {
     if (!nit_.joinable()) return;
     const char znak = 'x';
@@ -101,7 +106,15 @@ void Prosledjivac::Radi() {
         if (poll(cekanje.data(), cekanje.size(), -1) < 0) continue;
         if (cekanje[0].revents != 0) {
             char znak = 'x';
-            if (read(stop_[0], &znak, 1) == 1 && (znak == 'z' || znak == 'u' || znak == 'o')) {
+            if (read(stop_[0], &znak, 1) == 1 && znak == 'p') {
+                for (const Par& par : parovi) {
+                    close(par.klijent);
+                    close(par.server);
+                }
+                parovi.clear();
+                continue;
+            }
+            if (znak == 'z' || znak == 'u' || znak == 'o') {
                 if (znak == 'o') utisavaNove = true;
                 else zamrznut = znak == 'z';
                 continue;

@@ -3,7 +3,7 @@
 // is stopped; from then on the port refuses connections. It stands for a central
 // database server that answered when the program started and went away later, or, frozen,
 // for one that stopped answering (at once, or after its first answer to a new connection),
-// or, frozen and thawed, for a server slow to answer.
+// or, frozen and thawed, for a server slow to answer; or, cut, for a dropped connection.
 #include <thread>
 #include <vector>
 
@@ -19,6 +19,9 @@ public:
     int Port() const { return port_; }
     // Closes the port and every connection passed on.
     void Zaustavi();
+    // Closes every connection passed on; new ones pass as before: a connection that
+    // dropped on the way, with the server still there.
+    void Prekini();
     // From now on nothing passes either way and no new connection is answered, while
     // every connection stays open: a server, or the path to it, that stopped answering.
     void Zamrzni();
