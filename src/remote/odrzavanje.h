@@ -2,8 +2,9 @@
 // The maintenance requests as the broker's request handler hands them over: each runs
 // on a new executor, and one at a time in the process (a second request waits for the
 // first), since they share the work folder, the script library's connection and the
-// update instructions. The handler has acknowledged the request and answers it
-// through the given replies.
+// update instructions. The handler answers each through the given replies and
+// acknowledges it once answered (an update once accepted or refused), so one that a
+// stop cuts short is queued again for the next copy.
 #include <memory>
 #include <mutex>
 
