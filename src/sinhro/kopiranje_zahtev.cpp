@@ -92,7 +92,8 @@ std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju(const std::vector
 }
 
 bool KopiranjeNovcano::VezaPrekinuta() {
-    db::Connection& veza = cdsZaSlanje->GetConnection();
+    // Every dataset of the copy on the shop's database shares this connection.
+    db::Connection& veza = dmKopi->cdsZL.GetConnection();
     if (veza.Ping()) return false;
     veza.Close();
     return true;

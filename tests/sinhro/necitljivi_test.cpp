@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -254,6 +255,60 @@ TEST(Necitljivi, AReceiptThatLeftTheQueueWhileEarlierGroupsWereBuiltIsNotSentAga
             EXPECT_EQ(okruzenje.Poslato(3001, obrisani), slucaj.poslato);
             EXPECT_EQ(okruzenje.Poslato(3002, obrisani), "2");
             EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, 11)), 1);
+        }
+    }
+}
+
+// The shop's database ends the copy's attachment at another read than a receipt's rows:
+// before the request's batch query, or before the queue is read to its end after the
+// request was built (an unreadable receipt remembered by the run before waits behind
+// twenty readable ones). The run fails and remembers nothing new; the next run attaches
+// anew and sends.
+TEST(Necitljivi, ALocalConnectionLostAtAQueueReadFailsOnlyThatRunAndNothingIsRememberedForIt) {
+    struct Slucaj {
+        const char* opis;
+        bool predZahtevom;  // lost before the request's batch query, else before the last queue read
+    };
+    const Slucaj slucajevi[] = {
+        {"lost before the request's batch query", true},
+        {"lost before the queue is read to its end", false},
+    };
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            OkruzenjeKopiranja okruzenje;
+            NecitljiviRacuni::Trenutak sat{};
+            dmKopi->SatNecitljivih = [&sat] { return sat; };
+            const Kvar kvar{okruzenje, obrisani};
+            kvar.Uvedi();
+            okruzenje.Dodaj(Niz(1000, 1, 1), obrisani);
+            kvar.Pokvari(1000, 1);
+            EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+            okruzenje.Dodaj(Niz(2000, 20, 100), obrisani);
+            sat += std::chrono::minutes(10);
+
+            const auto prekini = [&] {
+                const std::int64_t veza = dmKopi->cdsZL.GetConnection().AttachmentId();
+                okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                                 "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(veza));
+            };
+            Kuka kuka;
+            if (slucaj.predZahtevom) kuka.naMaksimumu = prekini;
+            else
+                kuka.naPoziciji = [&](int pozicija) {
+                    if (pozicija == 10) prekini();
+                };
+            const Kopija kopija = KopirajSaKukom(okruzenje, obrisani, kuka);
+            EXPECT_FALSE(kopija.uspela);
+            EXPECT_TRUE(kopija.grupe.empty());
+            EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), 0u);
+            EXPECT_EQ(Broj(kopija.linije, "Critical - Neuspeh pri slanju racuna na Pelorin API: "), 1u);
+
+            const Kopija sledeca = Kopiraj(okruzenje, obrisani);
+            EXPECT_FALSE(sledeca.uspela);
+            EXPECT_EQ(sledeca.grupe, Guidovi(2000, 10));
+            EXPECT_EQ(Broj(sledeca.linije, kLinijaKvara), 0u);
+            EXPECT_EQ(std::count(sledeca.linije.begin(), sledeca.linije.end(), LinijaZbira(obrisani, 1)), 1);
         }
     }
 }
