@@ -215,6 +215,21 @@ TEST(Necitljivi, AThousandUnreadableReceiptsHoldBackNoReadableOneAndACorrectedOn
     EXPECT_EQ(okruzenje.Poslato(10499), "0");
 }
 
+// A shop whose unreadable receipts od.. (broj of them, the newest najmladji days old) a
+// run has found and remembered, at the time sat starts from.
+struct SaZapamcenim {
+    SaZapamcenim(bool obrisani, int od, int broj, int najmladji) {
+        dmKopi->SatNecitljivih = [this] { return sat; };
+        const Kvar kvar{okruzenje, obrisani};
+        kvar.Uvedi();
+        okruzenje.Dodaj(Niz(od, broj, najmladji), obrisani);
+        kvar.Pokvari(od, broj);
+        EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+    }
+    OkruzenjeKopiranja okruzenje;
+    NecitljiviRacuni::Trenutak sat{};
+};
+
 // At the retry hour ten due unreadable receipts fill the run's first group; while they
 // are tried, the shop's other program marks, empties or deletes a readable receipt that
 // the run read before. The next group leaves it out: it is neither sent nor marked again.
@@ -232,16 +247,10 @@ TEST(Necitljivi, AReceiptThatLeftTheQueueWhileEarlierGroupsWereBuiltIsNotSentAga
     for (const bool obrisani : {false, true}) {
         for (const Slucaj& slucaj : slucajevi) {
             SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
-            OkruzenjeKopiranja okruzenje;
-            NecitljiviRacuni::Trenutak sat{};
-            dmKopi->SatNecitljivih = [&sat] { return sat; };
-            const Kvar kvar{okruzenje, obrisani};
-            kvar.Uvedi();
-            okruzenje.Dodaj(Niz(1000, 11, 200), obrisani);
-            kvar.Pokvari(1000, 11);
-            EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+            SaZapamcenim prodavnica(obrisani, 1000, 11, 200);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
             okruzenje.Dodaj(Niz(3000, 3, 1), obrisani);
-            sat += std::chrono::minutes(60);
+            prodavnica.sat += std::chrono::minutes(60);
 
             std::string izmena = slucaj.izmena;
             izmena.replace(izmena.find("%Z"), 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
@@ -276,16 +285,10 @@ TEST(Necitljivi, ALocalConnectionLostAtAQueueReadFailsOnlyThatRunAndNothingIsRem
     for (const bool obrisani : {false, true}) {
         for (const Slucaj& slucaj : slucajevi) {
             SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
-            OkruzenjeKopiranja okruzenje;
-            NecitljiviRacuni::Trenutak sat{};
-            dmKopi->SatNecitljivih = [&sat] { return sat; };
-            const Kvar kvar{okruzenje, obrisani};
-            kvar.Uvedi();
-            okruzenje.Dodaj(Niz(1000, 1, 1), obrisani);
-            kvar.Pokvari(1000, 1);
-            EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+            SaZapamcenim prodavnica(obrisani, 1000, 1, 1);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
             okruzenje.Dodaj(Niz(2000, 20, 100), obrisani);
-            sat += std::chrono::minutes(10);
+            prodavnica.sat += std::chrono::minutes(10);
 
             const auto prekini = [&] {
                 const std::int64_t veza = dmKopi->cdsZL.GetConnection().AttachmentId();
