@@ -23,7 +23,19 @@ bool KopiranjeNovcano::Pokreni() {
     if (!dmKopi) throw platform::Exception("KopiranjeNovcanoMPfiskAPI: dmKopi nije napravljen");
     // The module's datasets serve this run alone until it ends.
     const auto modul = dmKopi->Zakljucaj();
+    bool uspela = false;
+    try {
+        uspela = Kopiraj();
+    } catch (...) {
+        VezaPrekinuta();
+        throw;
+    }
+    // Wherever the local connection was lost, the next run attaches anew.
+    if (!uspela) VezaPrekinuta();
+    return uspela;
+}
 
+bool KopiranjeNovcano::Kopiraj() {
     // Opened again for every run, though the run reads nothing through it: a database
     // of the shop that cannot be opened stops the copy here.
     privatneKonekcije = std::make_unique<TKonekcije>(VlasnikModula::Kreator);

@@ -26,6 +26,8 @@ public:
     bool Pokreni();
 
 private:
+    // The run itself, under the module's lock.
+    bool Kopiraj();
     // The confirmation step: asks about the receipts sent before and stores the
     // verdicts; sets greskaProvere when either fails.
     void KorakPotvrde();

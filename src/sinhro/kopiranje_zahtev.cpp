@@ -8,6 +8,7 @@
 
 #include "datamodules/kopi/dm_kopi.h"
 #include "datamodules/zapis.h"
+#include "db/field.h"
 #include "db/read_transaction.h"
 #include "platform/caught_error.h"
 #include "sinhro/grupa_racuna.h"
@@ -91,7 +92,8 @@ std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju(const std::vector
 }
 
 bool KopiranjeNovcano::VezaPrekinuta() {
-    db::Connection& veza = cdsZaSlanje->GetConnection();
+    // Every dataset of the copy on the shop's database shares this connection.
+    db::Connection& veza = dmKopi->cdsZL.GetConnection();
     if (veza.Ping()) return false;
     veza.Close();
     return true;
@@ -131,6 +133,10 @@ void KopiranjeNovcano::GrupaRacuna(int idz, RedoviSerije* serija) {
         return;
     }
     glava->First();
+    // Its rows may be read well after the queue was: a receipt that meanwhile went another
+    // way (marked sent, no longer to be sent) is neither sent nor marked again.
+    const db::Field& poslato = glava->FieldByName("POSLATO");
+    if (poslato.IsNull() || poslato.AsInteger() >= 1) return;
     const std::string guid = glava->FieldByName("GUID").AsString();
     if (guid.empty()) {
         Loguj("Racun IDZ=" + std::to_string(idz) + " nema GUID, ne saljem ga.", Critical);

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
+#include "datamodules/progress_bar.h"
 #include "db/connection.h"
+#include "platform/headless_main_thread.h"
 #include "sinhro/kopiranje_novcano.h"
 #include "support/fixture_connection.h"
 #include "support/sinhro/okruzenje_kopiranja.h"
@@ -76,6 +81,38 @@ Kopija Kopiraj(OkruzenjeKopiranja& okruzenje, bool obrisani) {
     const std::size_t oznaka = okruzenje.Oznaka();
     const std::size_t poslatih = okruzenje.Zahtevi("/sinhro/insert").size();
     const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani);
+    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
+    return Kopija{uspela, okruzenje.LinijeOd(oznaka),
+                  zahtevi.size() > poslatih ? Grupe(zahtevi.back()) : std::vector<std::string>{}};
+}
+
+// A progress bar through which the shop acts while a run builds its request: the run
+// moves it between its reads, on the main thread, which is the test's own.
+class Kuka final : public ProgressBar {
+public:
+    std::function<void()> naMaksimumu;       // the batch is chosen, the request not yet begun
+    std::function<void(int)> naPoziciji;     // the run turns to the receipt at that position
+    void SetVisible(bool) override {}
+    void SetMaximum(int) override {
+        if (naMaksimumu) std::exchange(naMaksimumu, nullptr)();
+    }
+    void SetPosition(int pozicija) override {
+        pozicija_ = pozicija;
+        if (naPoziciji) naPoziciji(pozicija);
+    }
+    int Position() const override { return pozicija_; }
+    void Repaint() override {}
+
+private:
+    int pozicija_ = 0;
+};
+
+Kopija KopirajSaKukom(OkruzenjeKopiranja& okruzenje, bool obrisani, Kuka& kuka) {
+    platform::HeadlessMainThread glavna;
+    platform::MainThread::Install(&glavna);
+    const std::size_t oznaka = okruzenje.Oznaka();
+    const std::size_t poslatih = okruzenje.Zahtevi("/sinhro/insert").size();
+    const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, &kuka, obrisani);
     const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
     return Kopija{uspela, okruzenje.LinijeOd(oznaka),
                   zahtevi.size() > poslatih ? Grupe(zahtevi.back()) : std::vector<std::string>{}};
@@ -176,6 +213,107 @@ TEST(Necitljivi, AThousandUnreadableReceiptsHoldBackNoReadableOneAndACorrectedOn
     }
     EXPECT_EQ(okruzenje.Poslato(10500), "2");
     EXPECT_EQ(okruzenje.Poslato(10499), "0");
+}
+
+// A shop whose unreadable receipts od.. (broj of them, the newest najmladji days old) a
+// run has found and remembered, at the time sat starts from.
+struct SaZapamcenim {
+    SaZapamcenim(bool obrisani, int od, int broj, int najmladji) {
+        dmKopi->SatNecitljivih = [this] { return sat; };
+        const Kvar kvar{okruzenje, obrisani};
+        kvar.Uvedi();
+        okruzenje.Dodaj(Niz(od, broj, najmladji), obrisani);
+        kvar.Pokvari(od, broj);
+        EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+    }
+    OkruzenjeKopiranja okruzenje;
+    NecitljiviRacuni::Trenutak sat{};
+};
+
+// At the retry hour ten due unreadable receipts fill the run's first group; while they
+// are tried, the shop's other program marks, empties or deletes a readable receipt that
+// the run read before. The next group leaves it out: it is neither sent nor marked again.
+TEST(Necitljivi, AReceiptThatLeftTheQueueWhileEarlierGroupsWereBuiltIsNotSentAgain) {
+    struct Slucaj {
+        const char* opis;
+        const char* izmena;  // %Z: the header table
+        const char* poslato;  // the receipt's POSLATO after the run
+    };
+    const Slucaj slucajevi[] = {
+        {"marked sent by another program", "UPDATE %Z SET POSLATO = 1 WHERE IDZ = 3001", "1"},
+        {"no longer to be sent", "UPDATE %Z SET POSLATO = NULL WHERE IDZ = 3001", "<null>"},
+        {"deleted", "DELETE FROM %Z WHERE IDZ = 3001", ""},
+    };
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            SaZapamcenim prodavnica(obrisani, 1000, 11, 200);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
+            okruzenje.Dodaj(Niz(3000, 3, 1), obrisani);
+            prodavnica.sat += std::chrono::minutes(60);
+
+            std::string izmena = slucaj.izmena;
+            izmena.replace(izmena.find("%Z"), 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
+            Kuka kuka;
+            kuka.naPoziciji = [&](int pozicija) {
+                if (pozicija == 1) okruzenje.Izvrsi(okruzenje.VezaLokalna(), izmena);
+            };
+            const Kopija kopija = KopirajSaKukom(okruzenje, obrisani, kuka);
+            EXPECT_FALSE(kopija.uspela);
+            EXPECT_EQ(kopija.grupe, (std::vector<std::string>{"G-3000", "G-3002"}));
+            EXPECT_EQ(okruzenje.Poslato(3001, obrisani), slucaj.poslato);
+            EXPECT_EQ(okruzenje.Poslato(3002, obrisani), "2");
+            EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, 11)), 1);
+        }
+    }
+}
+
+// The shop's database ends the copy's attachment at another read than a receipt's rows:
+// before the request's batch query, or before the queue is read to its end after the
+// request was built (an unreadable receipt remembered by the run before waits behind
+// twenty readable ones). The run fails and remembers nothing new; the next run attaches
+// anew and sends.
+TEST(Necitljivi, ALocalConnectionLostAtAQueueReadFailsOnlyThatRunAndNothingIsRememberedForIt) {
+    struct Slucaj {
+        const char* opis;
+        bool predZahtevom;  // lost before the request's batch query, else before the last queue read
+    };
+    const Slucaj slucajevi[] = {
+        {"lost before the request's batch query", true},
+        {"lost before the queue is read to its end", false},
+    };
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            SaZapamcenim prodavnica(obrisani, 1000, 1, 1);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
+            okruzenje.Dodaj(Niz(2000, 20, 100), obrisani);
+            prodavnica.sat += std::chrono::minutes(10);
+
+            const auto prekini = [&] {
+                const std::int64_t veza = dmKopi->cdsZL.GetConnection().AttachmentId();
+                okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                                 "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(veza));
+            };
+            Kuka kuka;
+            if (slucaj.predZahtevom) kuka.naMaksimumu = prekini;
+            else
+                kuka.naPoziciji = [&](int pozicija) {
+                    if (pozicija == 10) prekini();
+                };
+            const Kopija kopija = KopirajSaKukom(okruzenje, obrisani, kuka);
+            EXPECT_FALSE(kopija.uspela);
+            EXPECT_TRUE(kopija.grupe.empty());
+            EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), 0u);
+            EXPECT_EQ(Broj(kopija.linije, "Critical - Neuspeh pri slanju racuna na Pelorin API: "), 1u);
+
+            const Kopija sledeca = Kopiraj(okruzenje, obrisani);
+            EXPECT_FALSE(sledeca.uspela);
+            EXPECT_EQ(sledeca.grupe, Guidovi(2000, 10));
+            EXPECT_EQ(Broj(sledeca.linije, kLinijaKvara), 0u);
+            EXPECT_EQ(std::count(sledeca.linije.begin(), sledeca.linije.end(), LinijaZbira(obrisani, 1)), 1);
+        }
+    }
 }
 
 // The shop's database ends the copy's attachment while the batch's rows are read (a
