@@ -39,26 +39,6 @@ std::string NoviGuid() {
     return "{GASENJE-" + std::to_string(::getpid()) + "-" + std::to_string(++broj) + "}";
 }
 
-// A folder of the shop's own below the FTP server's root, gone with it.
-class FtpFolder {
-public:
-    FtpFolder() {
-        std::string sablon = Services().ftpRoot + "/kolvira-test-XXXXXX";
-        if (::mkdtemp(sablon.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        naDisku_ = sablon;
-    }
-    ~FtpFolder() {
-        std::error_code ignorisano;
-        std::filesystem::remove_all(naDisku_, ignorisano);
-    }
-    FtpFolder(const FtpFolder&) = delete;
-    FtpFolder& operator=(const FtpFolder&) = delete;
-    std::string Ime() const { return std::filesystem::path(naDisku_).filename(); }
-
-private:
-    std::string naDisku_;
-};
-
 class GasenjeSaZecom : public ::testing::Test {
 protected:
     GasenjeSaZecom() {
@@ -71,7 +51,7 @@ protected:
             .Set("zec", "posiljaoci", s.amqpOperatorUser)
             .Set("zec", "heartbeat", "5")
             .Set("udaljeno", "FTPserver", s.ftpHost)
-            .Set("udaljeno", "FTPRoot", ftp.Ime())
+            .Set("udaljeno", "FTPRoot", ftp.Name())
             .Set("udaljeno", "username", s.ftpUser)
             .Set("udaljeno", "password", s.ftpPassword);
         FtpNaPortu(s.ftpPort);
@@ -141,7 +121,7 @@ protected:
     }
 
     const std::string guid = NoviGuid();
-    FtpFolder ftp;
+    test_support::TempFolder ftp{Services().ftpRoot};  // the shop's folder on the FTP server
     test_support::Shop prodavnica = Prodavnica({.guid = guid});
     AmqpClient operater{{"127.0.0.1", Services().amqpOperatorUser, Services().amqpOperatorPassword,
                          std::stoi(Services().amqpPort)}};

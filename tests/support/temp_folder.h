@@ -34,8 +34,10 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvira-test-XXXXXX").string();
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path().string()) {}
+    // Below another folder, as the FTP server's root for a shop's own upload folder.
+    explicit TempFolder(const std::string& parent) {
+        std::string pattern = parent + "/kolvira-test-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -48,6 +50,7 @@ public:
 
     // Ends without "/".
     const std::string& Path() const { return path_; }
+    std::string Name() const { return std::filesystem::path(path_).filename().string(); }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     // Writes the bytes as they are, creating missing folders on the way.
     void Write(const std::string& name, const std::string& content) const {
