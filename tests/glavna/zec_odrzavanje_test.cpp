@@ -323,7 +323,8 @@ protected:
         const std::string spisak = radnja.Privremeni() + "/atq.txt";
         platform::RunAndWait({"atq", {}, "", {}, spisak}, 10s);
         for (const std::string& linija : test_support::ReadLines(spisak)) {
-            if (linija.substr(0, linija.find('\t')) == posao) return true;
+            // atq lists a job that runs in the queue "=": it no longer waits.
+            if (linija.substr(0, linija.find('\t')) == posao) return linija.find(" = ") == std::string::npos;
         }
         return false;
     }
@@ -412,6 +413,16 @@ protected:
         EXPECT_EQ(NasiPoslovi(), std::vector<std::string>{prvi}) << "a job of the refused request is queued";
         // Nothing of the failed copy is left beside the staged one.
         EXPECT_EQ(remote_test::PosloviUpdejta(), (std::vector<std::string>{program.substr(0, program.rfind('/'))}));
+    }
+    // libfaketime is preloaded ahead of every library, also of the address sanitizer's
+    // runtime in a sanitized build of the update program, which then refuses to start
+    // unless told not to check; the job sets the sanitizer's options it was queued with.
+    static void PustiIzaFaketimea(const std::string& skripta) {
+        std::string tekst = test_support::ReadFile(skripta);
+        const auto izvoz = tekst.find("; export ASAN_OPTIONS\n");
+        if (izvoz == std::string::npos) return;
+        tekst.insert(izvoz, ":verify_asan_link_order=0");
+        test_support::WriteFile(skripta, tekst);
     }
     // "zakazano" of now moved by the seconds.
     static std::string Vreme(int sekundi) {
@@ -525,6 +536,7 @@ TEST_F(ZakazaniUpdateTest, AJobThatAtdStartsLongAfterItsSecondDoesNotStartTheUpd
         ASSERT_TRUE(platform::RunAndWait({"at", {"-c", posao}, "", {}, skripta}, 10s).Succeeded());
         ASSERT_TRUE(platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s).Succeeded());
         const std::string pomak = "+" + std::to_string(3600 + slucaj.kasni) + "s";
+        PustiIzaFaketimea(skripta);
         EXPECT_TRUE(platform::RunAndWait({faketime, {"-f", pomak, "/bin/sh", skripta}, "", {}, skripta + ".izlaz"}, 60s).Succeeded())
             << test_support::ReadFile(skripta + ".izlaz");
         if (slucaj.pokrece) {
