@@ -66,6 +66,14 @@ protected:
         std::sort(obrisani.begin(), obrisani.end());
         return obrisani;
     }
+    // Three withdrawn tries of the warehouse on the day a Paket has by default.
+    void TriPokusaja(int magacin) const {
+        std::string pokusaji;
+        for (int id = 901; id <= 903; ++id)
+            pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+                        std::to_string(id) + ", CURRENT_DATE - 3, " + std::to_string(magacin) + ", 351);\n";
+        Lokalno(pokusaji);
+    }
     bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
         const auto linije = const_cast<PaketiTest*>(this)->O().Log().Texts(oznaka);
         return std::find(linije.begin(), linije.end(), tekst) != linije.end();
@@ -327,11 +335,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
 // times is withdrawn like any first failure, its receipts back to unsent: the other's
 // tries are not its own.
 TEST_F(PaketiTest, AnotherWarehousesTriesDoNotParkABatch) {
-    std::string pokusaji;
-    for (int id = 901; id <= 903; ++id)
-        pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
-                    std::to_string(id) + ", CURRENT_DATE - 3, 13, 351);\n";
-    Lokalno(pokusaji);
+    TriPokusaja(13);
     Dodaj({{"PRVI", 151, "1"}});
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'PRVI';");
 
@@ -464,11 +468,7 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
 // stop the run before anything of the log is written: the batch stays failed, which
 // keeps its day from being chosen, and the next run withdraws it once they can be.
 TEST_F(PaketiTest, AParkedBatchWhoseReceiptsCannotBeSetBackStaysFailedForTheNextRun) {
-    std::string pokusaji;
-    for (int id = 901; id <= 903; ++id)
-        pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
-                    std::to_string(id) + ", CURRENT_DATE - 3, 12, 351);\n";
-    Lokalno(pokusaji);
+    TriPokusaja(12);
     Dodaj({{"NP-NISTA", 151, "1"}});
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'NP-NISTA';\n"
             "CREATE EXCEPTION NE_MOZE 'zakljucano';\nSET TERM ^ ;\nCREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE "
