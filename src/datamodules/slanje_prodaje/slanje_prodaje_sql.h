@@ -53,9 +53,9 @@ inline constexpr const char* kPromene =
     ":DATUM_VALUTE, :IDZ) A";
 
 // The groups still to send; the day choice takes the first of them whose day has no
-// batch waiting. A day of a locked period is left out (parameter of the text: what else
-// lets such a day in).
-inline std::string DaniZaSlanje(const std::string& zakljucanUzimaSe) {
+// batch waiting. A receipt of a locked period is left out unless the condition given
+// (SQL text, empty for none) lets it in.
+inline std::string DaniZaSlanje(const std::string& iZakljucanog) {
     return std::string(
                "FROM (\r\n"
                "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
@@ -69,7 +69,7 @@ inline std::string DaniZaSlanje(const std::string& zakljucanUzimaSe) {
                "    WHERE  Z.DATUMDPO > current_date - 60 and\r\n"
                "     (COALESCE((SELECT FIRST 1 p.zakljucano FROM tblobracunpdv_period p WHERE z.datumdpo BETWEEN "
                "p.datum_od AND p.datum_do),0) < 1") +
-           zakljucanUzimaSe +
+           iZakljucanog +
            ") and\r\n"
            "    (((Z.DATUMDPO - CAST(:dan AS INTEGER) ) < CURRENT_DATE) or  ( dnevnik.greska = 4) )   AND\r\n"
            "          Z.POSLATOUKNJIGOVODSTVO <> 'D' AND\r\n"
