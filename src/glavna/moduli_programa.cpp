@@ -51,29 +51,33 @@ bool ModuliPrograma::KopiranjeNovcanoMPfiskAPI(ProgressBar* cxPB, bool obrisani)
     return ::KopiranjeNovcanoMPfiskAPI(true, 10, cxPB, obrisani);
 }
 // The batches sent before are settled first; then the next unsent day of one warehouse
-// goes (the day list offers at most one). An error that the upload lets out ends the
-// step with the step's own line (TGlavnaForma::PazarStart), except the abort of a shop
-// without a warehouse, which has written its line already.
+// goes (the day list offers at most one). A day refused before its batch opened holds
+// back no other: the run goes on to the next day in the list's order. An error that the
+// upload lets out ends the step with the step's own line (TGlavnaForma::PazarStart),
+// except the abort of a shop without a warehouse, which has written its line already.
 void ModuliPrograma::PazarStart() {
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
     const auto modul = m.Zakljucaj();
     if (!m.ProveriProdaju()) return;
     db::DataSet& dani = m.cdsRazuniZaSlanje;
-    dani.Close();
-    dani.ParamByName("dan").SetAsInteger(m.DanZaSlanje());
-    dani.Open();
-    dani.First();
-    Loguj(" " + Zvezdice() + "Ukupno neposlato dana: " + std::to_string(dani.RecordCount()), Info);
-    while (!dani.Eof()) {
+    const int danZaSlanje = m.DanZaSlanje();
+    for (int odbijenih = 0;; ++odbijenih) {
+        dani.Close();
+        dani.ParamByName("dan").SetAsInteger(danZaSlanje);
+        dani.ParamByName("preskoci").SetAsInteger(odbijenih);
+        dani.Open();
+        dani.First();
+        if (odbijenih == 0)
+            Loguj(" " + Zvezdice() + "Ukupno neposlato dana: " + std::to_string(dani.RecordCount()), Info);
+        if (dani.Eof()) return;
         Loguj(Zvezdice() + "Pocetak slanja za dan: " + dani.FieldByName("datumdpo").AsString(), Info);
         try {
-            if (!m.PosaljiPodatkeInterno(dani.FieldByName("sifra_magacina").AsInteger(),
-                                         dani.FieldByName("DATUMDPO").AsDateTime()))
+            if (m.PosaljiDan(dani.FieldByName("sifra_magacina").AsInteger(), dani.FieldByName("DATUMDPO").AsDateTime()) !=
+                Tdm_slanje_prodajeAPI::IshodDana::Odbijen)
                 return;
         } catch (const platform::Abort&) {
             return;
         }
-        dani.Next();
     }
 }
 void ModuliPrograma::ProlazVeresije(int poslato) { DMslanjeVeresije->ProlazVeresije(poslato); }

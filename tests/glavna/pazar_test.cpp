@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodules/data_module1/data_module1.h"
 #include "datamodules/konekcije/konekcije.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "glavna/glavna_forma.h"
@@ -96,10 +97,78 @@ protected:
         Konekcije->LC.Close();  // so that the local connection sees the change
     }
 
+    // A paid receipt of 15 (one line, an article in stock) of the day that many days back,
+    // in that send state and batch (SQL literals).
+    std::string Racun(int idz, int dana, const std::string& stanje = "'N'", const std::string& guid = "NULL") const {
+        const std::string id = std::to_string(idz), datum = "CURRENT_DATE - " + std::to_string(dana);
+        return "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, SIFRA_MAGACINA, "
+               "SIFRA_DOKUMENTA, FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, INVOICENUMBER, KES, IZNOS, "
+               "GUID_SLANJA) VALUES (" + id + ", " + datum + ", " + datum + ", " + stanje + ", 'Y', 12, 7010, 1, " +
+               id + ", 1, 31, 'AB12-" + id + "', 15, 15, " + guid + ");\n"
+               "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (" + id + ", " + id + ", 'AB12-" +
+               id + "', 'Normal');\n"
+               "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, STOPA, CENA, "
+               "SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (" + id + "1, " + id + ", 15, " + datum +
+               ", 12, 101, 3, 20, 5, 1, 'Y', 'N');\n"
+               "UPDATE OR INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA) "
+               "VALUES (12, 101, EXTRACT(YEAR FROM " + datum + "), 50, 5) MATCHING (SIFRA_MAGACINA, SIFRA_ROBE, GODINA);\n";
+    }
+    // Receipts of a day that many days back, whose fourth batch ("PARKIRAN-<days>") the
+    // service never wrote: parked, started at pocetak, its receipts back to unsent.
+    void VracenDan(int dana, int racuna = 1, const std::string& pocetak = "DATEADD(-2 HOUR TO CURRENT_TIMESTAMP)") {
+        const std::string datum = "CURRENT_DATE - " + std::to_string(dana);
+        const std::string guid = "'PARKIRAN-" + std::to_string(dana) + "'";
+        std::string sql;
+        for (int i = 0; i < racuna; ++i) sql += Racun(400 + dana + 100 * i, dana, "'N'", guid);
+        for (int pokusaj = 1; pokusaj <= 4; ++pokusaj)
+            sql += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, GUID_SLANJA, "
+                   "VREME_POCETKA) VALUES (" + std::to_string(9000 + dana * 10 + pokusaj) + ", " + datum + ", 12, " +
+                   (pokusaj < 4 ? "351, NULL" : "1151, " + guid) + ", " + pocetak + ");\n";
+        Lokalno(sql);
+    }
+    // Central receipts under the batch's GUID, each with one payment of that amount.
+    void CentralniRacuni(const std::string& guid, int broj, const char* iznos = "15") {
+        std::string sql;
+        for (int i = 0; i < broj; ++i) {
+            const std::string id = std::to_string(++centralni_);
+            sql += "INSERT INTO TBLNOVCANO (IDNOVCANO, GUID_SLANJA) VALUES (" + id + ", '" + guid + "');\n"
+                   "INSERT INTO TBLNOV_PLACANJE (ID, IDNOVCANO, IZNOS) VALUES (" + id + ", " + id + ", " + iznos +
+                   ");\n";
+        }
+        O().Central().RunSql(sql + "COMMIT;");
+    }
+    // The test's receipts of the day that many days back: "IDZ state", by IDZ.
+    std::vector<std::string> StanjaDana(int dana) const {
+        return Kolona("SELECT IDZ || ' ' || POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ >= 300 AND "
+                      "DATUMDPO = CURRENT_DATE - " + std::to_string(dana) + " ORDER BY IDZ");
+    }
+    // The receipt groups (not their postings) that the insert of the batch carried.
+    int RacunaUPaketu(const std::string& guid) {
+        int broj = 0;
+        for (const auto& zahtev : Servis().Requests()) {
+            const auto telo = zahtev.Json();
+            if (zahtev.path != "/sinhro/insert" || !telo) continue;
+            for (const auto& clan : telo->members)
+                if (clan.first.rfind(guid + "~", 0) == 0 && clan.first.find("izvod") == std::string::npos) ++broj;
+        }
+        return broj;
+    }
+    // Level-3 lines from the mark on that begin so.
+    std::vector<std::string> Linije(std::size_t oznaka, const std::string& pocetak) {
+        std::vector<std::string> linije;
+        for (const std::string& l : Kriticne(oznaka))
+            if (l.rfind(pocetak, 0) == 0) linije.push_back(l);
+        return linije;
+    }
+    static std::string Dan(int dana) {
+        return platform::DateToStr(platform::DateTime(platform::DateTime::Today().Days() - dana));
+    }
+
     ModuliPrograma moduli_;
     ProzorZapis prozor_;
     platform::TaskPool pool_;
     std::unique_ptr<TGlavnaForma> forma_;
+    int centralni_ = 0;
 };
 
 // What the service says of the batch while it still works on it.
@@ -394,32 +463,7 @@ struct UpornoNeuspeli {
 
 void PrintTo(const UpornoNeuspeli& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
 
-class UpornoNeuspeliTest : public PazarTest, public ::testing::WithParamInterface<UpornoNeuspeli> {
-protected:
-    // A receipt of a day that many days back, whose fourth batch the service never wrote:
-    // parked two hours ago, its receipt back to unsent.
-    void VracenDan(int dana) {
-        const std::string idz = std::to_string(400 + dana), datum = "CURRENT_DATE - " + std::to_string(dana);
-        const std::string guid = "'PARKIRAN-" + std::to_string(dana) + "'";
-        std::string sql = "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, "
-                          "SIFRA_MAGACINA, SIFRA_DOKUMENTA, FISKAL_PUSTEN, BROJ_RACUNA, SIFRA_KOMITENTA, BID, "
-                          "INVOICENUMBER, KES, IZNOS, GUID_SLANJA) VALUES (" + idz + ", " + datum + ", " + datum +
-                          ", 'N', 'Y', 12, 7010, 1, " + idz + ", 1, 31, 'AB12-" + idz + "', 15, 15, " + guid + ");\n"
-                          "INSERT INTO INVOICE (ID, IDZ, INVOICENUMBER, INVOICETYPE) VALUES (" + idz + ", " + idz +
-                          ", 'AB12-" + idz + "', 'Normal');\n"
-                          "INSERT INTO JQ_OBRACUN (ID, IDZG, IZNOS, DATUM, SIFRA_MAGACINA, SIFRA_ROBE, KOLICINA, "
-                          "STOPA, CENA, SIFRA_POREZA, PLACENO, POSLATOUKNJIGOVODSTVO) VALUES (" + idz + "1, " + idz +
-                          ", 15, " + datum + ", 12, 101, 3, 20, 5, 1, 'Y', 'N');\n"
-                          "UPDATE OR INSERT INTO TLOKACIJA (SIFRA_MAGACINA, SIFRA_ROBE, GODINA, KOLICINA, CENA) "
-                          "VALUES (12, 101, EXTRACT(YEAR FROM " + datum + "), 50, 5) "
-                          "MATCHING (SIFRA_MAGACINA, SIFRA_ROBE, GODINA);\n";
-        for (int pokusaj = 1; pokusaj <= 4; ++pokusaj)
-            sql += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, GUID_SLANJA, "
-                   "VREME_POCETKA) VALUES (" + std::to_string(9000 + dana * 10 + pokusaj) + ", " + datum + ", 12, " +
-                   (pokusaj < 4 ? "351, NULL" : "1151, " + guid) + ", DATEADD(-2 HOUR TO CURRENT_TIMESTAMP));\n";
-        Lokalno(sql);
-    }
-};
+class UpornoNeuspeliTest : public PazarTest, public ::testing::WithParamInterface<UpornoNeuspeli> {};
 
 // Days the service keeps failing go again after their wait, but never in place of a day
 // that has not failed, and each in its turn: however many there are and however seldom
@@ -633,6 +677,209 @@ INSTANTIATE_TEST_SUITE_P(
         // The abort of a shop without a warehouse has written its own line.
         Prekid{"NoWarehouse", [](PrekidTest&) { SIFRA_MAGACINA = 0; }, "Proverite da li je definisan magacin!"}),
     [](const ::testing::TestParamInfo<Prekid>& slucaj) { return slucaj.param.naziv; });
+
+// What a delete the service carries out leaves of the batches in the central database.
+constexpr const char* kBrisanje = "DELETE FROM TBLNOV_PLACANJE; DELETE FROM TBLNOVCANO;\nCOMMIT;";
+
+// How much of a day's fourth batch the centre holds: the day has three receipts (45.00),
+// every insert is answered and the service's list never has a batch ("NP").
+struct DeoPaketa {
+    const char* naziv;
+    int drzanih;          // central receipts under the fourth batch's GUID
+    const char* placanje; // the payment of each
+    bool vracen;          // deleted, its receipts back to unsent, the day goes again whole
+};
+
+void PrintTo(const DeoPaketa& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class DeoPaketaTest : public PazarTest, public ::testing::WithParamInterface<DeoPaketa> {};
+
+// A parked batch stays at the service with its receipts sent only when the centre holds
+// every receipt of it; its takings may differ. Held in part, it is deleted like one held
+// not at all, and after its hour the day goes again with all its receipts.
+TEST_P(DeoPaketaTest, AParkedBatchStaysSentOnlyWhenTheCentreHoldsEveryReceiptOfIt) {
+    const DeoPaketa& slucaj = GetParam();
+    Lokalno(Racun(302, 2) + Racun(303, 2));
+    Servis().State().SetVerdict("*", R"("NP")");
+    int umetanja = 0;
+    Servis().OnRequest([this, &slucaj, &umetanja](const fakes::RecordedRequest& zahtev) {
+        // A delete is carried out: the centre holds nothing of the batches then.
+        if (zahtev.path == "/sinhro/brisiPazar") O().Central().RunSql(kBrisanje);
+        const auto telo = zahtev.Json();
+        if (zahtev.path != "/sinhro/insert" || !telo || telo->members.empty() || ++umetanja != 4) return;
+        const std::string& grupa = telo->members.front().first;
+        CentralniRacuni(grupa.substr(0, grupa.find('~')), slucaj.drzanih, slucaj.placanje);
+    });
+    const std::size_t oznaka = O().Log().Mark();
+    for (int pokusaj = 1; pokusaj <= 5; ++pokusaj) Prodaja();
+    Servis().OnRequest(nullptr);
+    auto poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 4u);
+    EXPECT_EQ(RacunaUPaketu(poslati[3]), 3);
+    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"351", "351", "351", "1151"}));
+    const std::vector<std::string> stanja = slucaj.vracen ? std::vector<std::string>{"301 N", "302 N", "303 N"}
+                                                          : std::vector<std::string>{"301 D", "302 D", "303 D"};
+    EXPECT_EQ(StanjaDana(2), stanja);
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), slucaj.vracen ? 1 : 0);
+    EXPECT_EQ(Linije(oznaka, "Centrala nema sve racune paketa, dan se ponovo salje: "),
+              slucaj.vracen ? std::vector<std::string>{"Centrala nema sve racune paketa, dan se ponovo salje: " + Dan(2) +
+                                                       " GUID: " + poslati[3]}
+                            : std::vector<std::string>{});
+
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-61 MINUTE TO VREME_POCETKA);");
+    Prodaja();
+    poslati = Paketi();
+    if (!slucaj.vracen) {
+        EXPECT_EQ(poslati.size(), 4u);
+        EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.begin() + 3));
+        EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[3]});
+        return;
+    }
+    ASSERT_EQ(poslati.size(), 5u) << "the rest of the day never went";
+    EXPECT_EQ(RacunaUPaketu(poslati[4]), 3);
+    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.begin() + 4));
+    EXPECT_LT(Mesto("/sinhro/brisiPazar", poslati[3]), Mesto("/sinhro/insert", poslati[4]));
+    EXPECT_EQ(Drzi(), std::vector<std::string>{poslati[4]});
+}
+
+INSTANTIATE_TEST_SUITE_P(Centar, DeoPaketaTest,
+                         ::testing::Values(DeoPaketa{"HeldInPart", 1, "15", true},
+                                           DeoPaketa{"HeldWholeWithOtherTakings", 3, "10", false}),
+                         [](const ::testing::TestParamInfo<DeoPaketa>& slucaj) { return slucaj.param.naziv; });
+
+// What the centre holds of a returned day's earlier batch (two receipts) when the day's
+// hour is over; a delete sent for it is carried out.
+struct RanijiPaket {
+    const char* naziv;
+    int drzanih;
+    std::vector<std::string> stanja;  // of the day's receipts after the first run
+    bool obrisan;                     // the first run deleted it once more
+    const char* linija;               // the first run's line naming it; nullptr: none
+    std::size_t paketa;               // the day's new batches after the second run
+};
+
+void PrintTo(const RanijiPaket& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class RanijiPaketTest : public PazarTest, public ::testing::WithParamInterface<RanijiPaket> {};
+
+// A returned day goes again only when the centre verifiably holds none of its earlier
+// batch, asked just before it would go: held whole, its receipts are sent after all and
+// the day does not go again; held in part, the batch is deleted once more and the day
+// waits for a run that finds nothing of it.
+TEST_P(RanijiPaketTest, AReturnedDayGoesAgainOnlyWhenTheCentreHoldsNoneOfItsEarlierBatch) {
+    const RanijiPaket& slucaj = GetParam();
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ = 301;");
+    VracenDan(10, 2);
+    CentralniRacuni("PARKIRAN-10", slucaj.drzanih);
+    Servis().OnRequest([this](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path == "/sinhro/brisiPazar") O().Central().RunSql(kBrisanje);
+    });
+
+    const std::size_t oznaka = O().Log().Mark();
+    Prodaja();
+    EXPECT_EQ(Paketi().size(), slucaj.drzanih == 0 ? 1u : 0u) << "the day went while the centre held its batch";
+    EXPECT_EQ(StanjaDana(10), slucaj.stanja);
+    EXPECT_EQ(Servis().State().DeletedGuids(),
+              slucaj.obrisan ? std::vector<std::string>{"PARKIRAN-10"} : std::vector<std::string>{});
+    const std::string naziv = Dan(10) + " magacin: 12 GUID: PARKIRAN-10";
+    EXPECT_EQ(Linije(oznaka, "Centrala "),
+              slucaj.linija ? std::vector<std::string>{slucaj.linija + naziv} : std::vector<std::string>{});
+
+    Prodaja();
+    Servis().OnRequest(nullptr);
+    EXPECT_EQ(Paketi().size(), slucaj.paketa);
+    if (slucaj.paketa == 1) {
+        EXPECT_EQ(RacunaUPaketu(Paketi()[0]), 2);
+    }
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Centar, RanijiPaketTest,
+    ::testing::Values(RanijiPaket{"HeldNone", 0, {"410 D", "510 D"}, false, nullptr, 1},
+                      RanijiPaket{"HeldWhole", 2, {"410 D", "510 D"}, false,
+                                  "Centrala ipak ima ceo paket, dan se ne salje ponovo: ", 0},
+                      RanijiPaket{"HeldInPart", 1, {"410 N", "510 N"}, true,
+                                  "Centrala ima deo paketa, ponovo obrisan, dan ceka: ", 1}),
+    [](const ::testing::TestParamInfo<RanijiPaket>& slucaj) { return slucaj.param.naziv; });
+
+// What else stands in a returned day's way when its hour is over by the server's clock.
+class UProlazuTest;
+struct UProlazu {
+    const char* naziv;
+    std::function<void(UProlazuTest&)> priprema;
+};
+
+void PrintTo(const UProlazu& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class UProlazuTest : public PazarTest, public ::testing::WithParamInterface<UProlazu> {
+public:
+    using PazarTest::Lokalno;
+    using PazarTest::VracenDan;
+};
+
+// A returned day goes in the next run whatever else waits: a newer day that is refused
+// before its batch opens, every run, does not hold it back, and a start ahead of the
+// server's clock (the clock set back since) does not stretch its wait.
+TEST_P(UProlazuTest, AReturnedDayStillGoesWithinTheHour) {
+    GetParam().priprema(*this);
+    for (int pokusaj = 1; pokusaj <= 2; ++pokusaj) Prodaja();
+    EXPECT_EQ(Kolona("SELECT GRESKA FROM FISKALNA_DNEVNIK_SLANJA WHERE DATUM = CURRENT_DATE - 10 AND GUID_SLANJA "
+                     "NOT STARTING WITH 'PARKIRAN'"),
+              std::vector<std::string>{"2"})
+        << "the returned day never went";
+    EXPECT_EQ(StanjaDana(10), std::vector<std::string>{"410 D"});
+    EXPECT_EQ(Kolona("SELECT COUNT(*) FROM FISKALNA_DNEVNIK_SLANJA WHERE DATUM = CURRENT_DATE - 2"),
+              std::vector<std::string>{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prolaz, UProlazuTest,
+    ::testing::Values(
+        // The newer day's receipt was never released to the tax authority, and the shop
+        // checks for that.
+        UProlazu{"BehindANewerDayRefusedEveryRun",
+                 [](UProlazuTest& test) {
+                     test.Lokalno("DELETE FROM INVOICE WHERE IDZ = 301; UPDATE SYSTEM_MP SET PROVERI_NEFISK_RACUNE = 1;");
+                     DataModule1->cdsSystemMP.Close();
+                     test.VracenDan(10);
+                 }},
+        UProlazu{"StartAheadOfTheClock",
+                 [](UProlazuTest& test) {
+                     test.Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ = 301;");
+                     test.VracenDan(10, 1, "DATEADD(3 HOUR TO CURRENT_TIMESTAMP)");
+                 }}),
+    [](const ::testing::TestParamInfo<UProlazu>& slucaj) { return slucaj.param.naziv; });
+
+// A returned day the status must count once, and its SQL.
+struct BrojDana {
+    const char* naziv;
+    std::string sql;
+};
+
+void PrintTo(const BrojDana& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class BrojDanaTest : public PazarTest, public ::testing::WithParamInterface<BrojDana> {};
+
+// The status counts a day still to send once, whatever its receipts' batches: a returned
+// day that gained a receipt since, and a returned day of a locked period, which the shop
+// can no longer send though the centre lacks it.
+TEST_P(BrojDanaTest, TheStatusCountsAReturnedDayOnce) {
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ = 301;");
+    VracenDan(10);
+    Lokalno(GetParam().sql);
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, BrojDanaTest,
+    ::testing::Values(BrojDana{"GainedAReceipt",
+                               "INSERT INTO MP_FISK_Z (IDZ, DATUMDPO, DATUM, POSLATOUKNJIGOVODSTVO, PLACENO, "
+                               "SIFRA_MAGACINA, SIFRA_DOKUMENTA, FISKAL_PUSTEN, KES, IZNOS) VALUES (610, CURRENT_DATE "
+                               "- 10, CURRENT_DATE - 10, 'N', 'Y', 12, 7010, 1, 15, 15);"},
+                      BrojDana{"InALockedPeriod", "INSERT INTO TBLOBRACUNPDV_PERIOD (ID, DATUM_OD, DATUM_DO, ZAKLJUCANO) "
+                                                  "VALUES (1, CURRENT_DATE - 11, CURRENT_DATE - 9, 1);"}),
+    [](const ::testing::TestParamInfo<BrojDana>& slucaj) { return slucaj.param.naziv; });
 
 }  // namespace
 }  // namespace glavna_test

@@ -1,11 +1,12 @@
 // The clean-up of failed batches: each is deleted at the service and withdrawn in the
-// sending log; its receipts go back to unsent, unless its day had too many tries, when
-// the batch is parked. A parked batch stays at the service only while its receipts are
-// marked sent and the central database holds receipts of it, as the centre would lose a
-// day that the shop never offers again. Any other is deleted there, as its day goes
-// again as a new batch: receipts still unsent stay so, and receipts marked sent when
-// the service answered the insert, of which the centre holds none, go back to unsent.
-// Its line names it for the operator who reconciles them.
+// sending log; its receipts go back to unsent, unless its day and warehouse had too
+// many tries, when the batch is parked. A parked batch stays at the service only while
+// its receipts are marked sent and the central database holds every one of them, as the
+// centre would lose a day that the shop never offers again. Any other is deleted there,
+// as its day goes again, whole, as a new batch: receipts still unsent stay so, and
+// receipts marked sent when the service answered the insert, of which the centre holds
+// none or only some, go back to unsent. Its line names it for the operator who
+// reconciles them.
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
@@ -28,6 +29,7 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
         const platform::DateTime datum = cdsGreske.FieldByName("datum").AsDateTime();
         cdsPokusaji.Close();
         cdsPokusaji.ParamByName("datum").SetAsDate(datum);
+        cdsPokusaji.ParamByName("sm").SetAsInteger(cdsGreske.FieldByName("sifra_magacina").AsInteger());
         cdsPokusaji.Open();
         const std::string guid = cdsGreske.FieldByName("guid_slanja").AsString();
         if (cdsPokusaji.FieldByName("pokusaji").AsInteger() > kNajviseDrugihPokusaja) {
@@ -39,14 +41,16 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
         const int greska = cdsGreske.FieldByName("greska").AsInteger();
         const bool parkiran = greska >= kParkirano;
         const bool poslati = parkiran && PoslatiRacuni(guid);
-        if (poslati && CentarDrzi(guid)) continue;
+        const Drzanje drzanje = poslati ? CentarDrziPaket(guid) : Drzanje::Nista;
+        if (drzanje == Drzanje::Ceo) continue;
 
         // A failed delete stops the run: the service must never hold a batch twice.
         restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
         if (parkiran && !poslati) continue;
         if (parkiran) {
-            Loguj("Centrala nema nijedan racun paketa, dan se ponovo salje: " + platform::DateToStr(datum) +
-                      " GUID: " + guid,
+            Loguj(std::string(drzanje == Drzanje::Nista ? "Centrala nema nijedan racun paketa"
+                                                        : "Centrala nema sve racune paketa") +
+                      ", dan se ponovo salje: " + platform::DateToStr(datum) + " GUID: " + guid,
                   Critical);
             VratiNeposlate(guid);
             continue;
@@ -65,6 +69,17 @@ bool Tdm_slanje_prodajeAPI::PoslatiRacuni(const std::string& guid) {
     cdsPoslatiRacuni.ParamByName("guid").SetAsString(guid);
     cdsPoslatiRacuni.Open();
     return cdsPoslatiRacuni.FieldByName("poslato").AsInteger() > 0;
+}
+
+Tdm_slanje_prodajeAPI::Drzanje Tdm_slanje_prodajeAPI::CentarDrziPaket(const std::string& guid) {
+    if (!CentarDrzi(guid)) return Drzanje::Nista;
+    const int centralno = cdsDrugaProvera.FieldByName("BROJ").AsInteger();
+    cdsRacuniPaketa.Close();
+    cdsRacuniPaketa.ParamByName("guid").SetAsString(guid);
+    cdsRacuniPaketa.Open();
+    const int lokalno = cdsRacuniPaketa.FieldByName("BROJ").AsInteger();
+    cdsRacuniPaketa.Close();
+    return centralno >= lokalno ? Drzanje::Ceo : Drzanje::Deo;
 }
 
 void Tdm_slanje_prodajeAPI::VratiNeposlate(const std::string& guid) {

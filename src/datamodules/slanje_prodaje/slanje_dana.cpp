@@ -1,5 +1,6 @@
 // The upload of one day and one warehouse: the takings report when the settings ask for
-// it, the check for receipts not fiscalised, the marking, the sending-log row, the stock
+// it, the check for receipts not fiscalised, the last look at the centre for a day sent
+// back from a parked batch, the marking, the sending-log row, the stock
 // refresh, the receipts and the closing of the row.
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ std::string Sada() { return platform::DateTimeToStr(platform::DateTime::Now()); 
 }  // namespace
 
 bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::DateTime dan) {
+    return PosaljiDan(sifraMagacina, dan) == IshodDana::Poslat;
+}
+
+Tdm_slanje_prodajeAPI::IshodDana Tdm_slanje_prodajeAPI::PosaljiDan(int sifraMagacina, platform::DateTime dan) {
     GODINA = dan.Year();
     DatumSlanja = dan;
     const std::string adresa = restapi::AdresaServisa(*Helper)->DajVrednost();
@@ -39,7 +44,7 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
         }
     } catch (...) {
         Loguj("Tdm_slanje_prodaje    greska dnevni_pazar ", Critical);
-        return false;
+        return IshodDana::Prekinut;
     }
 
     try {
@@ -47,19 +52,21 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
             const int broj = DM_dnevni_pazarAPI->BrojNefiskalizovanih(sifraMagacina, dan);
             if (broj > 0) {
                 Loguj("Imate " + std::to_string(broj) + " racuna koji nisu pusteni na poresku upravu!!!", Critical);
-                return false;
+                return IshodDana::Odbijen;
             }
         }
     } catch (...) {
         Loguj("Tfrm_knjigovodstvoJQ::btSyncClick greska dnevni_pazar ", Critical);
-        return false;
+        return IshodDana::Prekinut;
     }
+
+    if (!RanijiPaketiSlobodni(sifraMagacina, dan)) return IshodDana::Odbijen;
 
     if (AzurirajStatusPreSlanja(sifraMagacina, DatumSlanja) == 0) {
         Loguj("Tdm_slanje_prodaje::PosaljiPodatkeInterno() AzurirajStatusPreSlanja = 0 Nije uspelo azuriranje pre "
                "slanja!!!",
                Critical);
-        return false;
+        return IshodDana::Prekinut;
     }
 
     cdsNovcano.Close();
@@ -83,19 +90,19 @@ bool Tdm_slanje_prodajeAPI::PosaljiPodatkeInterno(int sifraMagacina, platform::D
         Loguj("Greska kod upisivanja u FiskalnaDnevnikSlanja Tdm_slanje_prodajeAPI::PosaljiPodatke1 i ne mogu da "
                "nastavim!!!",
                Critical);
-        return false;
+        return IshodDana::Prekinut;
     }
 
     bool poslato = false;
     try {
-        if (!OsveziLager(sifraMagacina, DatumSlanja, GODINA, adresa)) return false;
+        if (!OsveziLager(sifraMagacina, DatumSlanja, GODINA, adresa)) return IshodDana::Prekinut;
         poslato = PosaljiPodatke(sifraMagacina);
         DM_dnevni_pazarAPI->ZatvoriDnevnikSlanja(id);
     } catch (...) {
         ZapisiUhvacenu("Tdm_slanje_prodaje  Greska pri slanju podataka: ",
                        Sada() + "Tdm_slanje_prodaje Nedefinisana greska pri slanju podataka");
-        return false;
+        return IshodDana::Prekinut;
     }
     Loguj(Sada() + "Tdm_slanje_prodaje    Zavrseno kolvira", Debug);
-    return poslato;
+    return poslato ? IshodDana::Poslat : IshodDana::Prekinut;
 }

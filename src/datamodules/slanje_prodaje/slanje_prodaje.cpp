@@ -42,6 +42,8 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
       cdsPokusaji(Lokalna(), "cdsPokusaji"),
       cdsPoslatiRacuni(Lokalna(), "cdsPoslatiRacuni"),
       cdsVraceniDani(Lokalna(), "cdsVraceniDani"),
+      cdsRacuniPaketa(Lokalna(), "cdsRacuniPaketa"),
+      cdsRanijiPaketi(Lokalna(), "cdsRanijiPaketi"),
       sqlPoslatoStavke(Lokalna(), slanje_prodaje_sql::kPoslatoStavke),
       sqlPoslatoZaglavlje(Lokalna(), slanje_prodaje_sql::kPoslatoZaglavlje),
       cdsDrugaProvera(GlobalneKonekcije().SC.Connection(), "cdsDrugaProvera"),
@@ -62,12 +64,16 @@ Tdm_slanje_prodajeAPI::Tdm_slanje_prodajeAPI(VlasnikModula vlasnik)
                      {cdsPokusaji, sql::kPokusaji},
                      {cdsPoslatiRacuni, sql::kPoslatiRacuni},
                      {cdsVraceniDani, sql::kVraceniDani.c_str()},
+                     {cdsRacuniPaketa, sql::kRacuniPaketa},
+                     {cdsRanijiPaketi, sql::kRanijiPaketi.c_str()},
                      {cdsDrugaProvera, sql::kDrugaProvera}});
     // The confirmation writes its outcome back by the batch's GUID alone.
     cdsPotvrde.SetTableName("FISKALNA_DNEVNIK_SLANJA");
     cdsPotvrde.SetKeyFields({"GUID_SLANJA"});
     cdsGreske.SetTableName("FISKALNA_DNEVNIK_SLANJA");
     cdsGreske.SetKeyFields({"GUID_SLANJA", "GRESKA"});
+    // The day choice skips no day unless a run says otherwise.
+    cdsRazuniZaSlanje.ParamByName("preskoci").SetAsInteger(0);
     PoveziDogadjaje();
     try {
         DataModuleCreate();

@@ -73,6 +73,8 @@ public:
     db::DataSet cdsPokusaji;             // the tries of a day (:datum)
     db::DataSet cdsPoslatiRacuni;        // the receipts of a batch marked sent (:guid)
     db::DataSet cdsVraceniDani;          // days sent back to unsent from parked batches
+    db::DataSet cdsRacuniPaketa;         // the receipts a batch's request carried (:guid)
+    db::DataSet cdsRanijiPaketi;         // the parked batches a day's receipts were sent back from (:DATUM, :SM)
     db::Statement sqlPoslatoStavke;      // a sent day's lines: 'P' to 'D'
     db::Statement sqlPoslatoZaglavlje;   // a sent day's receipts: 'P' to 'D'
     // On Konekcije->SC, the central database.
@@ -91,11 +93,18 @@ public:
     // hour is past 20.0, so that today's receipts may go, else 0.
     int DanZaSlanje();
 
-    // The upload of one day and warehouse as one batch. True when every step ran to its
-    // end and the receipts' request was sent; false when a step stopped it (each step
-    // logs why). Errors of the configuration, the marking, the receipt list and the
-    // opening of the sending-log row leave it, as they leave the day unmarked or
-    // waiting for the confirmation.
+    // How the upload of one day ended.
+    enum class IshodDana {
+        Poslat,   // every step ran to its end and the receipts' request was sent
+        Odbijen,  // refused before its batch opened, nothing marked: the run may go on to another day
+        Prekinut, // a step stopped it (logged)
+    };
+    // The upload of one day and warehouse as one batch. Errors of the configuration, the
+    // marking, the receipt list and the opening of the sending-log row leave it, as they
+    // leave the day unmarked or waiting for the confirmation; so does a central database
+    // that cannot be read when the day's earlier batch is asked about.
+    IshodDana PosaljiDan(int sifraMagacina, platform::DateTime dan);
+    // The same, true only when the day was sent.
     bool PosaljiPodatkeInterno(int sifraMagacina, platform::DateTime dan);
     // The stock refresh of the day's articles before their receipts are sent; false,
     // logged, when it did not go through.
@@ -160,6 +169,16 @@ private:
     // Whether the central database holds any receipt of the batch; cdsDrugaProvera then
     // holds their payments. Throws when the central database cannot be read.
     bool CentarDrzi(const std::string& guid);
+    // How much of a batch the central database holds, by the count of its receipts under
+    // the batch's GUID against the receipts the shop sent in it (the central rows carry
+    // no key of the shop's receipts). Throws when either database cannot be read.
+    enum class Drzanje { Nista, Deo, Ceo };
+    Drzanje CentarDrziPaket(const std::string& guid);
+    // A day whose receipts were sent back from a parked batch goes again only when the
+    // centre holds none of that batch now: held whole, those receipts are sent after all;
+    // held in part, the batch is deleted once more and the day waits. True when the day
+    // may go.
+    bool RanijiPaketiSlobodni(int sifraMagacina, platform::DateTime dan);
     // The batch's receipts back to unsent ('N'), their GUID kept, committed at once.
     void VratiNeposlate(const std::string& guid);
     // The outcome of one batch of the confirmation in its row of cdsPotvrde (being

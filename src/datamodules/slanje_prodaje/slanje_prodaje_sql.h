@@ -53,26 +53,30 @@ inline constexpr const char* kPromene =
     ":DATUM_VALUTE, :IDZ) A";
 
 // The groups still to send; the day choice takes the first of them whose day has no
-// batch waiting.
-inline constexpr const char* kDaniZaSlanje =
-    "FROM (\r\n"
-    "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
-    "           Z.DATUMDPO AS DATUMDPO,\r\n"
-    "           z.sifra_magacina,\r\n"
-    "           dnevnik.greska,\r\n"
-    "           MAX(dnevnik.VREME_POCETKA) AS pocetak\r\n"
-    "    FROM MP_FISK_Z Z\r\n"
-    "    LEFT JOIN fiskalna_dnevnik_slanja dnevnik\r\n"
-    "    ON z.guid_slanja = dnevnik.guid_slanja\r\n"
-    "    WHERE  Z.DATUMDPO > current_date - 60 and\r\n"
-    "     COALESCE((SELECT FIRST 1 p.zakljucano FROM tblobracunpdv_period p WHERE z.datumdpo BETWEEN "
-    "p.datum_od AND p.datum_do),0) < 1 and\r\n"
-    "    (((Z.DATUMDPO - CAST(:dan AS INTEGER) ) < CURRENT_DATE) or  ( dnevnik.greska = 4) )   AND\r\n"
-    "          Z.POSLATOUKNJIGOVODSTVO <> 'D' AND\r\n"
-    "          Z.PLACENO = 'Y' AND Z.FISKAL_PUSTEN = 1\r\n"
-    "    GROUP BY Z.DATUMDPO, z.sifra_magacina, dnevnik.greska\r\n"
-    ") AS subquery\r\n";
-inline constexpr const char* kRedosledDana = "ORDER BY CASE WHEN greska = 4 THEN 0 ELSE 1 END, DATUMDPO ASC";
+// batch waiting. A receipt of a locked period is left out unless the condition given
+// (SQL text, empty for none) lets it in.
+inline std::string DaniZaSlanje(const std::string& iZakljucanog) {
+    return std::string(
+               "FROM (\r\n"
+               "    SELECT COUNT(*)AS BR_RACUNA,\r\n"
+               "           Z.DATUMDPO AS DATUMDPO,\r\n"
+               "           z.sifra_magacina,\r\n"
+               "           dnevnik.greska,\r\n"
+               "           MAX(dnevnik.VREME_POCETKA) AS pocetak\r\n"
+               "    FROM MP_FISK_Z Z\r\n"
+               "    LEFT JOIN fiskalna_dnevnik_slanja dnevnik\r\n"
+               "    ON z.guid_slanja = dnevnik.guid_slanja\r\n"
+               "    WHERE  Z.DATUMDPO > current_date - 60 and\r\n"
+               "     (COALESCE((SELECT FIRST 1 p.zakljucano FROM tblobracunpdv_period p WHERE z.datumdpo BETWEEN "
+               "p.datum_od AND p.datum_do),0) < 1") +
+           iZakljucanog +
+           ") and\r\n"
+           "    (((Z.DATUMDPO - CAST(:dan AS INTEGER) ) < CURRENT_DATE) or  ( dnevnik.greska = 4) )   AND\r\n"
+           "          Z.POSLATOUKNJIGOVODSTVO <> 'D' AND\r\n"
+           "          Z.PLACENO = 'Y' AND Z.FISKAL_PUSTEN = 1\r\n"
+           "    GROUP BY Z.DATUMDPO, z.sifra_magacina, dnevnik.greska\r\n"
+           ") AS subquery\r\n";
+}
 // The day choice's order. Receipts of a parked batch (1000 and more) belong to a day the
 // service keeps failing: such days go after every other day, the one tried longest ago
 // first, so that however many there are they neither take the place of a day that has
@@ -99,8 +103,11 @@ inline constexpr const char* kVraceniIzParkiranih =
     "WHERE vracen.POSLATOUKNJIGOVODSTVO = 'N' AND parkiran.GRESKA >= 1000";
 // Such a day waits an hour from the start of its last batch, by the server's clock, so
 // that a day the service keeps failing holds back neither the later days nor itself for
-// long.
-inline constexpr const char* kOdlozen = "parkiran.VREME_POCETKA > dateadd(hour, -1, current_timestamp)";
+// long. A start ahead of the server's clock (the clock set back since) says nothing of
+// how long the day has waited: it does not hold the day back.
+inline constexpr const char* kOdlozen =
+    "parkiran.VREME_POCETKA > dateadd(hour, -1, current_timestamp) AND "
+    "parkiran.VREME_POCETKA <= current_timestamp";
 
 inline const std::string kBezOdlozenih = std::string("  AND NOT EXISTS (SELECT 1 ") + kVraceniIzParkiranih +
                                          " AND\r\n"
@@ -108,8 +115,10 @@ inline const std::string kBezOdlozenih = std::string("  AND NOT EXISTS (SELECT 1
                                          "                  vracen.SIFRA_MAGACINA = subquery.sifra_magacina AND " +
                                          kOdlozen + ")\r\n";
 
-inline const std::string kRazuniZaSlanje = std::string("SELECT first 1 BR_RACUNA, DATUMDPO, sifra_magacina\r\n") +
-                                           kDaniZaSlanje + kBezPaketaNaCekanju + kBezOdlozenih + kRedosledIzbora;
+// The next day to send, past the days this run has already refused (parameter preskoci).
+inline const std::string kRazuniZaSlanje =
+    std::string("SELECT first 1 skip (:preskoci) BR_RACUNA, DATUMDPO, sifra_magacina\r\n") + DaniZaSlanje("") +
+    kBezPaketaNaCekanju + kBezOdlozenih + kRedosledIzbora;
 
 // The days and warehouses with receipts sent back from a parked batch, and whether they
 // still wait (ODLOZEN 1); only days the day choice can still take.
@@ -118,8 +127,14 @@ inline const std::string kVraceniDani =
     kVraceniIzParkiranih + " AND\r\n      vracen.PLACENO = 'Y' AND vracen.DATUMDPO > current_date - 60\r\n"
     "GROUP BY vracen.DATUMDPO, vracen.SIFRA_MAGACINA\r\n"
     "ORDER BY vracen.DATUMDPO, vracen.SIFRA_MAGACINA";
+// Every day and warehouse still to send, once each, however many groups its receipts
+// make. Receipts sent back from a parked batch count in a locked period too: the centre
+// lacks that day, though the shop can no longer send it.
 inline const std::string kRazuniZaSlanjeTotal =
-    std::string("SELECT   BR_RACUNA, DATUMDPO , sifra_magacina\r\n") + kDaniZaSlanje + kRedosledDana;
+    std::string("SELECT   SUM(BR_RACUNA) AS BR_RACUNA, DATUMDPO , sifra_magacina\r\n") +
+    DaniZaSlanje(" or (dnevnik.greska >= 1000 and Z.POSLATOUKNJIGOVODSTVO = 'N')") +
+    "GROUP BY DATUMDPO, sifra_magacina\r\n"
+    "ORDER BY MIN(CASE WHEN greska = 4 THEN 0 ELSE 1 END), DATUMDPO ASC";
 
 inline constexpr const char* kSifreZaTLokaciju =
     "select O.SIFRA_ROBE\r\n"
@@ -140,14 +155,16 @@ inline constexpr const char* kPotvrde =
     "WHERE fd.GRESKA = 2";
 
 inline constexpr const char* kGreske =
-    "SELECT fd.guid_slanja, fd.greska, fd.datum FROM fiskalna_dnevnik_slanja fd\r\n"
+    "SELECT fd.guid_slanja, fd.greska, fd.datum, fd.sifra_magacina FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE (fd.GRESKA >= 100\r\n"
     "and fd.greska < 300)\r\n"
     "or (fd.greska = -1 and fd.VREME_POCETKA < dateadd(hour, -6, current_timestamp) )";
 
+// The tries of one day of one warehouse: another warehouse's failures of that day are
+// not this one's.
 inline constexpr const char* kPokusaji =
     "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
-    "WHERE fd.GRESKA >= 300 and fd.datum = :datum";
+    "WHERE fd.GRESKA >= 300 and fd.datum = :datum and fd.sifra_magacina = :sm";
 
 // A parked batch whose receipts were marked sent stays at the service (parameter guid).
 inline constexpr const char* kPoslatiRacuni =
@@ -157,6 +174,23 @@ inline constexpr const char* kPoslatiRacuni =
 // A withdrawn batch's receipts are sent again as a new one.
 inline constexpr const char* kVratiNeposlate =
     "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'N' WHERE fisk.guid_slanja = :GUID";
+
+// Receipts sent back from a batch the centre turned out to hold whole are sent after all.
+inline constexpr const char* kPotvrdiVracene =
+    "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'D' WHERE fisk.guid_slanja = :GUID and "
+    "fisk.poslatouknjigovodstvo = 'N'";
+
+// The receipts of a batch its request carried (parameter guid): a receipt without lines
+// is left out of the request.
+inline constexpr const char* kRacuniPaketa =
+    "SELECT COUNT(*) as BROJ FROM mp_fisk_z z\r\n"
+    "WHERE z.guid_slanja = :guid and exists (select 1 from jq_obracun o where o.idzg = z.idz)";
+
+// The parked batches that receipts of a day and warehouse were sent back from
+// (parameters DATUM, SM).
+inline const std::string kRanijiPaketi = std::string("SELECT DISTINCT vracen.GUID_SLANJA\r\n") +
+                                         kVraceniIzParkiranih +
+                                         " AND\r\n      vracen.DATUMDPO = :DATUM AND vracen.SIFRA_MAGACINA = :SM";
 
 // The central receipts of a batch (BROJ: whether the centre holds it at all, a
 // zero-value receipt having no payment) and their payments.

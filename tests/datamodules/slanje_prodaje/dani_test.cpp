@@ -49,15 +49,16 @@ TEST_F(DaniTest, TheOldestDayGoesFirstAfterTheBatchesMarkedFourAndTodayOnlyPastT
         {.idz = 13, .datum = "CURRENT_DATE - 2", .stanje = "'N'"},
     });
     Tdm_slanje_prodajeAPI& m = *dm_slanje_prodajeAPI;
-    // Groups of one day follow each other in the database's order: a receipt in a failed
-    // batch and one in none are two groups.
+    // Each day and warehouse once: a receipt in a failed batch and one in none count
+    // together.
     const auto svi = Dani(m.cdsRazuniZaSlanjeTotal, 0);
-    ASSERT_EQ(svi.size(), 5u);
+    ASSERT_EQ(svi.size(), 4u);
     EXPECT_EQ(svi.front(), "0/12/1");
     EXPECT_EQ(svi.back(), "2/12/1");
     EXPECT_EQ(std::multiset<std::string>(svi.begin() + 1, svi.end() - 1),
-              (std::multiset<std::string>{"3/12/1", "3/13/1", "3/13/1"}));
-    EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 1).size(), 6u);
+              (std::multiset<std::string>{"3/12/1", "3/13/2"}));
+    EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 1).front(), "0/12/2");
+    EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 1).size(), 4u);
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 1), std::vector<std::string>{"0/12/1"});
 
     // The sending hour decides the parameter: 20.0 keeps today out, 20.5 lets it in.
@@ -98,8 +99,8 @@ TEST_F(DaniTest, ADayWhoseBatchWaitsForItsConfirmationIsNotChosen) {
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{});
     Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET GRESKA = 352 WHERE ID = 2;");
     EXPECT_EQ(Dani(m.cdsRazuniZaSlanje, 0), std::vector<std::string>{"5/12/1"});
-    // The list of days still to send counts the waiting ones too.
-    EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 0).size(), 3u);
+    // The list of days still to send counts the waiting ones too, each day once.
+    EXPECT_EQ(Dani(m.cdsRazuniZaSlanjeTotal, 0).size(), 2u);
 }
 
 }  // namespace

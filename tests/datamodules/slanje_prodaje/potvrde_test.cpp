@@ -66,6 +66,14 @@ protected:
         std::sort(obrisani.begin(), obrisani.end());
         return obrisani;
     }
+    // Three withdrawn tries of the warehouse on the day a Paket has by default.
+    void TriPokusaja(int magacin) const {
+        std::string pokusaji;
+        for (int id = 901; id <= 903; ++id)
+            pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+                        std::to_string(id) + ", CURRENT_DATE - 3, " + std::to_string(magacin) + ", 351);\n";
+        Lokalno(pokusaji);
+    }
     bool ImaLiniju(std::size_t oznaka, const std::string& tekst) const {
         const auto linije = const_cast<PaketiTest*>(this)->O().Log().Texts(oznaka);
         return std::find(linije.begin(), linije.end(), tekst) != linije.end();
@@ -275,11 +283,11 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
     EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"CEKA 0 10.0000", "PALO 352 -"}));
 }
 
-// Tries are counted per day across warehouses from the rows at 300 and more: a day with
+// Tries are counted per day and warehouse from the rows at 300 and more: a day with
 // two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
 // as they were, its line naming it. A parked batch whose receipts are marked sent, and
-// of which the centre holds receipts, stays at the service; one whose receipts are not
-// marked is deleted there, as its day goes again. A
+// of which the centre holds every receipt, stays at the service; one whose receipts are
+// not marked is deleted there, as its day goes again. A
 // -1 left open for more than six hours is withdrawn too.
 TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
@@ -291,7 +299,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
             "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
             "(904, CURRENT_DATE - 6, 12, 353);\n"
             "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
-            "(905, CURRENT_DATE - 6, 13, 300);");
+            "(905, CURRENT_DATE - 6, 12, 300);");
     Dodaj({{"DRUGI", 152, "1", "CURRENT_DATE - 5"},
            {"TRECI", 151, "1", "CURRENT_DATE - 6"},
            {"TRECI-POSLAT", 152, "1", "CURRENT_DATE - 6"},
@@ -321,6 +329,21 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     const std::size_t zahteva = Servis().Requests().size();
     EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
     EXPECT_EQ(Servis().Requests().size(), zahteva);
+}
+
+// A warehouse's first failed batch of a day on which another warehouse failed three
+// times is withdrawn like any first failure, its receipts back to unsent: the other's
+// tries are not its own.
+TEST_F(PaketiTest, AnotherWarehousesTriesDoNotParkABatch) {
+    TriPokusaja(13);
+    Dodaj({{"PRVI", 151, "1"}});
+    Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'PRVI';");
+
+    EXPECT_TRUE(dm_slanje_prodajeAPI->ProveriProdaju());
+
+    EXPECT_EQ(Dnevnik().front(), "PRVI 351 -");
+    EXPECT_EQ(Racuni(), std::vector<std::string>{"PRVI N"});
+    EXPECT_EQ(Obrisani(), std::vector<std::string>{"PRVI"});
 }
 
 // A day's batch parked after its fourth try stays at the service, its receipts sent, only
@@ -445,11 +468,7 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
 // stop the run before anything of the log is written: the batch stays failed, which
 // keeps its day from being chosen, and the next run withdraws it once they can be.
 TEST_F(PaketiTest, AParkedBatchWhoseReceiptsCannotBeSetBackStaysFailedForTheNextRun) {
-    std::string pokusaji;
-    for (int id = 901; id <= 903; ++id)
-        pokusaji += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
-                    std::to_string(id) + ", CURRENT_DATE - 3, 12, 351);\n";
-    Lokalno(pokusaji);
+    TriPokusaja(12);
     Dodaj({{"NP-NISTA", 151, "1"}});
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE GUID_SLANJA = 'NP-NISTA';\n"
             "CREATE EXCEPTION NE_MOZE 'zakljucano';\nSET TERM ^ ;\nCREATE TRIGGER ZABRANA FOR MP_FISK_Z BEFORE UPDATE "
