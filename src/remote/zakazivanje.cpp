@@ -215,6 +215,10 @@ std::string NeispravnoVreme(const std::string& tekst) { return "'" + tekst + "' 
 
 std::string VremeJeProslo(const std::string& tekst) { return "zakazano vreme " + tekst + " je proslo"; }
 
+std::string VremeNePostoji(const std::string& tekst) {
+    return "zakazano vreme " + tekst + " ne postoji po lokalnom satu (sat ga preskace)";
+}
+
 std::string ArgumentJedinice(const std::string& vrednost) {
     BezKontrolnihZnakova(vrednost);
     std::string tekst = "\"";
@@ -277,11 +281,15 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
                              const TLogger& logger) {
     // A timer whose time has passed never fires (and `at` would start it at once), so a
     // time that passed while the copy was made is a failure.
-    const auto proslo = [&] {
-        const std::string neuspeh = kGreska + VremeJeProslo(platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme));
-        logger.Zapisi(neuspeh, 3, "");
-        return Neuspesno(neuspeh);
+    const std::string tekst = platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme);
+    const auto neuspeh = [&](const std::string& razlog) {
+        logger.Zapisi(kGreska + razlog, 3, "");
+        return Neuspesno(kGreska + razlog);
     };
+    const auto proslo = [&] { return neuspeh(VremeJeProslo(tekst)); };
+    // Nor does a timer set to a time the clock skips: it is refused before any earlier
+    // schedule gives way, on either scheduler.
+    if (!vreme.ExistsLocally()) return neuspeh(VremeNePostoji(tekst));
     if (vreme <= platform::DateTime::Now()) return proslo();
     const PlanerUpdejta planer = IzaberiPlaner();
     if (planer.vrsta == PlanerUpdejta::Vrsta::Nijedan) {

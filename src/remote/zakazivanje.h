@@ -21,6 +21,9 @@ std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst)
 std::string NeispravnoVreme(const std::string& tekst);
 // The text of a time that has passed: no scheduler would start the update then.
 std::string VremeJeProslo(const std::string& tekst);
+// The text of a local time that the clock skips when it is put forward: a systemd timer
+// set to it never fires.
+std::string VremeNePostoji(const std::string& tekst);
 
 struct PokretanjeUpdejta {
     std::string program;                 // full path

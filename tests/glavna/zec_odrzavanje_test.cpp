@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
@@ -28,6 +29,7 @@
 #include "support/file_size_limit.h"
 #include "support/mounted_folder.h"
 #include "support/services.h"
+#include "support/user_systemd.h"
 
 namespace {
 
@@ -321,6 +323,7 @@ protected:
     }
     bool UReduCekanja(const std::string& posao) const {
         const std::string spisak = radnja.Privremeni() + "/atq.txt";
+        std::filesystem::remove(spisak);
         platform::RunAndWait({"atq", {}, "", {}, spisak}, 10s);
         for (const std::string& linija : test_support::ReadLines(spisak)) {
             // atq lists a job that runs in the queue "=": it no longer waits.
@@ -601,6 +604,101 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
         << radnja.Log();
     const std::string posao = Posao();
     EXPECT_TRUE(!posao.empty() && UReduCekanja(posao)) << radnja.Log();
+}
+
+
+// The shop's clock in a zone with summer time (TZ set before the copy starts; every tool
+// it starts, and the test's own user manager, take it). Each scheduler in turn: `at`,
+// and a systemd user timer (lingering on, the manager of the test's own).
+class PomeranjeSataTest : public ZakazaniUpdateTest {
+protected:
+    enum class Planer { At, Systemd };
+
+    struct Zona {
+        explicit Zona(const char* ime) { tz.emplace("TZ", ime), ::tzset(); }
+        ~Zona() { tz.reset(), ::tzset(); }
+        std::optional<test_support::EnvSetting> tz;
+    };
+
+    // Sets up the scheduler; false (with the reason) where this computer cannot run it.
+    bool Koristi(Planer planer) {
+        if (planer == Planer::At) return true;
+        test_support::WriteFile(linger + "/" + ::getpwuid(::geteuid())->pw_name, "");
+        systemd.emplace(radnja.Privremeni() + "/systemd");
+        return systemd->Running();
+    }
+
+    // The one accepted schedule's folder, "" when there is not exactly one.
+    static std::string Zakazan() {
+        const std::vector<std::string> zakazani = remote_test::PosloviUpdejta(true);
+        return zakazani.size() == 1 ? zakazani[0] : "";
+    }
+
+    // Whether the schedule's job will still start its copy: its `at` job waits in the
+    // queue, or its timer runs with a time to fire.
+    bool PosaoCeka(const std::string& folder) {
+        if (!systemd) {
+            const std::string broj = test_support::ReadFile(folder + "/at-posao");
+            if (!broj.empty()) poslovi.push_back(broj);
+            return !broj.empty() && UReduCekanja(broj);
+        }
+        const std::string tajmer = "PelorinUpdate-" + folder.substr(folder.rfind("/posao-") + 7) + ".timer";
+        return systemd->Property(tajmer, "ActiveState") == "active" && !systemd->Property(tajmer, "NextElapseUSecRealtime").empty();
+    }
+
+    // "zakazano" on the day of the year's change of the clock in the month, at the time.
+    std::string Dana(unsigned mesec, const std::string& vreme) const {
+        using namespace std::chrono;
+        const year_month_day dan{sys_days{year{std::stoi(godina)} / month{mesec} / Sunday[last]}};
+        char tekst[16];
+        std::snprintf(tekst, sizeof tekst, "%02u/%02u/%s ", static_cast<unsigned>(dan.day()), mesec, godina.c_str());
+        return tekst + vreme;
+    }
+
+    Zona zona{"Europe/Belgrade"};
+    std::optional<test_support::UserSystemd> systemd;
+};
+
+// A time in the hour the clock skips in spring never comes (a timer set to it never
+// fires): it is refused on either scheduler, and the schedule accepted before keeps its
+// copy and its job. The seconds on either side of the gap are accepted and each takes
+// the earlier one's place.
+TEST_F(PomeranjeSataTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays) {
+    for (const Planer planer : {Planer::At, Planer::Systemd}) {
+        SCOPED_TRACE(planer == Planer::At ? "at" : "systemd");
+        if (!Koristi(planer)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        EXPECT_TRUE(radnja.ImaLiniju(planer == Planer::At ? "Info - Update se zakazuje programom at (nema korisnickog systemd-a)."
+                                                          : "Info - Update se zakazuje korisnickim systemd tajmerom PelorinUpdate."))
+            << radnja.Log();
+        std::string ranije = Zakazan();
+        ASSERT_TRUE(!ranije.empty() && PosaoCeka(ranije)) << radnja.Log();
+        for (const char* preskocen : {"02:30:00", "02:00:00", "02:59:59"}) {
+            const std::string vreme = Dana(3, preskocen);
+            EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+                << vreme << radnja.Log();
+            EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zakazano vreme " + vreme +
+                                         " ne postoji po lokalnom satu (sat ga preskace)"))
+                << radnja.Log();
+            EXPECT_EQ(Zakazan(), ranije) << vreme;
+            EXPECT_TRUE(PosaoCeka(ranije)) << vreme << ": the earlier job is gone";
+            EXPECT_EQ(remote_test::PosloviUpdejta(), std::vector<std::string>{ranije});
+        }
+        for (const char* postoji : {"01:59:59", "03:00:00"}) {
+            const std::string vreme = Dana(3, postoji);
+            EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+                << vreme << radnja.Log();
+            const std::string novi = Zakazan();
+            EXPECT_TRUE(!novi.empty() && novi != ranije && PosaoCeka(novi)) << vreme << radnja.Log();
+            EXPECT_FALSE(std::filesystem::exists(ranije));
+            ranije = novi;
+        }
+        // The other scheduler starts from an empty update folder.
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
 }
 
 }  // namespace
