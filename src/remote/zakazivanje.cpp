@@ -165,7 +165,9 @@ void UkloniPosaoAt(const std::string& brojFajl) {
 TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
     const std::string izlaz = posao + "/at-izlaz.txt";
     Koraci koraci(logger);
-    if (!koraci.Pokreni({at, {"-f", SkriptaUFolderu(posao), "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, "", {}, izlaz})) {
+    // `at` keeps the folder it is started in and its job enters it first: the schedule's
+    // own folder, which stays while the job may still start.
+    if (!koraci.Pokreni({at, {"-f", SkriptaUFolderu(posao), "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, posao, {}, izlaz})) {
         return koraci.Neuspeh();
     }
     // The number is what a later schedule takes the job off the queue by; a job that is
@@ -333,6 +335,7 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
             // The one schedule of the earlier layout ("program" with its job beside it).
             if (!otkazi) continue;
             if (stavka.filename() == kBrojPosla) UkloniPosaoAt(put);
+            if (platform::AnyProcessIn(put)) continue;
             platform::RemoveFolder(put);
             std::filesystem::remove(stavka, greska);
             continue;
@@ -341,6 +344,6 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
         if (!otkazan && Stanje(put) == StanjePosla::Zakazan) continue;                    // its job may still start
         if (Stanje(put) == StanjePosla::Pokrenut && platform::AnyProcessIn(put)) continue;  // its update program runs
         UkloniIzPlanera(put);
-        platform::RemoveFolder(put);
+        if (!platform::AnyProcessIn(put)) platform::RemoveFolder(put);
     }
 }

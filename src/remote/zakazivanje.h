@@ -72,5 +72,7 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
 // The schedules of the update folder other than the one to keep: with otkazi, each
 // accepted one is cancelled (the folders of the earlier layout with it); always, one
 // never accepted, and one whose update program has ended, is taken off its scheduler and
-// removed. An update program still running keeps its folder.
+// removed. A folder that a process works in or runs a program from (an update program,
+// this program restarted from there, a technician's shell) is not removed: a later
+// request removes it once none does.
 void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger);

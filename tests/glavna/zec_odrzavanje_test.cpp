@@ -19,11 +19,13 @@
 #include "paketi/zec/zec.h"
 #include "platform/date_time.h"
 #include "platform/places.h"
+#include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "proc_lozinke.h"
 #include "radnja.h"
 #include "services/helper.h"
 #include "support/amqp_client.h"
+#include "support/current_folder.h"
 #include "support/datamodules/prosledjivac.h"
 #include "support/env_setting.h"
 #include "support/file_size_limit.h"
@@ -606,6 +608,83 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
     EXPECT_TRUE(!posao.empty() && UReduCekanja(posao)) << radnja.Log();
 }
 
+
+// A folder that a process works in or runs a program from is not removed when a new
+// schedule is accepted: the earlier layout's copy (DrelmoUpdate/program, its job's
+// number beside it) or the folder of the schedule the new one replaces, held by this
+// program itself (restarted from there by an update), a technician's shell, or an update
+// program running from it. The earlier job gives way all the same, the new job runs
+// from its own folder whatever this program's current folder, and the held folder goes
+// at a later request once nothing holds it.
+TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJobRuns) {
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    enum class Drzalac { OvajProgram, Ljuska, ProgramIzFoldera };
+    const struct {
+        const char* ime;
+        Drzalac drzalac;
+        bool stariRaspored;  // else the folder of the schedule the new one replaces
+    } slucajevi[] = {
+        {"this program in the earlier layout", Drzalac::OvajProgram, true},
+        {"a shell in the earlier layout", Drzalac::Ljuska, true},
+        {"an update program of the earlier layout", Drzalac::ProgramIzFoldera, true},
+        {"this program in the replaced schedule's folder", Drzalac::OvajProgram, false},
+        {"a shell in the replaced schedule's folder", Drzalac::Ljuska, false},
+    };
+    for (const auto& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        std::filesystem::remove(zapis);
+        std::string drzan;
+        std::string raniji;  // the earlier schedule's `at` job
+        if (slucaj.stariRaspored) {
+            drzan = platform::UpdateFolder() + "/program";
+            std::filesystem::create_directories(drzan);
+            // As the copy was made: the update program with the settings it restarts this
+            // program with.
+            std::filesystem::copy_file("/bin/sleep", drzan + "/swapper");
+            std::filesystem::copy_file(radnja.Fajl("confQV.json"), drzan + "/confQV.json");
+            const std::string izlaz = radnja.Privremeni() + "/stari-posao.txt";
+            std::filesystem::remove(izlaz);
+            platform::RunAndWait({"at", {"-f", "/dev/null", "-t", godina + "01020304"}, "", {}, izlaz}, 10s);
+            const std::string ispis = test_support::ReadFile(izlaz);
+            const auto broj = ispis.find("job ");
+            ASSERT_NE(broj, std::string::npos) << ispis;
+            raniji = ispis.substr(broj + 4, ispis.find(' ', broj + 4) - broj - 4);
+            poslovi.push_back(raniji);
+            test_support::WriteFile(platform::UpdateFolder() + "/at-posao", raniji);
+        } else {
+            ZakaziPrvi();
+            drzan = program;
+            raniji = prvi;
+        }
+        ASSERT_TRUE(UReduCekanja(raniji));
+        std::optional<test_support::CurrentFolder> tekuci;
+        pid_t drzi = -1;
+        if (slucaj.drzalac == Drzalac::OvajProgram) tekuci.emplace(drzan);
+        if (slucaj.drzalac == Drzalac::Ljuska) drzi = platform::StartDetached({"/bin/sleep", {"600"}, drzan, {}, ""}).pid;
+        if (slucaj.drzalac == Drzalac::ProgramIzFoldera) drzi = platform::StartDetached({drzan + "/swapper", {"600"}, "/", {}, ""}).pid;
+
+        const auto [vreme, kada] = Uskoro(10, false);
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "novi.7z"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        const std::string novi = Program();
+        EXPECT_FALSE(UReduCekanja(raniji)) << "the earlier job is still queued";
+        EXPECT_TRUE(std::filesystem::exists(drzan)) << "a held folder was removed";
+        const auto [zapisano, upisano] = Pokrenut(zapis);
+        EXPECT_NE(zapisano.find("folder=" + novi + "\n"), std::string::npos) << "the accepted job did not run\n" << zapisano << radnja.Log();
+        EXPECT_NE(zapisano.find("Fajl=novi.7z\n"), std::string::npos) << zapisano;
+
+        tekuci.reset();
+        if (drzi > 0) platform::EndProcess(drzi);
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        EXPECT_FALSE(std::filesystem::exists(drzan)) << "a folder no longer held stays";
+        EXPECT_EQ(remote_test::PosloviUpdejta(), remote_test::PosloviUpdejta(true));
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
+}
 
 // The shop's clock in a zone with summer time (TZ set before the copy starts; every tool
 // it starts, and the test's own user manager, take it). Each scheduler in turn: `at`,
