@@ -780,4 +780,43 @@ TEST_F(PomeranjeSataTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays)
     }
 }
 
+// A time the clock shows twice in autumn starts the update once, at its second showing
+// (standard time), on either scheduler: `at` queues the job then, and the timer fires
+// at the first showing while the job's script waits for the second (its `date -d`).
+// Both read the time in the same zone, and the token lets only one start through.
+TEST_F(PomeranjeSataTest, ATimeTheClockShowsTwiceStartsAtItsSecondShowingOnEitherScheduler) {
+    using namespace std::chrono;
+    const std::string vreme = Dana(10, "02:30:00");
+    const year_month_day dan{sys_days{year{std::stoi(godina)} / October / Sunday[last]}};
+    const auto drugi = sys_days{dan} + 1h + 30min;  // 02:30 CET in UTC
+    const std::string izlaz = radnja.Privremeni() + "/cilj.txt";
+    const std::string lokalno = godina + "-10-" + std::to_string(static_cast<unsigned>(dan.day())) + " 02:30:00";
+    ASSERT_TRUE(platform::RunAndWait({"date", {"-d", lokalno, "+%s"}, "", {}, izlaz}, 10s).Succeeded());
+    EXPECT_EQ(std::stoll(test_support::ReadFile(izlaz)), duration_cast<seconds>(drugi.time_since_epoch()).count())
+        << "the job's script waits for another second";
+    for (const Planer planer : {Planer::At, Planer::Systemd}) {
+        SCOPED_TRACE(planer == Planer::At ? "at" : "systemd");
+        if (!Koristi(planer)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        const std::string folder = Zakazan();
+        ASSERT_TRUE(!folder.empty() && PosaoCeka(folder)) << radnja.Log();
+        if (planer == Planer::At) {
+            const std::string spisak = radnja.Privremeni() + "/atq-utc.txt";
+            std::filesystem::remove(spisak);
+            platform::RunAndWait({"atq", {}, "", {{"TZ", "UTC0"}}, spisak}, 10s);
+            const std::string broj = test_support::ReadFile(folder + "/at-posao");
+            const std::string cekanje = test_support::ReadFile(spisak);
+            EXPECT_NE(cekanje.find(broj + "\t"), std::string::npos) << cekanje;
+            EXPECT_NE(cekanje.find(" 01:30:00 "), std::string::npos) << "not queued at the second showing\n" << cekanje;
+        } else {
+            const std::string tajmer = "PelorinUpdate-" + folder.substr(folder.rfind("/posao-") + 7) + ".timer";
+            const std::string sledece = systemd->Property(tajmer, "NextElapseUSecRealtime");
+            EXPECT_NE(sledece.find("02:30:00 CEST"), std::string::npos) << "fires after the script's second: " << sledece;
+        }
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
+}
+
 }  // namespace
