@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "platform/exception.h"
 #include "platform/places.h"
@@ -124,13 +125,16 @@ std::string FolderJedinica() {
 
 // The units of one schedule, by the mark of its folder.
 struct Jedinice {
-    explicit Jedinice(const std::string& posao)
-        : naziv(std::string(kNaziv) + "-" + OznakaPosla(posao)),
-          servis(FolderJedinica() + "/" + naziv + ".service"),
-          tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
+    explicit Jedinice(const std::string& posao) : Jedinice(std::string(kNaziv) + "-" + OznakaPosla(posao), true) {}
+    // The one timer of the earlier layout.
+    static Jedinice RanijegRasporeda() { return Jedinice(kNaziv, true); }
     std::string naziv;
     std::string servis;
     std::string tajmer;
+
+private:
+    Jedinice(std::string ime, bool)
+        : naziv(std::move(ime)), servis(FolderJedinica() + "/" + naziv + ".service"), tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
 };
 
 void UgasiTajmer(const Jedinice& jedinice) {
@@ -185,12 +189,15 @@ TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, 
     return Uspesno();
 }
 
+void UgasiAkoPostoji(const Jedinice& jedinice) {
+    std::error_code greska;
+    if (std::filesystem::exists(jedinice.tajmer, greska) || std::filesystem::exists(jedinice.servis, greska)) UgasiTajmer(jedinice);
+}
+
 // Takes the schedule's job off its scheduler, whichever that was.
 void UkloniIzPlanera(const std::string& posao) {
     UkloniPosaoAt(posao + "/" + kBrojPosla);
-    const Jedinice jedinice(posao);
-    std::error_code greska;
-    if (std::filesystem::exists(jedinice.tajmer, greska) || std::filesystem::exists(jedinice.servis, greska)) UgasiTajmer(jedinice);
+    UgasiAkoPostoji(Jedinice(posao));
 }
 
 // Cancelled, unless its job took the token first; one whose token cannot be removed
@@ -335,6 +342,8 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
             // The one schedule of the earlier layout ("program" with its job beside it).
             if (!otkazi) continue;
             if (stavka.filename() == kBrojPosla) UkloniPosaoAt(put);
+            // Its timer as well: a copy kept for a process in it must not start later.
+            if (stavka.filename() == "program") UgasiAkoPostoji(Jedinice::RanijegRasporeda());
             if (platform::AnyProcessIn(put)) continue;
             platform::RemoveFolder(put);
             std::filesystem::remove(stavka, greska);

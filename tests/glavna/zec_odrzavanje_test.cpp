@@ -689,7 +689,7 @@ TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJo
 // The shop's clock in a zone with summer time (TZ set before the copy starts; every tool
 // it starts, and the test's own user manager, take it). Each scheduler in turn: `at`,
 // and a systemd user timer (lingering on, the manager of the test's own).
-class PomeranjeSataTest : public ZakazaniUpdateTest {
+class ObaPlaneraTest : public ZakazaniUpdateTest {
 protected:
     enum class Planer { At, Systemd };
 
@@ -742,7 +742,7 @@ protected:
 // fires): it is refused on either scheduler, and the schedule accepted before keeps its
 // copy and its job. The seconds on either side of the gap are accepted and each takes
 // the earlier one's place.
-TEST_F(PomeranjeSataTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays) {
+TEST_F(ObaPlaneraTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays) {
     for (const Planer planer : {Planer::At, Planer::Systemd}) {
         SCOPED_TRACE(planer == Planer::At ? "at" : "systemd");
         if (!Koristi(planer)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
@@ -784,7 +784,7 @@ TEST_F(PomeranjeSataTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays)
 // (standard time), on either scheduler: `at` queues the job then, and the timer fires
 // at the first showing while the job's script waits for the second (its `date -d`).
 // Both read the time in the same zone, and the token lets only one start through.
-TEST_F(PomeranjeSataTest, ATimeTheClockShowsTwiceStartsAtItsSecondShowingOnEitherScheduler) {
+TEST_F(ObaPlaneraTest, ATimeTheClockShowsTwiceStartsAtItsSecondShowingOnEitherScheduler) {
     using namespace std::chrono;
     const std::string vreme = Dana(10, "02:30:00");
     const year_month_day dan{sys_days{year{std::stoi(godina)} / October / Sunday[last]}};
@@ -817,6 +817,33 @@ TEST_F(PomeranjeSataTest, ATimeTheClockShowsTwiceStartsAtItsSecondShowingOnEithe
         for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
         std::filesystem::remove_all(platform::UpdateFolder());
     }
+}
+
+// The earlier layout's timer (PelorinUpdate) gives way to the first accepted schedule
+// also when its copy is kept for a process working in it: the kept copy never starts.
+TEST_F(ObaPlaneraTest, TheEarlierLayoutsTimerGivesWayThoughItsCopyIsKeptForAProcessInIt) {
+    if (!Koristi(Planer::Systemd)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+    const std::string stari = platform::UpdateFolder() + "/program";
+    std::filesystem::create_directories(stari);
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, stari + "/swapper");
+    const std::string jedinice = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/PelorinUpdate";
+    test_support::WriteFile(jedinice + ".service", "[Service]\nType=simple\nWorkingDirectory=" + stari + "\nExecStart=" + stari +
+                                                       "/swapper --" + radnja.Bazni() + "\n");
+    test_support::WriteFile(jedinice + ".timer", "[Timer]\nOnCalendar=" + godina +
+                                                     "-02-01 03:04:05\nUnit=PelorinUpdate.service\n\n[Install]\nWantedBy=timers.target\n");
+    for (const std::vector<std::string>& korak : {std::vector<std::string>{"--user", "daemon-reload"},
+                                                  std::vector<std::string>{"--user", "enable", "--now", "PelorinUpdate.timer"}}) {
+        ASSERT_TRUE(platform::RunAndWait({"systemctl", korak, "", {}, ""}, 10s).Succeeded());
+    }
+    ASSERT_EQ(systemd->Property("PelorinUpdate.timer", "ActiveState"), "active");
+    const pid_t ljuska = platform::StartDetached({"/bin/sleep", {"600"}, stari, {}, ""}).pid;
+
+    EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    EXPECT_TRUE(std::filesystem::exists(stari + "/swapper"));
+    EXPECT_NE(systemd->Property("PelorinUpdate.timer", "ActiveState"), "active") << "the earlier timer still runs";
+    EXPECT_FALSE(std::filesystem::exists(jedinice + ".timer"));
+    platform::EndProcess(ljuska);
 }
 
 }  // namespace
