@@ -123,18 +123,15 @@ std::string FolderJedinica() {
     return osnova + "/systemd/user";
 }
 
-// The units of one schedule, by the mark of its folder.
+// The units of one schedule by their name: the mark of its folder after "PelorinUpdate-",
+// or the earlier layout's one "PelorinUpdate".
 struct Jedinice {
-    explicit Jedinice(const std::string& posao) : Jedinice(std::string(kNaziv) + "-" + OznakaPosla(posao), true) {}
-    // The one timer of the earlier layout.
-    static Jedinice RanijegRasporeda() { return Jedinice(kNaziv, true); }
+    explicit Jedinice(std::string ime)
+        : naziv(std::move(ime)), servis(FolderJedinica() + "/" + naziv + ".service"), tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
+    static Jedinice Posla(const std::string& posao) { return Jedinice(std::string(kNaziv) + "-" + OznakaPosla(posao)); }
     std::string naziv;
     std::string servis;
     std::string tajmer;
-
-private:
-    Jedinice(std::string ime, bool)
-        : naziv(std::move(ime)), servis(FolderJedinica() + "/" + naziv + ".service"), tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
 };
 
 void UgasiTajmer(const Jedinice& jedinice) {
@@ -146,7 +143,7 @@ void UgasiTajmer(const Jedinice& jedinice) {
 }
 
 TRezultat<bool> PrekoSystemd(const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
-    const Jedinice jedinice(posao);
+    const Jedinice jedinice = Jedinice::Posla(posao);
     std::filesystem::create_directories(FolderJedinica());
     PisiFajl(jedinice.servis, ServisnaJedinica(SkriptaUFolderu(posao), posao));
     PisiFajl(jedinice.tajmer, TajmerJedinica(vreme, jedinice.naziv + ".service"));
@@ -197,7 +194,7 @@ void UgasiAkoPostoji(const Jedinice& jedinice) {
 // Takes the schedule's job off its scheduler, whichever that was.
 void UkloniIzPlanera(const std::string& posao) {
     UkloniPosaoAt(posao + "/" + kBrojPosla);
-    UgasiAkoPostoji(Jedinice(posao));
+    UgasiAkoPostoji(Jedinice::Posla(posao));
 }
 
 // Cancelled, unless its job took the token first; one whose token cannot be removed
@@ -343,7 +340,7 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
             if (!otkazi) continue;
             if (stavka.filename() == kBrojPosla) UkloniPosaoAt(put);
             // Its timer as well: a copy kept for a process in it must not start later.
-            if (stavka.filename() == "program") UgasiAkoPostoji(Jedinice::RanijegRasporeda());
+            if (stavka.filename() == "program") UgasiAkoPostoji(Jedinice(kNaziv));
             if (platform::AnyProcessIn(put)) continue;
             platform::RemoveFolder(put);
             std::filesystem::remove(stavka, greska);
