@@ -6,7 +6,7 @@
 // the test, which this process's `systemctl --user` then reaches. The manager takes this
 // process's environment as it is when it starts (TZ among it). Starting it needs root,
 // as CI runs, and unshare; where it cannot be had, Running() is false and Why() says
-// why. It is stopped afterwards.
+// why. It is stopped afterwards, and when the test is killed.
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,8 +41,8 @@ public:
             const platform::StartResult start = platform::StartDetached(
                 {"unshare",
                  {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                  "d=/run/systemd; [ -d $d ] || d=/run; mount -t tmpfs none $d && mkdir -p /run/systemd/system && exec " +
-                      manager + " --user"},
+                  "d=/run/systemd; [ -d $d ] || d=/run; mount -t tmpfs none $d && mkdir -p /run/systemd/system || exit 1\n" +
+                      Watch(::getpid()) + "exec " + manager + " --user"},
                  "", {}, folder + "/manager.txt"});
             if (start.Started()) pid_ = start.pid;
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -85,6 +85,15 @@ public:
     }
 
 private:
+    // The manager is adopted by init, so a test that is killed (the test runner's time-out)
+    // would leave it running for good: a watch beside it stops it once the test is gone.
+    // It ends with the manager too, and signals nothing then.
+    static std::string Watch(pid_t test) {
+        const std::string t = std::to_string(test);
+        return "m=$$; ( while kill -0 " + t + " && kill -0 $m; do sleep 1; done 2>/dev/null; kill -0 " + t +
+               " 2>/dev/null || kill $m ) </dev/null >/dev/null 2>&1 &\n";
+    }
+
     static bool Answers() {
         return platform::RunAndWait({"systemctl", {"--user", "show-environment"}, "", {}, ""}, std::chrono::seconds(10))
             .Succeeded();
