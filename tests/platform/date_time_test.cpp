@@ -74,6 +74,8 @@ TEST(DateTime, ALocalTimeTheClockSkipsDoesNotExist) {
         {"Australia/Lord_Howe", DateTime::Encode({2027, 10, 3, 2, 30, 0, 0}), true},
         {"America/St_Johns", DateTime::Encode({2027, 3, 14, 2, 30, 0, 0}), false},
         {"UTC", DateTime::Encode({2027, 3, 28, 2, 30, 0, 0}), true},
+        {"Pacific/Apia", DateTime::Encode({2011, 12, 30, 12, 0, 0, 0}), false},  // a whole day skipped, no summer time begins
+        {"Africa/Casablanca", DateTime::Encode({2027, 2, 7, 2, 30, 0, 0}), true},  // put back as its summer time begins
     };
     for (const auto& slucaj : slucajevi) {
         const test_support::EnvSetting zona("TZ", slucaj.zona);
