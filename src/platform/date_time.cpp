@@ -81,6 +81,25 @@ DateTime DateTime::Now() {
 
 DateTime DateTime::Today() { return Now().DatePart(); }
 
+bool DateTime::ExistsLocally() const {
+    const DateParts p = Decode();
+    // Each reading of summer time in turn: a time that exists reads back as itself under
+    // one of them, and one the clock skips is moved past the gap by every one.
+    for (const int summer : {-1, 0, 1}) {
+        std::tm fields{};
+        fields.tm_year = p.year - 1900, fields.tm_mon = p.month - 1, fields.tm_mday = p.day;
+        fields.tm_hour = p.hour, fields.tm_min = p.minute, fields.tm_sec = p.second, fields.tm_isdst = summer;
+        const std::time_t when = std::mktime(&fields);
+        std::tm local{};
+        if (localtime_r(&when, &local) == nullptr) continue;
+        if (local.tm_year + 1900 == p.year && local.tm_mon + 1 == p.month && local.tm_mday == p.day &&
+            local.tm_hour == p.hour && local.tm_min == p.minute && local.tm_sec == p.second) {
+            return true;
+        }
+    }
+    return false;
+}
+
 DateTime DateTime::Encode(const DateParts& p) {
     if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
         p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||

@@ -35,6 +35,11 @@ public:
     std::int64_t Milliseconds() const;
     static DateTime FromMilliseconds(std::int64_t ms);
 
+    // Whether the clock of this computer ever shows this local date and time: not when
+    // it is put forward over it (the hour summer time skips), in the zone that TZ names
+    // or else the system's.
+    bool ExistsLocally() const;
+
     friend bool operator==(DateTime a, DateTime b) { return a.Milliseconds() == b.Milliseconds(); }
     friend auto operator<=>(DateTime a, DateTime b) { return a.Milliseconds() <=> b.Milliseconds(); }
 

@@ -128,6 +128,11 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
             Zapisi(kOdbijen + NeispravnoVreme(vreme), 3);
             return false;
         }
+        // A systemd timer set to a time the clock skips never fires.
+        if (!kada->ExistsLocally()) {
+            Zapisi(kOdbijen + VremeNePostoji(vreme), 3);
+            return false;
+        }
         // No scheduler starts a run whose hour has passed, and starting it now, at an
         // hour no one chose, could stop the shop's tills in business hours.
         if (*kada <= platform::DateTime::Now()) {

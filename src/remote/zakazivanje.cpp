@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "platform/exception.h"
 #include "platform/places.h"
@@ -122,12 +123,12 @@ std::string FolderJedinica() {
     return osnova + "/systemd/user";
 }
 
-// The units of one schedule, by the mark of its folder.
+// The units of one schedule by their name: the mark of its folder after "PelorinUpdate-",
+// or the earlier layout's one "PelorinUpdate".
 struct Jedinice {
-    explicit Jedinice(const std::string& posao)
-        : naziv(std::string(kNaziv) + "-" + OznakaPosla(posao)),
-          servis(FolderJedinica() + "/" + naziv + ".service"),
-          tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
+    explicit Jedinice(std::string ime)
+        : naziv(std::move(ime)), servis(FolderJedinica() + "/" + naziv + ".service"), tajmer(FolderJedinica() + "/" + naziv + ".timer") {}
+    static Jedinice Posla(const std::string& posao) { return Jedinice(std::string(kNaziv) + "-" + OznakaPosla(posao)); }
     std::string naziv;
     std::string servis;
     std::string tajmer;
@@ -142,7 +143,7 @@ void UgasiTajmer(const Jedinice& jedinice) {
 }
 
 TRezultat<bool> PrekoSystemd(const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
-    const Jedinice jedinice(posao);
+    const Jedinice jedinice = Jedinice::Posla(posao);
     std::filesystem::create_directories(FolderJedinica());
     PisiFajl(jedinice.servis, ServisnaJedinica(SkriptaUFolderu(posao), posao));
     PisiFajl(jedinice.tajmer, TajmerJedinica(vreme, jedinice.naziv + ".service"));
@@ -165,7 +166,9 @@ void UkloniPosaoAt(const std::string& brojFajl) {
 TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, const std::string& posao, const TLogger& logger) {
     const std::string izlaz = posao + "/at-izlaz.txt";
     Koraci koraci(logger);
-    if (!koraci.Pokreni({at, {"-f", SkriptaUFolderu(posao), "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, "", {}, izlaz})) {
+    // `at` keeps the folder it is started in and its job enters it first: the schedule's
+    // own folder, which stays while the job may still start.
+    if (!koraci.Pokreni({at, {"-f", SkriptaUFolderu(posao), "-t", platform::FormatDateTime("yyyymmddhhnn.ss", vreme)}, posao, {}, izlaz})) {
         return koraci.Neuspeh();
     }
     // The number is what a later schedule takes the job off the queue by; a job that is
@@ -183,12 +186,15 @@ TRezultat<bool> PrekoAt(const std::string& at, const platform::DateTime& vreme, 
     return Uspesno();
 }
 
+void UgasiAkoPostoji(const Jedinice& jedinice) {
+    std::error_code greska;
+    if (std::filesystem::exists(jedinice.tajmer, greska) || std::filesystem::exists(jedinice.servis, greska)) UgasiTajmer(jedinice);
+}
+
 // Takes the schedule's job off its scheduler, whichever that was.
 void UkloniIzPlanera(const std::string& posao) {
     UkloniPosaoAt(posao + "/" + kBrojPosla);
-    const Jedinice jedinice(posao);
-    std::error_code greska;
-    if (std::filesystem::exists(jedinice.tajmer, greska) || std::filesystem::exists(jedinice.servis, greska)) UgasiTajmer(jedinice);
+    UgasiAkoPostoji(Jedinice::Posla(posao));
 }
 
 // Cancelled, unless its job took the token first; one whose token cannot be removed
@@ -214,6 +220,10 @@ std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst)
 std::string NeispravnoVreme(const std::string& tekst) { return "'" + tekst + "' is not a valid date and time"; }
 
 std::string VremeJeProslo(const std::string& tekst) { return "zakazano vreme " + tekst + " je proslo"; }
+
+std::string VremeNePostoji(const std::string& tekst) {
+    return "zakazano vreme " + tekst + " ne postoji po lokalnom satu (sat ga preskace)";
+}
 
 std::string ArgumentJedinice(const std::string& vrednost) {
     BezKontrolnihZnakova(vrednost);
@@ -277,11 +287,15 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
                              const TLogger& logger) {
     // A timer whose time has passed never fires (and `at` would start it at once), so a
     // time that passed while the copy was made is a failure.
-    const auto proslo = [&] {
-        const std::string neuspeh = kGreska + VremeJeProslo(platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme));
-        logger.Zapisi(neuspeh, 3, "");
-        return Neuspesno(neuspeh);
+    const std::string tekst = platform::FormatDateTime("dd/mm/yyyy hh:nn:ss", vreme);
+    const auto neuspeh = [&](const std::string& razlog) {
+        logger.Zapisi(kGreska + razlog, 3, "");
+        return Neuspesno(kGreska + razlog);
     };
+    const auto proslo = [&] { return neuspeh(VremeJeProslo(tekst)); };
+    // Nor does a timer set to a time the clock skips: it is refused before any earlier
+    // schedule gives way, on either scheduler.
+    if (!vreme.ExistsLocally()) return neuspeh(VremeNePostoji(tekst));
     if (vreme <= platform::DateTime::Now()) return proslo();
     const PlanerUpdejta planer = IzaberiPlaner();
     if (planer.vrsta == PlanerUpdejta::Vrsta::Nijedan) {
@@ -325,6 +339,9 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
             // The one schedule of the earlier layout ("program" with its job beside it).
             if (!otkazi) continue;
             if (stavka.filename() == kBrojPosla) UkloniPosaoAt(put);
+            // Its timer as well: a copy kept for a process in it must not start later.
+            if (stavka.filename() == "program") UgasiAkoPostoji(Jedinice(kNaziv));
+            if (platform::AnyProcessIn(put)) continue;
             platform::RemoveFolder(put);
             std::filesystem::remove(stavka, greska);
             continue;
@@ -333,6 +350,6 @@ void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, boo
         if (!otkazan && Stanje(put) == StanjePosla::Zakazan) continue;                    // its job may still start
         if (Stanje(put) == StanjePosla::Pokrenut && platform::AnyProcessIn(put)) continue;  // its update program runs
         UkloniIzPlanera(put);
-        platform::RemoveFolder(put);
+        if (!platform::AnyProcessIn(put)) platform::RemoveFolder(put);
     }
 }

@@ -21,6 +21,9 @@ std::optional<platform::DateTime> ProcitajVremeUpdejta(const std::string& tekst)
 std::string NeispravnoVreme(const std::string& tekst);
 // The text of a time that has passed: no scheduler would start the update then.
 std::string VremeJeProslo(const std::string& tekst);
+// The text of a local time that the clock skips when it is put forward: a systemd timer
+// set to it never fires.
+std::string VremeNePostoji(const std::string& tekst);
 
 struct PokretanjeUpdejta {
     std::string program;                 // full path
@@ -69,5 +72,7 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
 // The schedules of the update folder other than the one to keep: with otkazi, each
 // accepted one is cancelled (the folders of the earlier layout with it); always, one
 // never accepted, and one whose update program has ended, is taken off its scheduler and
-// removed. An update program still running keeps its folder.
+// removed. A folder that a process works in or runs a program from (an update program,
+// this program restarted from there, a technician's shell) is not removed: a later
+// request removes it once none does.
 void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger);

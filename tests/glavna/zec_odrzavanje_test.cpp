@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
@@ -18,16 +19,19 @@
 #include "paketi/zec/zec.h"
 #include "platform/date_time.h"
 #include "platform/places.h"
+#include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "proc_lozinke.h"
 #include "radnja.h"
 #include "services/helper.h"
 #include "support/amqp_client.h"
+#include "support/current_folder.h"
 #include "support/datamodules/prosledjivac.h"
 #include "support/env_setting.h"
 #include "support/file_size_limit.h"
 #include "support/mounted_folder.h"
 #include "support/services.h"
+#include "support/user_systemd.h"
 
 namespace {
 
@@ -321,6 +325,7 @@ protected:
     }
     bool UReduCekanja(const std::string& posao) const {
         const std::string spisak = radnja.Privremeni() + "/atq.txt";
+        std::filesystem::remove(spisak);
         platform::RunAndWait({"atq", {}, "", {}, spisak}, 10s);
         for (const std::string& linija : test_support::ReadLines(spisak)) {
             // atq lists a job that runs in the queue "=": it no longer waits.
@@ -601,6 +606,244 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
         << radnja.Log();
     const std::string posao = Posao();
     EXPECT_TRUE(!posao.empty() && UReduCekanja(posao)) << radnja.Log();
+}
+
+
+// A folder that a process works in or runs a program from is not removed when a new
+// schedule is accepted: the earlier layout's copy (DrelmoUpdate/program, its job's
+// number beside it) or the folder of the schedule the new one replaces, held by this
+// program itself (restarted from there by an update), a technician's shell, or an update
+// program running from it. The earlier job gives way all the same, the new job runs
+// from its own folder whatever this program's current folder, and the held folder goes
+// at a later request once nothing holds it.
+TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJobRuns) {
+    const std::string zapis = radnja.Privremeni() + "/zapis.txt";
+    const test_support::EnvSetting zapisEnv("KOLVIRA_FAKE_UPDATE_RECORD", zapis);
+    enum class Drzalac { OvajProgram, Ljuska, ProgramIzFoldera };
+    const struct {
+        const char* ime;
+        Drzalac drzalac;
+        bool stariRaspored;  // else the folder of the schedule the new one replaces
+    } slucajevi[] = {
+        {"this program in the earlier layout", Drzalac::OvajProgram, true},
+        {"a shell in the earlier layout", Drzalac::Ljuska, true},
+        {"an update program of the earlier layout", Drzalac::ProgramIzFoldera, true},
+        {"this program in the replaced schedule's folder", Drzalac::OvajProgram, false},
+        {"a shell in the replaced schedule's folder", Drzalac::Ljuska, false},
+    };
+    for (const auto& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        std::filesystem::remove(zapis);
+        std::string drzan;
+        std::string raniji;  // the earlier schedule's `at` job
+        if (slucaj.stariRaspored) {
+            drzan = platform::UpdateFolder() + "/program";
+            std::filesystem::create_directories(drzan);
+            // As the copy was made: the update program with the settings it restarts this
+            // program with.
+            std::filesystem::copy_file("/bin/sleep", drzan + "/swapper");
+            std::filesystem::copy_file(radnja.Fajl("confQV.json"), drzan + "/confQV.json");
+            const std::string izlaz = radnja.Privremeni() + "/stari-posao.txt";
+            std::filesystem::remove(izlaz);
+            platform::RunAndWait({"at", {"-f", "/dev/null", "-t", godina + "01020304"}, "", {}, izlaz}, 10s);
+            const std::string ispis = test_support::ReadFile(izlaz);
+            const auto broj = ispis.find("job ");
+            ASSERT_NE(broj, std::string::npos) << ispis;
+            raniji = ispis.substr(broj + 4, ispis.find(' ', broj + 4) - broj - 4);
+            poslovi.push_back(raniji);
+            test_support::WriteFile(platform::UpdateFolder() + "/at-posao", raniji);
+        } else {
+            ZakaziPrvi();
+            drzan = program;
+            raniji = prvi;
+        }
+        ASSERT_TRUE(UReduCekanja(raniji));
+        std::optional<test_support::CurrentFolder> tekuci;
+        pid_t drzi = -1;
+        if (slucaj.drzalac == Drzalac::OvajProgram) tekuci.emplace(drzan);
+        if (slucaj.drzalac == Drzalac::Ljuska) drzi = platform::StartDetached({"/bin/sleep", {"600"}, drzan, {}, ""}).pid;
+        if (slucaj.drzalac == Drzalac::ProgramIzFoldera) drzi = platform::StartDetached({drzan + "/swapper", {"600"}, "/", {}, ""}).pid;
+
+        const auto [vreme, kada] = Uskoro(10, false);
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "novi.7z"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        const std::string novi = Program();
+        EXPECT_FALSE(UReduCekanja(raniji)) << "the earlier job is still queued";
+        EXPECT_TRUE(std::filesystem::exists(drzan)) << "a held folder was removed";
+        const auto [zapisano, upisano] = Pokrenut(zapis);
+        EXPECT_NE(zapisano.find("folder=" + novi + "\n"), std::string::npos) << "the accepted job did not run\n" << zapisano << radnja.Log();
+        EXPECT_NE(zapisano.find("Fajl=novi.7z\n"), std::string::npos) << zapisano;
+
+        tekuci.reset();
+        if (drzi > 0) platform::EndProcess(drzi);
+        EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        EXPECT_FALSE(std::filesystem::exists(drzan)) << "a folder no longer held stays";
+        EXPECT_EQ(remote_test::PosloviUpdejta(), remote_test::PosloviUpdejta(true));
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
+}
+
+// The shop's clock in a zone with summer time (TZ set before the copy starts; every tool
+// it starts, and the test's own user manager, take it). Each scheduler in turn: `at`,
+// and a systemd user timer (lingering on, the manager of the test's own).
+class ObaPlaneraTest : public ZakazaniUpdateTest {
+protected:
+    enum class Planer { At, Systemd };
+
+    struct Zona {
+        explicit Zona(const char* ime) { tz.emplace("TZ", ime), ::tzset(); }
+        ~Zona() { tz.reset(), ::tzset(); }
+        std::optional<test_support::EnvSetting> tz;
+    };
+
+    // Sets up the scheduler; false (with the reason) where this computer cannot run it.
+    bool Koristi(Planer planer) {
+        if (planer == Planer::At) return true;
+        test_support::WriteFile(linger + "/" + ::getpwuid(::geteuid())->pw_name, "");
+        systemd.emplace(radnja.Privremeni() + "/systemd");
+        return systemd->Running();
+    }
+
+    // The one accepted schedule's folder, "" when there is not exactly one.
+    static std::string Zakazan() {
+        const std::vector<std::string> zakazani = remote_test::PosloviUpdejta(true);
+        return zakazani.size() == 1 ? zakazani[0] : "";
+    }
+
+    // Whether the schedule's job will still start its copy: its `at` job waits in the
+    // queue, or its timer runs with a time to fire.
+    bool PosaoCeka(const std::string& folder) {
+        if (!systemd) {
+            const std::string broj = test_support::ReadFile(folder + "/at-posao");
+            if (!broj.empty()) poslovi.push_back(broj);
+            return !broj.empty() && UReduCekanja(broj);
+        }
+        const std::string tajmer = "PelorinUpdate-" + folder.substr(folder.rfind("/posao-") + 7) + ".timer";
+        return systemd->Property(tajmer, "ActiveState") == "active" && !systemd->Property(tajmer, "NextElapseUSecRealtime").empty();
+    }
+
+    // "zakazano" on the day of the year's change of the clock in the month, at the time.
+    std::string Dana(unsigned mesec, const std::string& vreme) const {
+        using namespace std::chrono;
+        const year_month_day dan{sys_days{year{std::stoi(godina)} / month{mesec} / Sunday[last]}};
+        char tekst[16];
+        std::snprintf(tekst, sizeof tekst, "%02u/%02u/%s ", static_cast<unsigned>(dan.day()), mesec, godina.c_str());
+        return tekst + vreme;
+    }
+
+    Zona zona{"Europe/Belgrade"};
+    std::optional<test_support::UserSystemd> systemd;
+};
+
+// A time in the hour the clock skips in spring never comes (a timer set to it never
+// fires): it is refused on either scheduler, and the schedule accepted before keeps its
+// copy and its job. The seconds on either side of the gap are accepted and each takes
+// the earlier one's place.
+TEST_F(ObaPlaneraTest, ATimeTheClockSkipsIsRefusedAndTheEarlierScheduleStays) {
+    for (const Planer planer : {Planer::At, Planer::Systemd}) {
+        SCOPED_TRACE(planer == Planer::At ? "at" : "systemd");
+        if (!Koristi(planer)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", "01/02/" + godina + " 03:04:05"}}, 1),
+                  (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        EXPECT_TRUE(radnja.ImaLiniju(planer == Planer::At ? "Info - Update se zakazuje programom at (nema korisnickog systemd-a)."
+                                                          : "Info - Update se zakazuje korisnickim systemd tajmerom PelorinUpdate."))
+            << radnja.Log();
+        std::string ranije = Zakazan();
+        ASSERT_TRUE(!ranije.empty() && PosaoCeka(ranije)) << radnja.Log();
+        for (const char* preskocen : {"02:30:00", "02:00:00", "02:59:59"}) {
+            const std::string vreme = Dana(3, preskocen);
+            EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}}))
+                << vreme << radnja.Log();
+            EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zakazano vreme " + vreme +
+                                         " ne postoji po lokalnom satu (sat ga preskace)"))
+                << radnja.Log();
+            EXPECT_EQ(Zakazan(), ranije) << vreme;
+            EXPECT_TRUE(PosaoCeka(ranije)) << vreme << ": the earlier job is gone";
+            EXPECT_EQ(remote_test::PosloviUpdejta(), std::vector<std::string>{ranije});
+        }
+        for (const char* postoji : {"01:59:59", "03:00:00"}) {
+            const std::string vreme = Dana(3, postoji);
+            EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+                << vreme << radnja.Log();
+            const std::string novi = Zakazan();
+            EXPECT_TRUE(!novi.empty() && novi != ranije && PosaoCeka(novi)) << vreme << radnja.Log();
+            EXPECT_FALSE(std::filesystem::exists(ranije));
+            ranije = novi;
+        }
+        // The other scheduler starts from an empty update folder.
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
+}
+
+// A time the clock shows twice in autumn starts the update once, at its second showing
+// (standard time), on either scheduler: `at` queues the job then, and the timer fires
+// at the first showing while the job's script waits for the second (its `date -d`).
+// Both read the time in the same zone, and the token lets only one start through.
+TEST_F(ObaPlaneraTest, ATimeTheClockShowsTwiceStartsAtItsSecondShowingOnEitherScheduler) {
+    using namespace std::chrono;
+    const std::string vreme = Dana(10, "02:30:00");
+    const year_month_day dan{sys_days{year{std::stoi(godina)} / October / Sunday[last]}};
+    const auto drugi = sys_days{dan} + 1h + 30min;  // 02:30 CET in UTC
+    const std::string izlaz = radnja.Privremeni() + "/cilj.txt";
+    const std::string lokalno = godina + "-10-" + std::to_string(static_cast<unsigned>(dan.day())) + " 02:30:00";
+    ASSERT_TRUE(platform::RunAndWait({"date", {"-d", lokalno, "+%s"}, "", {}, izlaz}, 10s).Succeeded());
+    EXPECT_EQ(std::stoll(test_support::ReadFile(izlaz)), duration_cast<seconds>(drugi.time_since_epoch()).count())
+        << "the job's script waits for another second";
+    for (const Planer planer : {Planer::At, Planer::Systemd}) {
+        SCOPED_TRACE(planer == Planer::At ? "at" : "systemd");
+        if (!Koristi(planer)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+            << radnja.Log();
+        const std::string folder = Zakazan();
+        ASSERT_TRUE(!folder.empty() && PosaoCeka(folder)) << radnja.Log();
+        if (planer == Planer::At) {
+            const std::string spisak = radnja.Privremeni() + "/atq-utc.txt";
+            std::filesystem::remove(spisak);
+            platform::RunAndWait({"atq", {}, "", {{"TZ", "UTC0"}}, spisak}, 10s);
+            const std::string broj = test_support::ReadFile(folder + "/at-posao");
+            const std::string cekanje = test_support::ReadFile(spisak);
+            EXPECT_NE(cekanje.find(broj + "\t"), std::string::npos) << cekanje;
+            EXPECT_NE(cekanje.find(" 01:30:00 "), std::string::npos) << "not queued at the second showing\n" << cekanje;
+        } else {
+            const std::string tajmer = "PelorinUpdate-" + folder.substr(folder.rfind("/posao-") + 7) + ".timer";
+            const std::string sledece = systemd->Property(tajmer, "NextElapseUSecRealtime");
+            EXPECT_NE(sledece.find("02:30:00 CEST"), std::string::npos) << "fires after the script's second: " << sledece;
+        }
+        for (const std::string& posao : NasiPoslovi()) platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s);
+        std::filesystem::remove_all(platform::UpdateFolder());
+    }
+}
+
+// The earlier layout's timer (PelorinUpdate) gives way to the first accepted schedule
+// also when its copy is kept for a process working in it: the kept copy never starts.
+TEST_F(ObaPlaneraTest, TheEarlierLayoutsTimerGivesWayThoughItsCopyIsKeptForAProcessInIt) {
+    if (!Koristi(Planer::Systemd)) GTEST_SKIP() << "no systemd user manager here: " << systemd->Why();
+    const std::string stari = platform::UpdateFolder() + "/program";
+    std::filesystem::create_directories(stari);
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, stari + "/swapper");
+    const std::string jedinice = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/PelorinUpdate";
+    test_support::WriteFile(jedinice + ".service", "[Service]\nType=simple\nWorkingDirectory=" + stari + "\nExecStart=" + stari +
+                                                       "/swapper --" + radnja.Bazni() + "\n");
+    test_support::WriteFile(jedinice + ".timer", "[Timer]\nOnCalendar=" + godina +
+                                                     "-02-01 03:04:05\nUnit=PelorinUpdate.service\n\n[Install]\nWantedBy=timers.target\n");
+    for (const std::vector<std::string>& korak : {std::vector<std::string>{"--user", "daemon-reload"},
+                                                  std::vector<std::string>{"--user", "enable", "--now", "PelorinUpdate.timer"}}) {
+        ASSERT_TRUE(platform::RunAndWait({"systemctl", korak, "", {}, ""}, 10s).Succeeded());
+    }
+    ASSERT_EQ(systemd->Property("PelorinUpdate.timer", "ActiveState"), "active");
+    const pid_t ljuska = platform::StartDetached({"/bin/sleep", {"600"}, stari, {}, ""}).pid;
+
+    EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    EXPECT_TRUE(std::filesystem::exists(stari + "/swapper"));
+    EXPECT_NE(systemd->Property("PelorinUpdate.timer", "ActiveState"), "active") << "the earlier timer still runs";
+    EXPECT_FALSE(std::filesystem::exists(jedinice + ".timer"));
+    platform::EndProcess(ljuska);
 }
 
 }  // namespace

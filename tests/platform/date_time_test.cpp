@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/exception.h"
+#include "support/env_setting.h"
 
 using platform::DateTime;
 using platform::FormatDateTime;
@@ -51,6 +54,35 @@ TEST(DateTime, InvalidDatesThrow) {
     EXPECT_THROW(DateTime::EncodeDate(2023, 2, 29), platform::ConvertError);
     EXPECT_THROW(DateTime::EncodeDate(2023, 13, 1), platform::ConvertError);
     EXPECT_THROW(DateTime::Encode({2023, 1, 1, 24, 0, 0, 0}), platform::ConvertError);
+}
+
+// Only the times the clock skips when it is put forward do not exist; those it shows
+// twice when it is put back do, as does every time in a zone without summer time.
+TEST(DateTime, ALocalTimeTheClockSkipsDoesNotExist) {
+    const struct {
+        const char* zona;
+        DateTime vreme;
+        bool postoji;
+    } slucajevi[] = {
+        {"Europe/Belgrade", DateTime::Encode({2027, 3, 28, 2, 30, 0, 0}), false},
+        {"Europe/Belgrade", DateTime::Encode({2027, 3, 28, 2, 0, 0, 0}), false},
+        {"Europe/Belgrade", DateTime::Encode({2027, 3, 28, 2, 59, 59, 0}), false},
+        {"Europe/Belgrade", DateTime::Encode({2027, 3, 28, 1, 59, 59, 0}), true},
+        {"Europe/Belgrade", DateTime::Encode({2027, 3, 28, 3, 0, 0, 0}), true},
+        {"Europe/Belgrade", DateTime::Encode({2027, 10, 31, 2, 30, 0, 0}), true},
+        {"Australia/Lord_Howe", DateTime::Encode({2027, 10, 3, 2, 15, 0, 0}), false},  // half an hour forward
+        {"Australia/Lord_Howe", DateTime::Encode({2027, 10, 3, 2, 30, 0, 0}), true},
+        {"America/St_Johns", DateTime::Encode({2027, 3, 14, 2, 30, 0, 0}), false},
+        {"UTC", DateTime::Encode({2027, 3, 28, 2, 30, 0, 0}), true},
+        {"Pacific/Apia", DateTime::Encode({2011, 12, 30, 12, 0, 0, 0}), false},  // a whole day skipped, no summer time begins
+        {"Africa/Casablanca", DateTime::Encode({2027, 2, 7, 2, 30, 0, 0}), true},  // put back as its summer time begins
+    };
+    for (const auto& slucaj : slucajevi) {
+        const test_support::EnvSetting zona("TZ", slucaj.zona);
+        ::tzset();
+        EXPECT_EQ(slucaj.vreme.ExistsLocally(), slucaj.postoji) << slucaj.zona << " " << FormatDateTime("yyyy-mm-dd hh:nn:ss", slucaj.vreme);
+    }
+    ::tzset();
 }
 
 TEST(DateTime, ParseFollowsThePattern) {
