@@ -141,6 +141,8 @@ protected:
         TZec::Zaustavi();
         upload->PustiSveISacekaj();
         ljuska.vrata->PustiSveISacekaj();
+        // Their handling ends, its record written, before the state folder goes.
+        SacekajObraduDrelmo(std::chrono::steady_clock::now() + 30s);
         TZec::Resetuj();
         PostaviFabrikuIzvrsilaca(nullptr);
         PostaviLjusku(nullptr);
