@@ -45,7 +45,8 @@ std::optional<std::string> ReadPrivateFile(const std::string& path, std::size_t 
     if (!S_ISREG(info.st_mode)) Refuse(path, "it is not a regular file");
     if (info.st_uid != ::geteuid()) Refuse(path, "it belongs to another user");
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) Refuse(path, "other users may write it");
-    if (static_cast<std::size_t>(info.st_size) > limit) Refuse(path, "it is larger than " + std::to_string(limit) + " bytes");
+    if (static_cast<std::size_t>(info.st_size) > limit)
+        Refuse(path, "it is larger than " + std::to_string(limit) + " bytes");
     std::string data;
     char buffer[8192];
     for (;;) {

@@ -257,7 +257,8 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
         if (PotvrdaPosleOdgovora(tip)) {
             const std::string naziv = "Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo";
             const std::shared_ptr<PreuzetiZahtevi> preuzeti = Preuzeti();
-            const PreuzetiZahtevi::Preuzimanje preuzimanje = preuzeti->Preuzmi(Sadrzaj(zaglavlja, isporuka), VecIsporucena(isporuka), tag);
+            const PreuzetiZahtevi::Preuzimanje preuzimanje =
+                preuzeti->Preuzmi(Sadrzaj(zaglavlja, isporuka), VecIsporucena(isporuka), tag);
             switch (preuzimanje.odluka) {
             case PreuzetiZahtevi::Odluka::Zadrzan:
                 potvrda.Predaj();

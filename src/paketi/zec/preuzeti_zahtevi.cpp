@@ -14,7 +14,7 @@ PreuzetiZahtevi::Preuzimanje PreuzetiZahtevi::Preuzmi(std::string sadrzaj, bool 
     const auto isti = [&](const PreuzetZahtev& z) { return z.sadrzaj == sadrzaj; };
     if (ponovo) {
         for (auto& [oznaka, tokeni] : uToku_) {
-            const auto zahtev = std::find_if(zahtevi_.begin(), zahtevi_.end(), [oznaka = oznaka](const PreuzetZahtev& z) { return z.oznaka == oznaka; });
+            const auto zahtev = Nadji(oznaka);
             if (zahtev == zahtevi_.end() || !isti(*zahtev)) continue;
             tokeni.push_back(token);
             return {Odluka::Zadrzan, 0};
@@ -55,7 +55,7 @@ std::vector<int> PreuzetiZahtevi::Odgovoren(std::uint64_t oznaka) {
         tokeni = std::move(run->second);
         uToku_.erase(run);
     }
-    const auto zahtev = std::find_if(zahtevi_.begin(), zahtevi_.end(), [oznaka](const PreuzetZahtev& z) { return z.oznaka == oznaka; });
+    const auto zahtev = Nadji(oznaka);
     if (zahtev != zahtevi_.end() && !zahtev->zavrsen) {
         zahtev->zavrsen = true;
         Upisi();
@@ -65,10 +65,14 @@ std::vector<int> PreuzetiZahtevi::Odgovoren(std::uint64_t oznaka) {
 
 void PreuzetiZahtevi::Potvrdjen(std::uint64_t oznaka) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto kraj = std::remove_if(zahtevi_.begin(), zahtevi_.end(), [oznaka](const PreuzetZahtev& z) { return z.oznaka == oznaka; });
-    if (kraj == zahtevi_.end()) return;
-    zahtevi_.erase(kraj, zahtevi_.end());
+    const auto zahtev = Nadji(oznaka);
+    if (zahtev == zahtevi_.end()) return;
+    zahtevi_.erase(zahtev);
     Upisi();
+}
+
+std::vector<PreuzetZahtev>::iterator PreuzetiZahtevi::Nadji(std::uint64_t oznaka) {
+    return std::find_if(zahtevi_.begin(), zahtevi_.end(), [oznaka](const PreuzetZahtev& z) { return z.oznaka == oznaka; });
 }
 
 void PreuzetiZahtevi::Ucitaj() {
@@ -78,7 +82,8 @@ void PreuzetiZahtevi::Ucitaj() {
         zahtevi_ = zapis_preuzetih::Procitaj(putanja_);
     } catch (...) {
         nepoznato_ = true;
-        zec::Zapisi("Zapis preuzetih zahteva nije procitan: " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
+        zec::Zapisi(
+            "Zapis preuzetih zahteva nije procitan: " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
     }
 }
 
@@ -90,7 +95,8 @@ bool PreuzetiZahtevi::Upisi() {
         zapis_preuzetih::Upisi(putanja_, zapisivi);
         return true;
     } catch (...) {
-        zec::Zapisi("Zapis preuzetih zahteva nije upisan: " + platform::DescribeCurrentError().TextOr("unknown error"), 3);
+        zec::Zapisi("Zapis preuzetih zahteva nije upisan: " + platform::DescribeCurrentError().TextOr("unknown error"),
+                    3);
         return false;
     }
 }
@@ -100,7 +106,8 @@ void PreuzetiZahtevi::Dodaj(PreuzetZahtev zahtev) {
     if (zahtevi_.size() >= zapis_preuzetih::kNajviseZahteva) {
         auto izlazi = std::find_if(zahtevi_.begin(), zahtevi_.end(), [](const PreuzetZahtev& z) { return z.zavrsen; });
         if (izlazi == zahtevi_.end())
-            izlazi = std::find_if(zahtevi_.begin(), zahtevi_.end(), [this](const PreuzetZahtev& z) { return uToku_.count(z.oznaka) == 0; });
+            izlazi = std::find_if(zahtevi_.begin(), zahtevi_.end(),
+                                  [this](const PreuzetZahtev& z) { return uToku_.count(z.oznaka) == 0; });
         if (izlazi == zahtevi_.end()) izlazi = zahtevi_.begin();
         uToku_.erase(izlazi->oznaka);
         zahtevi_.erase(izlazi);

@@ -39,6 +39,7 @@ public:
     void Potvrdjen(std::uint64_t oznaka);
 
 private:
+    std::vector<PreuzetZahtev>::iterator Nadji(std::uint64_t oznaka);
     void Ucitaj();
     bool Upisi();
     void Dodaj(PreuzetZahtev zahtev);

@@ -21,7 +21,8 @@ std::optional<std::uint64_t> Broj(std::string_view tekst, std::size_t& mesto, ch
     std::uint64_t broj = 0;
     const char* pocetak = tekst.data() + mesto;
     const auto [iza, greska] = std::from_chars(pocetak, tekst.data() + tekst.size(), broj);
-    if (greska != std::errc() || iza == pocetak || iza == tekst.data() + tekst.size() || *iza != kraj) return std::nullopt;
+    if (greska != std::errc() || iza == pocetak || iza == tekst.data() + tekst.size() || *iza != kraj)
+        return std::nullopt;
     mesto = static_cast<std::size_t>(iza - tekst.data()) + 1;
     return broj;
 }

@@ -27,7 +27,6 @@
 #include "support/env_setting.h"
 #include "support/rabbit_node.h"
 #include "support/shop.h"
-#include "support/temp_folder.h"
 #include "zec_cekanje.h"
 
 namespace {
@@ -51,8 +50,9 @@ public:
         lock.unlock();
         naUlazu(broj);
         lock.lock();
-        const bool pusten =
-            promena_.wait_for(lock, 120s, [&] { return pustiSve_ || std::find(pusteni_.begin(), pusteni_.end(), broj) != pusteni_.end(); });
+        const bool pusten = promena_.wait_for(lock, 120s, [&] {
+            return pustiSve_ || std::find(pusteni_.begin(), pusteni_.end(), broj) != pusteni_.end();
+        });
         ++izlazaka_;
         promena_.notify_all();
         return pusten;
@@ -182,8 +182,9 @@ protected:
     std::vector<std::string> Citaj(const std::string& red, std::chrono::milliseconds tisina) {
         std::vector<std::string> odgovori;
         while (const auto poruka = operater.Next(tisina, [&](const AmqpMessage& m) { return m.routingKey == red; })) {
-            odgovori.push_back(poruka->Header("tip") == "download" ? "download"
-                                                                   : poruka->Header("uspeh") + " " + poruka->Header("poruka"));
+            odgovori.push_back(poruka->Header("tip") == "download"
+                                   ? "download"
+                                   : poruka->Header("uspeh") + " " + poruka->Header("poruka"));
             if (odgovori.back() == "download") break;
         }
         return odgovori;
@@ -203,10 +204,9 @@ protected:
 
     static test_support::RabbitNode* cvor;
     test_support::EnvSetting biblioteka{"KOLVIRA_RABBITWRAP", KOLVIRA_RABBITWRAP_FILE};
-    test_support::TempFolder stanje;
-    test_support::EnvSetting stanjeEnv{"KOLVIRA_STATE", stanje.Path()};
     const std::string guid = NoviGuid();
-    test_support::Shop prodavnica{{.databases = test_support::ShopDatabases::Local, .centralService = false, .guid = guid}};
+    test_support::Shop prodavnica{
+        {.databases = test_support::ShopDatabases::Local, .centralService = false, .guid = guid}};
     AmqpClient operater{{"127.0.0.1", cvor->User(), cvor->Password(), cvor->Port()}};
     const std::shared_ptr<Vrata> upload = std::make_shared<Vrata>();
     SporaLjuska ljuska;
@@ -215,8 +215,8 @@ protected:
 test_support::RabbitNode* PotvrdaZahteva::cvor = nullptr;
 
 struct Slucaj {
-    bool kvorum;    // the shop's queue is a quorum queue, which counts deliveries in a header
-    bool gasenje;   // a stop comes while the first run still goes, else the run answers
+    bool kvorum;   // the shop's queue is a quorum queue, which counts deliveries in a header
+    bool gasenje;  // a stop comes while the first run still goes, else the run answers
 };
 
 std::string NazivSlucaja(const ::testing::TestParamInfo<Slucaj>& slucaj) {
@@ -236,7 +236,9 @@ TEST_P(VracenTokomRada, IsAcknowledgedOnlyOnceItsRunHasAnswered) {
     const std::string odgovori = PosaljiUpload();
     ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
     const std::size_t oznaka = Log().Mark();
-    ASSERT_TRUE(zec_test::SacekajLiniju(prodavnica, "Zahtev uploadFiles stigao ponovo", oznaka, kVracanje)) << "not handed back\n" << Zapis();
+    ASSERT_TRUE(zec_test::SacekajLiniju(prodavnica, "Zahtev uploadFiles stigao ponovo", oznaka, kVracanje))
+        << "not handed back\n"
+        << Zapis();
     EXPECT_EQ(Citaj(odgovori, 2s), std::vector<std::string>{}) << "the returned copy ran\n" << Zapis();
     EXPECT_EQ(upload->Ulazaka(), 1);
 

@@ -43,7 +43,9 @@ TEST_F(PreuzetiZahteviTest, ALaterStartKnowsWhatAnEarlierOneTookAndWhatItAnswere
         std::vector<Odluka> potom;  // at each delivery that follows, all redelivered but the first
     };
     const auto uzet = [](PreuzetiZahtevi& z) { ASSERT_EQ(z.Preuzmi(kUpload, false, 1).odluka, Odluka::Pokreni); };
-    const auto odgovoren = [](PreuzetiZahtevi& z) { EXPECT_TRUE(z.Odgovoren(z.Preuzmi(kUpload, false, 1).oznaka).empty()); };
+    const auto odgovoren = [](PreuzetiZahtevi& z) {
+        EXPECT_TRUE(z.Odgovoren(z.Preuzmi(kUpload, false, 1).oznaka).empty());
+    };
     const auto potvrdjen = [](PreuzetiZahtevi& z) {
         const auto oznaka = z.Preuzmi(kUpload, false, 1).oznaka;
         z.Odgovoren(oznaka);
@@ -73,7 +75,8 @@ TEST_F(PreuzetiZahteviTest, ALaterStartKnowsWhatAnEarlierOneTookAndWhatItAnswere
         // Another request is no concern of the record's entries.
         EXPECT_EQ(sledeci.Preuzmi(kDrugi, true, 3).odluka, Odluka::Pokreni);
     }
-    EXPECT_EQ(std::filesystem::status(Folder()).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(Folder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 }
 
 // Handed back while its run goes on: each returned delivery waits for that run's answer,
@@ -100,7 +103,9 @@ TEST_F(PreuzetiZahteviTest, ARecordThatCannotBeTrustedOrWrittenLetsARedeliveredR
         bool punDisk;
     };
     const std::vector<Slucaj> slucajevi = {
-        {"not whole", [](const std::string& f) { test_support::WriteFile(f, "kolvira preuzeti zahtevi 1\np 7 900\nuploadFiles\n"); }, false},
+        {"not whole",
+         [](const std::string& f) { test_support::WriteFile(f, "kolvira preuzeti zahtevi 1\np 7 900\nuploadFiles\n"); },
+         false},
         {"not this program's", [](const std::string& f) { test_support::WriteFile(f, "nesto\n"); }, false},
         {"a symbolic link", [](const std::string& f) { std::filesystem::create_symlink("/etc/passwd", f); }, false},
         {"another user's file",
@@ -113,7 +118,8 @@ TEST_F(PreuzetiZahteviTest, ARecordThatCannotBeTrustedOrWrittenLetsARedeliveredR
     };
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.kako);
-        if (std::string(slucaj.kako).find("another user") != std::string::npos && (::geteuid() != 0 || nobody == nullptr))
+        if (std::string(slucaj.kako).find("another user") != std::string::npos &&
+            (::geteuid() != 0 || nobody == nullptr))
             continue;
         std::filesystem::remove_all(Folder());
         std::filesystem::create_directories(Folder());
