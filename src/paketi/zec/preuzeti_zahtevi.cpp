@@ -1,6 +1,7 @@
 #include "paketi/zec/preuzeti_zahtevi.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "paketi/zec/zec_stanje.h"
@@ -19,7 +20,10 @@ PreuzetiZahtevi::Preuzimanje PreuzetiZahtevi::Preuzmi(std::string sadrzaj, bool 
             tokeni.push_back(token);
             return {Odluka::Zadrzan, 0};
         }
-        const auto nadjen = std::find_if(zahtevi_.begin(), zahtevi_.end(), isti);
+        // The latest take of it tells: an older one answered does not hide a repeat sent
+        // on purpose that began and never answered.
+        const auto poslednji = std::find_if(zahtevi_.rbegin(), zahtevi_.rend(), isti);
+        const auto nadjen = poslednji == zahtevi_.rend() ? zahtevi_.end() : std::prev(poslednji.base());
         if (nadjen != zahtevi_.end() && nadjen->zavrsen) return {Odluka::VecZavrsen, nadjen->oznaka};
         if (nadjen != zahtevi_.end() || nepoznato_) {
             // Acknowledged first: one that ends every start that takes it does not come

@@ -259,6 +259,34 @@ INSTANTIATE_TEST_SUITE_P(Redovi, VracenTokomRada,
                                            Slucaj{true, false}),
                          NazivSlucaja);
 
+using PonovljenPosleOdgovora = PotvrdaZahteva;
+
+// The operator sends the same upload again after the first, handed back while it ran,
+// has answered. That repeat runs, and a stop that cuts it leaves it queued: the later
+// start runs it once more, whatever the record kept of the first.
+TEST_F(PonovljenPosleOdgovora, RunsAndACutLeavesItForTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(Pokreni());
+    const std::string odgovori = PosaljiUpload();
+    ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
+    ASSERT_TRUE(zec_test::SacekajLiniju(prodavnica, "Zahtev uploadFiles stigao ponovo", Log().Mark(), kVracanje))
+        << "not handed back\n"
+        << Zapis();
+    upload->Pusti(1);
+    ASSERT_EQ(Citaj(odgovori, 10s), (std::vector<std::string>{"da Upload ok", "download"})) << Zapis();
+
+    operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
+    ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
+    Zaustavi(2s);
+    ASSERT_TRUE(URedu()) << "acknowledged and cut\n" << Zapis();
+
+    ASSERT_NO_FATAL_FAILURE(Pokreni());
+    ASSERT_TRUE(Sacekaj([&] { return upload->Ulazaka() == 3; }, 10s)) << "the repeat did not run again\n" << Zapis();
+    upload->Pusti(3);
+    EXPECT_EQ(Citaj(odgovori, 10s), kCeoUpload) << Zapis();
+    Zaustavi(10s);
+    EXPECT_EQ(Ostalo(), 0) << Zapis();
+}
+
 using IspustenPreRada = PotvrdaZahteva;
 
 // An upload delivered behind a request that still runs is dropped at the stop before

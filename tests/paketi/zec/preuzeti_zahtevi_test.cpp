@@ -58,6 +58,13 @@ TEST_F(PreuzetiZahteviTest, ALaterStartKnowsWhatAnEarlierOneTookAndWhatItAnswere
         {"answered, its acknowledgement lost", odgovoren, true, {Odluka::VecZavrsen}},
         {"answered, and sent again on purpose", odgovoren, false, {Odluka::Pokreni}},
         {"answered and acknowledged, sent again and dropped before its run", potvrdjen, true, {Odluka::Pokreni}},
+        {"answered, its acknowledgement lost, sent again on purpose, began, never answered",
+         [&](PreuzetiZahtevi& z) {
+             odgovoren(z);
+             uzet(z);
+         },
+         true,
+         {Odluka::JosJednom, Odluka::VecZavrsen}},
     };
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.kako);
