@@ -98,12 +98,15 @@ public:
         potvrdjena_ = true;
         TZec::PotvrdiPoruku(tag_);
         if (!preuzeti_) return;
-        const std::vector<int> zadrzani = preuzeti_->Odgovoren(oznaka_);
-        for (const int token : zadrzani) TZec::PotvrdiPoruku(token);
-        // The entry stays until the acknowledgement goes out on the connection that
-        // delivered it; one made after a reconnect acknowledges nothing.
-        if (zadrzani.empty() && TZec::Konektovan() && TZec::Wrapper() == veza_.lock()) preuzeti_->Potvrdjen(oznaka_);
+        const PreuzetiZahtevi::Zadrzani zadrzani = preuzeti_->Odgovoren(oznaka_);
+        for (const int token : zadrzani.tokeni) TZec::PotvrdiPoruku(token);
+        // The entry stays until the acknowledgement of the latest delivery goes out on the
+        // connection that delivered it (the broker keeps one copy, handed back to each
+        // new connection); one made after a reconnect acknowledges nothing.
+        const std::shared_ptr<const void> poslednja = zadrzani.tokeni.empty() ? veza_.lock() : zadrzani.veza.lock();
+        if (poslednja && TZec::Konektovan() && TZec::Wrapper() == poslednja) preuzeti_->Potvrdjen(oznaka_);
     }
+    std::weak_ptr<DllWrapper> Veza() const { return veza_; }
 
 private:
     const int tag_;
@@ -258,7 +261,7 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
             const std::string naziv = "Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo";
             const std::shared_ptr<PreuzetiZahtevi> preuzeti = Preuzeti();
             const PreuzetiZahtevi::Preuzimanje preuzimanje =
-                preuzeti->Preuzmi(Sadrzaj(zaglavlja, isporuka), VecIsporucena(isporuka), tag);
+                preuzeti->Preuzmi(Sadrzaj(zaglavlja, isporuka), VecIsporucena(isporuka), tag, potvrda.Veza());
             switch (preuzimanje.odluka) {
             case PreuzetiZahtevi::Odluka::Zadrzan:
                 potvrda.Predaj();

@@ -9,15 +9,16 @@
 
 PreuzetiZahtevi::PreuzetiZahtevi(std::string putanja) : putanja_(std::move(putanja)), oznake_(std::random_device()()) {}
 
-PreuzetiZahtevi::Preuzimanje PreuzetiZahtevi::Preuzmi(std::string sadrzaj, bool ponovo, int token) {
+PreuzetiZahtevi::Preuzimanje PreuzetiZahtevi::Preuzmi(std::string sadrzaj, bool ponovo, int token, Veza veza) {
     const std::lock_guard<std::mutex> lock(mutex_);
     Ucitaj();
     const auto isti = [&](const PreuzetZahtev& z) { return z.sadrzaj == sadrzaj; };
     if (ponovo) {
-        for (auto& [oznaka, tokeni] : uToku_) {
+        for (auto& [oznaka, zadrzani] : uToku_) {
             const auto zahtev = Nadji(oznaka);
             if (zahtev == zahtevi_.end() || !isti(*zahtev)) continue;
-            tokeni.push_back(token);
+            zadrzani.tokeni.push_back(token);
+            zadrzani.veza = std::move(veza);
             return {Odluka::Zadrzan, 0};
         }
         // The latest take of it tells: an older one answered does not hide a repeat sent
@@ -52,11 +53,11 @@ PreuzetiZahtevi::Preuzimanje PreuzetiZahtevi::Preuzmi(std::string sadrzaj, bool 
     return {Odluka::Pokreni, oznaka};
 }
 
-std::vector<int> PreuzetiZahtevi::Odgovoren(std::uint64_t oznaka) {
+PreuzetiZahtevi::Zadrzani PreuzetiZahtevi::Odgovoren(std::uint64_t oznaka) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<int> tokeni;
+    Zadrzani zadrzani;
     if (const auto run = uToku_.find(oznaka); run != uToku_.end()) {
-        tokeni = std::move(run->second);
+        zadrzani = std::move(run->second);
         uToku_.erase(run);
     }
     const auto zahtev = Nadji(oznaka);
@@ -64,7 +65,7 @@ std::vector<int> PreuzetiZahtevi::Odgovoren(std::uint64_t oznaka) {
         zahtev->zavrsen = true;
         Upisi();
     }
-    return tokeni;
+    return zadrzani;
 }
 
 void PreuzetiZahtevi::Potvrdjen(std::uint64_t oznaka) {

@@ -7,6 +7,7 @@
 // Any thread.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -26,14 +27,21 @@ public:
         Odluka odluka;
         std::uint64_t oznaka;  // its entry; none (0) when held
     };
+    // The broker connection that delivered a request, known only by its identity.
+    using Veza = std::weak_ptr<const void>;
+    // The deliveries held for a run, and the connection of the latest one.
+    struct Zadrzani {
+        std::vector<int> tokeni;
+        Veza veza;
+    };
 
     explicit PreuzetiZahtevi(std::string putanja);
 
-    // A maintenance request delivered with the token; whether it was delivered before.
-    // One step, so that two deliveries of it at once never both run.
-    Preuzimanje Preuzmi(std::string sadrzaj, bool ponovo, int token);
-    // Its run has answered: the tokens of the deliveries held for it, to acknowledge.
-    std::vector<int> Odgovoren(std::uint64_t oznaka);
+    // A maintenance request delivered with the token over the connection; whether it
+    // was delivered before. One step, so that two deliveries of it at once never both run.
+    Preuzimanje Preuzmi(std::string sadrzaj, bool ponovo, int token, Veza veza = {});
+    // Its run has answered: the deliveries held for it, to acknowledge.
+    Zadrzani Odgovoren(std::uint64_t oznaka);
     // Its acknowledgement went out on the connection that delivered it: the broker does
     // not hand it back, and a redelivered one of the same content is another.
     void Potvrdjen(std::uint64_t oznaka);
@@ -51,6 +59,6 @@ private:
     // request that matches nothing may have run, and runs at most once more.
     bool nepoznato_ = false;
     std::vector<PreuzetZahtev> zahtevi_;
-    std::map<std::uint64_t, std::vector<int>> uToku_;  // the runs of this start, with the tokens held for each
+    std::map<std::uint64_t, Zadrzani> uToku_;  // the runs of this start, with the deliveries held for each
     std::mt19937_64 oznake_;
 };

@@ -259,12 +259,14 @@ INSTANTIATE_TEST_SUITE_P(Redovi, VracenTokomRada,
                                            Slucaj{true, false}),
                          NazivSlucaja);
 
-using PonovljenPosleOdgovora = PotvrdaZahteva;
+class PonovljenPosleOdgovora : public PotvrdaZahteva, public ::testing::WithParamInterface<bool> {};
 
 // The operator sends the same upload again after the first, handed back while it ran,
-// has answered. That repeat runs, and a stop that cuts it leaves it queued: the later
-// start runs it once more, whatever the record kept of the first.
-TEST_F(PonovljenPosleOdgovora, RunsAndACutLeavesItForTheNextStart) {
+// has answered. A stop then cuts the repeat's run, or drops the repeat before its run
+// began (delivered behind a loop switch that still holds): either way it stays queued,
+// and the later start runs it, whatever the record kept of the first.
+TEST_P(PonovljenPosleOdgovora, StaysQueuedWhenCutAndRunsInTheNextStart) {
+    const bool ispustenPreRada = GetParam();
     ASSERT_NO_FATAL_FAILURE(Pokreni());
     const std::string odgovori = PosaljiUpload();
     ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
@@ -274,18 +276,36 @@ TEST_F(PonovljenPosleOdgovora, RunsAndACutLeavesItForTheNextStart) {
     upload->Pusti(1);
     ASSERT_EQ(Citaj(odgovori, 10s), (std::vector<std::string>{"da Upload ok", "download"})) << Zapis();
 
+    if (ispustenPreRada) {
+        operater.SendToQueue(Red(), {{"tip", "sinhroToggle"}});
+        ASSERT_TRUE(Sacekaj([&] { return ljuska.vrata->Ulazaka() == 1; }, 10s)) << Zapis();
+    }
     operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
-    ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
-    Zaustavi(2s);
-    ASSERT_TRUE(URedu()) << "acknowledged and cut\n" << Zapis();
+    if (ispustenPreRada) {
+        ASSERT_TRUE(Sacekaj([&] { return operater.ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
+        ZaustaviPrijemDrelmo();
+        ljuska.vrata->Pusti(1);
+        Zaustavi(10s);
+    } else {
+        ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
+        Zaustavi(2s);
+    }
+    ASSERT_TRUE(URedu()) << "acknowledged and not answered\n" << Zapis();
 
+    const int ulazaka = upload->Ulazaka();
     ASSERT_NO_FATAL_FAILURE(Pokreni());
-    ASSERT_TRUE(Sacekaj([&] { return upload->Ulazaka() == 3; }, 10s)) << "the repeat did not run again\n" << Zapis();
-    upload->Pusti(3);
+    ASSERT_TRUE(Sacekaj([&] { return upload->Ulazaka() == ulazaka + 1; }, 10s)) << "the repeat did not run\n"
+                                                                                << Zapis();
+    upload->Pusti(ulazaka + 1);
     EXPECT_EQ(Citaj(odgovori, 10s), kCeoUpload) << Zapis();
     Zaustavi(10s);
     EXPECT_EQ(Ostalo(), 0) << Zapis();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ponavljanje, PonovljenPosleOdgovora, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& slucaj) {
+                             return std::string(slucaj.param ? "IspustenPreRada" : "PrekinutTokomRada");
+                         });
 
 using IspustenPreRada = PotvrdaZahteva;
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ TEST_F(PreuzetiZahteviTest, ALaterStartKnowsWhatAnEarlierOneTookAndWhatItAnswere
     };
     const auto uzet = [](PreuzetiZahtevi& z) { ASSERT_EQ(z.Preuzmi(kUpload, false, 1).odluka, Odluka::Pokreni); };
     const auto odgovoren = [](PreuzetiZahtevi& z) {
-        EXPECT_TRUE(z.Odgovoren(z.Preuzmi(kUpload, false, 1).oznaka).empty());
+        EXPECT_TRUE(z.Odgovoren(z.Preuzmi(kUpload, false, 1).oznaka).tokeni.empty());
     };
     const auto potvrdjen = [](PreuzetiZahtevi& z) {
         const auto oznaka = z.Preuzmi(kUpload, false, 1).oznaka;
@@ -92,10 +93,15 @@ TEST_F(PreuzetiZahteviTest, AReturnedCopyIsHeldForTheRunThatGoesOnAndAcknowledge
     PreuzetiZahtevi zapis = Start();
     const auto prvi = zapis.Preuzmi(kUpload, false, 1);
     ASSERT_EQ(prvi.odluka, Odluka::Pokreni);
-    EXPECT_EQ(zapis.Preuzmi(kUpload, true, 2).odluka, Odluka::Zadrzan);
-    EXPECT_EQ(zapis.Preuzmi(kUpload, true, 3).odluka, Odluka::Zadrzan);
+    // Each handed back over a connection of its own; the latest one's tells whether
+    // the acknowledgement of the answer reaches the broker's copy.
+    const auto druga = std::make_shared<int>(2), treca = std::make_shared<int>(3);
+    EXPECT_EQ(zapis.Preuzmi(kUpload, true, 2, druga).odluka, Odluka::Zadrzan);
+    EXPECT_EQ(zapis.Preuzmi(kUpload, true, 3, treca).odluka, Odluka::Zadrzan);
     EXPECT_EQ(zapis.Preuzmi(kUpload, false, 4).odluka, Odluka::Pokreni);
-    EXPECT_EQ(zapis.Odgovoren(prvi.oznaka), (std::vector<int>{2, 3}));
+    const auto zadrzani = zapis.Odgovoren(prvi.oznaka);
+    EXPECT_EQ(zadrzani.tokeni, (std::vector<int>{2, 3}));
+    EXPECT_EQ(zadrzani.veza.lock(), treca);
     EXPECT_EQ(zapis.Preuzmi(kUpload, true, 5).odluka, Odluka::Zadrzan) << "the second run still goes on";
 }
 
