@@ -12,6 +12,7 @@
 
 #include "platform/exception.h"
 #include "platform/integer_text.h"
+#include "platform/private_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -157,33 +158,10 @@ Content Load(const std::string& path) {
     }
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
+// Keeps the mode of the file it replaces.
 void Replace(const std::string& path, const std::string& data) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw FileError("Cannot write " + path + ": " + ErrorText(errno));
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    int error = 0;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw FileError("Cannot write " + path + ": " + ErrorText(error));
-    }
+    ReplaceFile(path, data, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }

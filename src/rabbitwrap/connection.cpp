@@ -219,12 +219,15 @@ void Connection::Close() {
 void Connection::Run() {
     const auto connectedAt = std::chrono::steady_clock::now();
     for (;;) {
-        RunCommands();
+        // The close request is read before the commands run: every command posted before
+        // it (an acknowledgement that its request's end sent just before the program's
+        // close) is then in the queue, and goes out before the connection closes.
         bool closeRequested;
         {
             const std::lock_guard<std::mutex> lock(commandsMutex_);
             closeRequested = closeRequested_;
         }
+        RunCommands();
         if (closeRequested && !failed_) CloseGracefully();
         if (closeRequested || failed_) break;
         if (!declareRequested_ && std::chrono::steady_clock::now() - connectedAt > kDeclareBound) {

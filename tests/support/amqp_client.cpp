@@ -135,6 +135,16 @@ void AmqpClient::DeclareQueue(const std::string& queue, bool durable) {
     state_->Check("queue declare");
 }
 
+void AmqpClient::DeclareQuorumQueue(const std::string& queue) {
+    amqp_table_entry_t type{};
+    type.key = amqp_cstring_bytes("x-queue-type");
+    type.value.kind = AMQP_FIELD_KIND_UTF8;
+    type.value.value.bytes = amqp_cstring_bytes("quorum");
+    const amqp_table_t arguments{1, &type};
+    amqp_queue_declare(state_->connection, kLookUpChannel, Bytes(queue), 0, 1, 0, 0, arguments);
+    state_->Check("quorum queue declare");
+}
+
 long AmqpClient::ReadyMessages(const std::string& queue) {
     const auto counts = LookUpQueue(queue);
     return counts ? counts->ready : -1;

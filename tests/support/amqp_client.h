@@ -52,6 +52,8 @@ public:
 
     // Declares a queue as other clients may have made it before the agent.
     void DeclareQueue(const std::string& queue, bool durable);
+    // A durable quorum queue, as an operator may set the shop's queue up.
+    void DeclareQuorumQueue(const std::string& queue);
     // Ready messages of a queue (declared passively); -1 when it does not exist.
     long ReadyMessages(const std::string& queue);
     // Consumers of a queue (declared passively); -1 when it does not exist.

@@ -52,7 +52,9 @@ std::string RandomText() {
 
 }  // namespace
 
-RabbitNode::RabbitNode()
+RabbitNode::RabbitNode() : RabbitNode(std::chrono::milliseconds(0)) {}
+
+RabbitNode::RabbitNode(std::chrono::milliseconds consumerTimeout)
     : name_("kolvira-test-" + std::to_string(::getpid()) + "-" + RandomText().substr(0, 6) + "@localhost"),
       password_(RandomText()),
       port_(FreePort()),
@@ -65,7 +67,11 @@ RabbitNode::RabbitNode()
     std::filesystem::permissions(configuration, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     WriteFile(configuration, "listeners.tcp.default = 127.0.0.1:" + std::to_string(port_) +
                                                      "\ndefault_user = " + user_ + "\ndefault_pass = " + password_ +
-                                                     "\nloopback_users = none\n");
+                                                     "\nloopback_users = none\n" +
+                                                     (consumerTimeout.count() > 0 ? "consumer_timeout = " +
+                                                      std::to_string(consumerTimeout.count()) + "\n" : std::string()));
+    WriteFile(folder_.Path() + "/advanced.config",
+              consumerTimeout.count() > 0 ? "[{rabbit, [{channel_tick_interval, 1000}]}].\n" : "[].\n");
     WriteFile(folder_.Path() + "/enabled_plugins", "[].\n");
     Start();
 }
@@ -86,6 +92,7 @@ void RabbitNode::Start() {
                        {"RABBITMQ_MNESIA_BASE", dir + "/mnesia"},
                        {"RABBITMQ_LOG_BASE", dir + "/log"},
                        {"RABBITMQ_CONFIG_FILE", dir + "/rabbitmq.conf"},
+                       {"RABBITMQ_ADVANCED_CONFIG_FILE", dir + "/advanced.config"},
                        {"RABBITMQ_ENABLED_PLUGINS_FILE", dir + "/enabled_plugins"},
                        {"RABBITMQ_DIST_PORT", std::to_string(distributionPort_)},
                        {"ERL_EPMD_ADDRESS", "127.0.0.1"},

@@ -5,6 +5,7 @@
 // takes the better part of a minute at most.
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace test_support {
 class RabbitNode {
 public:
     RabbitNode();   // starts it; std::runtime_error when it does not answer in time
+    // With the broker's consumer time-out at the span given: a delivery left
+    // unacknowledged that long closes its channel. The broker looks every second, not
+    // every minute, so that a test waits for it within a bound of its own.
+    explicit RabbitNode(std::chrono::milliseconds consumerTimeout);
     ~RabbitNode();  // stops it
     RabbitNode(const RabbitNode&) = delete;
     RabbitNode& operator=(const RabbitNode&) = delete;

@@ -39,6 +39,7 @@ Shop::Shop(ShopOptions options)
       logFolder_("KOLVIRA_LOG_FOLDER", LogFolder()),
       dbxFolder_("KOLVIRA_DBX_FOLDER", Shared()),
       restartScript_("KOLVIRA_RESTART_SCRIPT", "Sinhro.sh"),
+      stateFolder_("KOLVIRA_STATE", root_.File("stanje")),
       startFolder_(START_DIR.Procitaj()) {
     std::filesystem::create_directories(Bin());
     std::filesystem::create_directories(Shared());

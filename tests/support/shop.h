@@ -116,7 +116,8 @@ private:
     ShopOptions options_;
     TempFolder root_;
     CurrentFolder current_;
-    EnvSetting fallback_, logFolder_, dbxFolder_, restartScript_;
+    // What the program keeps between starts stays with the shop, not in the user's home.
+    EnvSetting fallback_, logFolder_, dbxFolder_, restartScript_, stateFolder_;
     std::string startFolder_;
     std::unique_ptr<FixtureDatabase> local_, replication_, central_;
     std::unique_ptr<fakes::CentralService> service_;

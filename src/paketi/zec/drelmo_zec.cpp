@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 
 #include "paketi/zec/izvrsilac_odrzavanja.h"
@@ -31,12 +30,20 @@ struct Veze {
     LjuskaZeca* ljuska = nullptr;
     FabrikaIzvrsilaca fabrika;
     TCompInfo podaciRacunara;
-    PreuzetiZahtevi preuzeti;
+    // The record of this start, made at its first request: a request still running
+    // from an earlier start (only a test starts twice) is no run of this one.
+    std::shared_ptr<PreuzetiZahtevi> preuzeti;
 };
 
 Veze& V() {
     static Veze* veze = new Veze;
     return *veze;
+}
+
+std::shared_ptr<PreuzetiZahtevi> Preuzeti() {
+    const std::lock_guard<std::mutex> lock(V().mutex);
+    if (!V().preuzeti) V().preuzeti = std::make_shared<PreuzetiZahtevi>(zapis_preuzetih::Putanja());
+    return V().preuzeti;
 }
 
 LjuskaZeca* Ljuska() {
@@ -78,20 +85,34 @@ public:
     }
     Potvrda(const Potvrda&) = delete;
     Potvrda& operator=(const Potvrda&) = delete;
-    // The request stays among the taken ones until its acknowledgement goes out on the
-    // connection that delivered it; one made after a reconnect acknowledges nothing.
-    void Zapamti(std::uint64_t oznaka) { oznaka_ = oznaka; }
+    // The request's entry among the taken ones: its answer ends the entry and
+    // acknowledges the deliveries held for it.
+    void Zapamti(std::shared_ptr<PreuzetiZahtevi> preuzeti, std::uint64_t oznaka) {
+        preuzeti_ = std::move(preuzeti);
+        oznaka_ = oznaka;
+    }
+    // Held for the run of the same request, which acknowledges it: never here.
+    void Predaj() { potvrdjena_ = true; }
     void Sada() {
         if (potvrdjena_) return;
         potvrdjena_ = true;
         TZec::PotvrdiPoruku(tag_);
-        if (oznaka_ && TZec::Konektovan() && TZec::Wrapper() == veza_.lock()) V().preuzeti.Potvrdjen(*oznaka_);
+        if (!preuzeti_) return;
+        const PreuzetiZahtevi::Zadrzani zadrzani = preuzeti_->Odgovoren(oznaka_);
+        for (const int token : zadrzani.tokeni) TZec::PotvrdiPoruku(token);
+        // The entry stays until the acknowledgement of the latest delivery goes out on the
+        // connection that delivered it (the broker keeps one copy, handed back to each
+        // new connection); one made after a reconnect acknowledges nothing.
+        const std::shared_ptr<const void> poslednja = zadrzani.tokeni.empty() ? veza_.lock() : zadrzani.veza.lock();
+        if (poslednja && TZec::Konektovan() && TZec::Wrapper() == poslednja) preuzeti_->Potvrdjen(oznaka_);
     }
+    std::weak_ptr<DllWrapper> Veza() const { return veza_; }
 
 private:
     const int tag_;
     const std::weak_ptr<DllWrapper> veza_;
-    std::optional<std::uint64_t> oznaka_;
+    std::shared_ptr<PreuzetiZahtevi> preuzeti_;
+    std::uint64_t oznaka_ = 0;
     bool potvrdjena_ = false;
 };
 
@@ -147,14 +168,16 @@ std::string Posiljalac(intptr_t isporuka) {
     return podaci != nullptr && podaci->userId != nullptr ? podaci->userId : "";
 }
 
-// Delivered before and never acknowledged: a copy that took it ended while it ran.
+// Delivered before and never acknowledged: by a connection that closed first, before
+// or while its handler ran.
 bool VecIsporucena(intptr_t isporuka) {
     const auto* podaci = reinterpret_cast<const RabbitDelivery*>(isporuka);
     return podaci != nullptr && podaci->redelivered;
 }
 
-// The whole request as the broker hands the same one back: every header, the sender
-// and the body, each preceded by its length.
+// The request as its sender sent it, the same when the broker hands it back: every
+// header but the broker's own "x-" ones (a quorum queue counts deliveries in one), the
+// sender and the body, each preceded by its length.
 std::string Sadrzaj(const TMapaZaglavlja& zaglavlja, intptr_t isporuka) {
     std::string sadrzaj;
     const auto dodaj = [&sadrzaj](std::string_view deo) {
@@ -163,6 +186,7 @@ std::string Sadrzaj(const TMapaZaglavlja& zaglavlja, intptr_t isporuka) {
         sadrzaj += deo;
     };
     for (const auto& [ime, vrednost] : zaglavlja) {
+        if (ime.starts_with("x-")) continue;
         dodaj(ime);
         dodaj(vrednost);
     }
@@ -194,6 +218,10 @@ TCompInfo PodaciRacunara() {
 
 void PokreniDrelmo() {
     zecPokrenut = true;
+    {
+        const std::lock_guard<std::mutex> lock(V().mutex);
+        V().preuzeti.reset();
+    }
     TZec::KonektujSe(SlusajDrelmo, 1, "TQ");
 }
 
@@ -225,22 +253,37 @@ void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
             Zapisi(e.Message(), 3);  // acknowledged; there is no type to answer with
             return;
         }
-        // One that a copy took and never answered runs once more, acknowledged first: one
-        // that brings down, or outlasts, every copy that takes it must not come back for ever.
-        // One that this copy took itself, handed back after its connection dropped, has
-        // run or still runs here: it is acknowledged and not run again.
-        const bool ponovo = VecIsporucena(isporuka);
+        // Acknowledged once answered, whatever connection delivered it then; one that
+        // an earlier start began and never answered runs once more, acknowledged first,
+        // so that one that brings down, or outlasts, every start that takes it does not
+        // come back for ever.
         if (PotvrdaPosleOdgovora(tip)) {
-            const std::optional<std::uint64_t> oznaka = V().preuzeti.Preuzmi(Sadrzaj(zaglavlja, isporuka), ponovo);
-            if (!oznaka) {
-                potvrda.Sada();
-                Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo, a vec je preuzet: ne izvrsava se opet", 1);
+            const std::string naziv = "Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo";
+            const std::shared_ptr<PreuzetiZahtevi> preuzeti = Preuzeti();
+            const PreuzetiZahtevi::Preuzimanje preuzimanje =
+                preuzeti->Preuzmi(Sadrzaj(zaglavlja, isporuka), VecIsporucena(isporuka), tag, potvrda.Veza());
+            switch (preuzimanje.odluka) {
+            case PreuzetiZahtevi::Odluka::Zadrzan:
+                potvrda.Predaj();
+                Zapisi(naziv + " dok se jos izvrsava: potvrdjuje se kad se zavrsi", 1);
                 return;
+            case PreuzetiZahtevi::Odluka::VecZavrsen:
+                potvrda.Zapamti(preuzeti, preuzimanje.oznaka);
+                potvrda.Sada();
+                Zapisi(naziv + ", a vec je preuzet: ne izvrsava se opet", 1);
+                return;
+            case PreuzetiZahtevi::Odluka::JosJednom:
+                potvrda.Zapamti(preuzeti, preuzimanje.oznaka);
+                potvrda.Sada();
+                Zapisi(naziv, 1);
+                break;
+            case PreuzetiZahtevi::Odluka::Pokreni:
+                potvrda.Zapamti(preuzeti, preuzimanje.oznaka);
+                break;
             }
-            potvrda.Zapamti(*oznaka);
-            if (ponovo) Zapisi("Zahtev " + TipPorukeUTekst(tip) + " stigao ponovo", 1);
+        } else {
+            potvrda.Sada();
         }
-        if (!PotvrdaPosleOdgovora(tip) || ponovo) potvrda.Sada();
         Odgovor odgovor(tip, BezbedanCilj(zaglavlja, "uid"), BezbedanCilj(zaglavlja, "primaoc"));
         try {
             if (TrazeDozvoljenogPosiljaoca(tip) && !DozvoljenPosiljalac(Posiljalac(isporuka))) {

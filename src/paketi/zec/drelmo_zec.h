@@ -29,11 +29,11 @@ void SlusajDrelmo();
 // One request: checked and carried out; nothing it raises leaves it. An update and the
 // log and database uploads, which a stop may cut, are acknowledged once answered (an
 // update before it goes on to start), so that a cut one is queued again for the next
-// run; one that comes back so is acknowledged first, and runs at most that once more,
-// unless this copy took it itself (its connection dropped while it ran, or before its
-// acknowledgement went out): then it is acknowledged and not run again.
-// Any other request is acknowledged first, as it ends at once and a loop switch or a
-// hard restart must never run twice.
+// run. One handed back while its run goes on here is held and acknowledged when that
+// run answers; one that this shop has answered is acknowledged and not run again; one
+// that an earlier start began and never answered runs once more, acknowledged first;
+// one never started runs as any other. Any other request is acknowledged first, as it
+// ends at once and a loop switch or a hard restart must never run twice.
 void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag);
 intptr_t NaRezultatuSlanja(bool uspeh, intptr_t vrednost);
 

@@ -26,6 +26,7 @@
 #include "support/rabbit_node.h"
 #include "support/services.h"
 #include "support/shop.h"
+#include "zec_cekanje.h"
 
 namespace {
 
@@ -34,19 +35,10 @@ using test_support::AmqpClient;
 using test_support::AmqpMessage;
 using test_support::Services;
 using test_support::Shop;
+using zec_test::Sacekaj;
 
 // Two passes of the supervision, ten seconds each, and the time to connect.
 constexpr auto kDvaProlaza = 30s;
-
-template <class Uslov>
-bool Sacekaj(Uslov uslov, std::chrono::seconds rok) {
-    const auto kraj = std::chrono::steady_clock::now() + rok;
-    while (!uslov()) {
-        if (std::chrono::steady_clock::now() > kraj) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
 
 // The agent's broker account and the operator allowed to send requests.
 struct Nalog {
@@ -133,17 +125,11 @@ protected:
         });
     }
 
-    // Waits for a log entry after the mark that contains the text.
     bool SacekajLiniju(const std::string& tekst, std::size_t oznaka, std::chrono::seconds rok) const {
-        return Sacekaj([&] { return !Log().Containing(tekst, oznaka).empty(); }, rok);
+        return zec_test::SacekajLiniju(prodavnica, tekst, oznaka, rok);
     }
-
-    test_support::CentralLog Log() const { return prodavnica.DailyLog("log"); }
-    std::string Zapis() const {
-        std::string tekst;
-        for (const std::string& linija : Log().Lines()) tekst += linija + "\n";
-        return tekst;
-    }
+    test_support::CentralLog Log() const { return zec_test::Log(prodavnica); }
+    std::string Zapis() const { return zec_test::Zapis(prodavnica); }
 
     test_support::EnvSetting biblioteka{"KOLVIRA_RABBITWRAP", KOLVIRA_RABBITWRAP_FILE};
     std::unique_ptr<test_support::RabbitNode> cvor;
