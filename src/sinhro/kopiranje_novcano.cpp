@@ -70,6 +70,7 @@ bool KopiranjeNovcano::Kopiraj() {
     }
     try {
         FormiranjeZahteva();
+        ZadrziNeposlate();
         if (listaIdz.empty()) {  // the batch emptied meanwhile, or none of it could be read
             Oslobodi();
             return SviCitljivi();

@@ -69,6 +69,9 @@ private:
     // After a read failed: true when the local connection no longer answers, which is
     // then let go so that the next use attaches anew.
     bool VezaPrekinuta();
+    // Just before the request goes: keeps in it, and in listaIdz, only the receipts still
+    // waiting to be sent, all read again in one query (up to lista_kljuceva::kNajvise).
+    void ZadrziNeposlate();
     // Names how many receipts of the run's kind wait as unreadable, when any; true when
     // none does.
     bool SviCitljivi();

@@ -1,5 +1,6 @@
 // The body of the "/sinhro/insert" request: one group per receipt of the batch, under
 // the receipt's GUID.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -62,13 +63,21 @@ void KopiranjeNovcano::FormiranjeZahteva() {
 void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija) {
     for (const int idz : izabrani) {
         if (progressBar != nullptr) PovecajNapredak(*progressBar);
+        // Attached before its own read, so that only that read can lose the connection.
+        const bool gubiVezu = necitljivi->GubiVezu(idz);
+        if (gubiVezu) dmKopi->cdsZL.GetConnection().Open();
         try {
             GrupaRacuna(idz, serija);
             necitljivi->Zaboravi(idz);
         } catch (...) {
-            // A lost connection is no fault of the receipt: the run fails, and the receipt
-            // goes at the next run like any other.
-            if (VezaPrekinuta()) throw;
+            // A lost connection is as a rule no fault of the receipt: the run fails, and the
+            // receipt goes at the next run like any other. Once its reads have lost it in two
+            // runs in a row, its own read losing it again makes it unreadable, and the run
+            // goes on with the next receipt on a new attachment.
+            if (VezaPrekinuta() && !gubiVezu) {
+                necitljivi->VezaIzgubljena({idz});
+                throw;
+            }
             // A receipt that cannot be read must not hold back the others: it stays unsent
             // and gives its place to the next receipt until its next try. It is named once;
             // each run counts those still waiting.
@@ -81,10 +90,17 @@ void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerij
 
 std::unique_ptr<RedoviSerije> KopiranjeNovcano::ProcitajSeriju(const std::vector<int>& izabrani) {
     if (izabrani.empty() || izabrani.size() > lista_kljuceva::kNajvise) return nullptr;
+    // Reads of one of them lost the connection in two runs in a row: each is read on its
+    // own, so that such a receipt takes only itself out.
+    if (std::any_of(izabrani.begin(), izabrani.end(), [this](int idz) { return necitljivi->GubiVezu(idz); }))
+        return nullptr;
     try {
         return std::make_unique<RedoviSerije>(*dmKopi, obrisani, izabrani);
     } catch (...) {
-        if (VezaPrekinuta()) throw;
+        if (VezaPrekinuta()) {
+            necitljivi->VezaIzgubljena(izabrani);
+            throw;
+        }
         // Each receipt is then read on its own, and a row that cannot be read holds back
         // its own receipt only.
         return nullptr;

@@ -1,6 +1,5 @@
 #include "sinhro/niz_na_lokalnoj.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "datamodules/zapis.h"
@@ -29,13 +28,11 @@ bool IzvrsiZaKljuceveNaLokalnoj(THelper& helper, const std::string& sql, const s
     try {
         // The connection rolls back what it still holds when it goes.
         konekcija->StartTransaction();
-        for (std::size_t od = 0; od < kljucevi.size(); od += lista_kljuceva::kNajvise) {
-            const std::vector<int> deo(kljucevi.begin() + od,
-                                       kljucevi.begin() + std::min(kljucevi.size(), od + lista_kljuceva::kNajvise));
+        lista_kljuceva::PoDelovima(kljucevi, [&](const std::vector<int>& deo) {
             db::Statement upit(*konekcija, sql + lista_kljuceva::Uslov(deo.size()));
             lista_kljuceva::Vezi(upit, deo);
             upit.Run();
-        }
+        });
         konekcija->Commit();
         return true;
     } catch (...) {

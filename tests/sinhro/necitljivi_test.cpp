@@ -5,118 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
-#include "datamodules/progress_bar.h"
 #include "db/connection.h"
-#include "platform/headless_main_thread.h"
-#include "sinhro/kopiranje_novcano.h"
 #include "support/fixture_connection.h"
-#include "support/sinhro/okruzenje_kopiranja.h"
+#include "support/sinhro/pokretanje_kopije.h"
 
 namespace kopiranje_test {
 namespace {
-
-const std::string kLinijaKvara = "Critical - Neuspeh pri formiranju JSONa za racune. ";
-
-std::string Zbir(bool obrisani) {
-    return obrisani ? "Critical - Broj obrisanih racuna koji ne mogu da se procitaju: "
-                    : "Critical - Broj racuna koji ne mogu da se procitaju: ";
-}
-
-std::string LinijaZbira(bool obrisani, int cekaju) {
-    return Zbir(obrisani) + std::to_string(cekaju) + ", ponovo ih pokusavam za sat.";
-}
-
-std::vector<std::string> Guidovi(int od, int broj) {
-    std::vector<std::string> guidovi;
-    for (int idz = od; idz < od + broj; ++idz) guidovi.push_back("G-" + std::to_string(idz));
-    return guidovi;
-}
-
-// A class of receipts of the kind that the point-of-sale program's update made
-// unreadable: their calculation rows hold a quantity of 0 under a computed unit price.
-struct Kvar {
-    OkruzenjeKopiranja& okruzenje;
-    bool obrisani;
-
-    std::string Obracun() const { return obrisani ? "JQ_OBRACUN_OBRISAN" : "JQ_OBRACUN"; }
-    void Uvedi() const {
-        okruzenje.Izvrsi(okruzenje.VezaLokalna(),
-                         "ALTER TABLE " + Obracun() + " ADD JEDINICNA_CENA COMPUTED BY (IZNOS / KOLICINA)");
-    }
-    void Pokvari(int od, int broj) const { Postavi(od, broj, 0); }
-    void Popravi(int od, int broj) const { Postavi(od, broj, 1); }
-
-private:
-    void Postavi(int od, int broj, int kolicina) const {
-        okruzenje.Izvrsi(okruzenje.VezaLokalna(), "UPDATE " + Obracun() + " SET KOLICINA = " + std::to_string(kolicina) +
-                                                      " WHERE IDZG BETWEEN " + std::to_string(od) + " AND " +
-                                                      std::to_string(od + broj - 1));
-    }
-};
-
-// Receipts idz od.. od+broj-1, the first the oldest, each a day apart, the newest dated
-// najmladji days ago.
-std::vector<Racun> Niz(int od, int broj, int najmladji) {
-    std::vector<Racun> racuni;
-    for (int i = 0; i < broj; ++i) racuni.push_back(Neposlat(od + i, najmladji + broj - 1 - i));
-    return racuni;
-}
-
-struct Kopija {
-    bool uspela;
-    std::vector<std::string> linije;
-    std::vector<std::string> grupe;  // of the run's request; none when it sent nothing
-};
-
-Kopija Kopiraj(OkruzenjeKopiranja& okruzenje, bool obrisani) {
-    const std::size_t oznaka = okruzenje.Oznaka();
-    const std::size_t poslatih = okruzenje.Zahtevi("/sinhro/insert").size();
-    const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, nullptr, obrisani);
-    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
-    return Kopija{uspela, okruzenje.LinijeOd(oznaka),
-                  zahtevi.size() > poslatih ? Grupe(zahtevi.back()) : std::vector<std::string>{}};
-}
-
-// A progress bar through which the shop acts while a run builds its request: the run
-// moves it between its reads, on the main thread, which is the test's own.
-class Kuka final : public ProgressBar {
-public:
-    std::function<void()> naMaksimumu;       // the batch is chosen, the request not yet begun
-    std::function<void(int)> naPoziciji;     // the run turns to the receipt at that position
-    void SetVisible(bool) override {}
-    void SetMaximum(int) override {
-        if (naMaksimumu) std::exchange(naMaksimumu, nullptr)();
-    }
-    void SetPosition(int pozicija) override {
-        pozicija_ = pozicija;
-        if (naPoziciji) naPoziciji(pozicija);
-    }
-    int Position() const override { return pozicija_; }
-    void Repaint() override {}
-
-private:
-    int pozicija_ = 0;
-};
-
-Kopija KopirajSaKukom(OkruzenjeKopiranja& okruzenje, bool obrisani, Kuka& kuka) {
-    platform::HeadlessMainThread glavna;
-    platform::MainThread::Install(&glavna);
-    const std::size_t oznaka = okruzenje.Oznaka();
-    const std::size_t poslatih = okruzenje.Zahtevi("/sinhro/insert").size();
-    const bool uspela = KopiranjeNovcanoMPfiskAPI(true, 10, &kuka, obrisani);
-    const auto zahtevi = okruzenje.Zahtevi("/sinhro/insert");
-    return Kopija{uspela, okruzenje.LinijeOd(oznaka),
-                  zahtevi.size() > poslatih ? Grupe(zahtevi.back()) : std::vector<std::string>{}};
-}
 
 // Unreadable receipts 1000.. are older than every readable one, readable ones 2000..
 // are older than those added later, 3000... Each case may run the copy once before
@@ -214,21 +115,6 @@ TEST(Necitljivi, AThousandUnreadableReceiptsHoldBackNoReadableOneAndACorrectedOn
     EXPECT_EQ(okruzenje.Poslato(10500), "2");
     EXPECT_EQ(okruzenje.Poslato(10499), "0");
 }
-
-// A shop whose unreadable receipts od.. (broj of them, the newest najmladji days old) a
-// run has found and remembered, at the time sat starts from.
-struct SaZapamcenim {
-    SaZapamcenim(bool obrisani, int od, int broj, int najmladji) {
-        dmKopi->SatNecitljivih = [this] { return sat; };
-        const Kvar kvar{okruzenje, obrisani};
-        kvar.Uvedi();
-        okruzenje.Dodaj(Niz(od, broj, najmladji), obrisani);
-        kvar.Pokvari(od, broj);
-        EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
-    }
-    OkruzenjeKopiranja okruzenje;
-    NecitljiviRacuni::Trenutak sat{};
-};
 
 // At the retry hour ten due unreadable receipts fill the run's first group; while they
 // are tried, the shop's other program marks, empties or deletes a readable receipt that

@@ -12,10 +12,24 @@ bool NecitljiviRacuni::Zapamti(int idz, Trenutak sada) {
     return nov;
 }
 
-void NecitljiviRacuni::Zaboravi(int idz) { poslednjiPokusaj_.erase(idz); }
+void NecitljiviRacuni::Zaboravi(int idz) {
+    poslednjiPokusaj_.erase(idz);
+    gubiciVeze_.erase(idz);
+}
+
+void NecitljiviRacuni::VezaIzgubljena(const std::vector<int>& idzovi) {
+    for (const int idz : idzovi) ++gubiciVeze_[idz];
+}
+
+bool NecitljiviRacuni::GubiVezu(int idz) const {
+    const auto racun = gubiciVeze_.find(idz);
+    return racun != gubiciVeze_.end() && racun->second >= 2;
+}
 
 void NecitljiviRacuni::ZadrziMedju(const std::set<int>& cekaju) {
-    std::erase_if(poslednjiPokusaj_, [&](const auto& racun) { return !cekaju.contains(racun.first); });
+    const auto neceka = [&](const auto& racun) { return !cekaju.contains(racun.first); };
+    std::erase_if(poslednjiPokusaj_, neceka);
+    std::erase_if(gubiciVeze_, neceka);
 }
 
 bool NecitljiviRacuni::SviMedju(const std::set<int>& medju) const {
