@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <future>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,7 +87,8 @@ public:
         restart.program = restart.folder + "/Sinhro.sh";
         restart.environment = {{"KOLVIRA_OWN_EXE", ime_},
                                {"KOLVIRA_LOG_FOLDER", LogFolder()},
-                               {"KOLVIRA_RESTART_CHECK", "2"}};
+                               {"KOLVIRA_RESTART_CHECK", "2"},
+                               {"KOLVIRA_STATE", folder_.File("stanje")}};
         for (auto& par : okruzenje) restart.environment.push_back(std::move(par));
         restart.outputFile = folder_.File("izlaz.txt");
         return restart;
@@ -482,54 +486,96 @@ TEST(SkriptaZaRestart, ARootRunWritesNothingInAFolderAnotherUserCouldHaveChosen)
     }
 }
 
-// Run by root, the script writes the shop user's file as that user, in a process the user
-// may stop, trace and read. That process holds nothing of root's (no folder lock, not
-// root's output, no terminal of root's, into which a traced process could push a
-// command), and one the user stops does not hold the run. A dd on PATH stands for the
-// writer: it notes what it holds, then writes or stops itself.
-TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun) {
+// Run by root, the script writes the shop user's file as that user, and no process of
+// that user's ever holds anything of the run's: not its environment (a technician's
+// secret in it), not a descriptor the run was started with, not root's output, no
+// terminal of root's (into which a traced process could push a command); nor can the
+// user hold the run up. The tools that could run as the user are on PATH as stand-ins
+// that note what they hold when they run as another user, stop themselves when asked
+// to, and then do their work; and every process of the user is looked into while the
+// run lasts.
+TEST(SkriptaZaRestart, NoProcessOfTheShopUserHoldsAnythingOfARootRun) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root on another user's folder";
     struct Slucaj {
         const char* ime;
         bool terminal;  // run under a terminal of its own, as a technician's sudo
-        bool stani;     // the writer stops, and the user never lets it go on
+        bool stani;     // a process of the user's stops, and the user never lets it go on
     };
     const Slucaj slucajevi[] = {
         {"output to a file", false, false},
         {"under a terminal", true, false},
-        {"a writer stopped by the user", false, true},
+        {"a process stopped by the user", false, true},
     };
+    const std::string tajna = "tajna-" + std::to_string(getpid()) + "-korena";
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
         Instalacija instalacija;
         ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        test_support::TempFolder korenski;
+        ASSERT_EQ(chmod(korenski.Path().c_str(), 0700), 0);
+        const std::string korenskiFajl = korenski.File("nasledjen");
+        test_support::WriteFile(korenskiFajl, "root's\n");
         test_support::TempFolder alati;
         ASSERT_EQ(chmod(alati.Path().c_str(), 0755), 0);
         const std::string drzi = alati.File("drzi.txt");
         test_support::WriteFile(drzi, "");
         ASSERT_EQ(chmod(drzi.c_str(), 0666), 0);
-        test_support::WriteFile(alati.File("dd"),
-                                "#!/bin/bash\n"
-                                "{\n"
-                                "  echo \"pid $$\"\n"
-                                "  read -r -a polja </proc/$$/stat\n"
-                                "  echo \"tty ${polja[6]}\"\n"
-                                "  for fd in /proc/$$/fd/*; do echo \"fd ${fd##*/} $(readlink \"$fd\")\"; done\n"
-                                "} >>\"$KOLVIRA_TEST_DRZI\"\n"
-                                "[ -n \"${KOLVIRA_TEST_STANI:-}\" ] && kill -STOP $$\n"
-                                "exec /bin/dd \"$@\"\n");
-        ASSERT_EQ(chmod(alati.File("dd").c_str(), 0755), 0);
+        for (const char* alat : {"dd", "setpriv", "su", "runuser", "timeout", "setsid"}) {
+            const std::string put = alati.File(alat);
+            test_support::WriteFile(put,
+                                    "#!/bin/bash\n"
+                                    "if [ \"$(id -u)\" != 0 ]; then {\n"
+                                    "  echo \"pid $$\"\n"
+                                    "  read -r -a polja </proc/$$/stat\n"
+                                    "  echo \"tty ${polja[6]}\"\n"
+                                    "  for fd in /proc/$$/fd/*; do echo \"fd ${fd##*/} $(readlink \"$fd\")\"; done\n"
+                                    "  tr '\\0' '\\n' </proc/$$/environ | sed 's/^/env /'\n"
+                                    "} >>\"$KOLVIRA_TEST_DRZI\"; [ -n \"${KOLVIRA_TEST_STANI:-}\" ] && kill -STOP $$; fi\n"
+                                    "exec \"$(PATH=/usr/bin:/bin command -v " + std::string(alat) + ")\" \"$@\"\n");
+            ASSERT_EQ(chmod(put.c_str(), 0755), 0);
+        }
         const char* put = getenv("PATH");
         std::vector<std::pair<std::string, std::string>> okruzenje = {
-            {"KOLVIRA_TEST_DRZI", drzi}, {"PATH", alati.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}};
+            {"KOLVIRA_TEST_DRZI", drzi},
+            {"KOLVIRA_TEST_TAJNA", tajna},
+            {"PATH", alati.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}};
         if (slucaj.stani) okruzenje.emplace_back("KOLVIRA_TEST_STANI", "1");
         platform::ProgramRun restart = instalacija.Restart(okruzenje);
+        // Started with a descriptor of root's open, as a caller may leave one.
+        restart.arguments = {"-c", "exec 7<\"$1\" && exec \"$2\"", "-", korenskiFajl, restart.program};
+        restart.program = "/bin/bash";
         if (slucaj.terminal) {
-            restart.arguments = {"-qec", restart.program, "/dev/null"};
+            restart.arguments = {"-qec", "/bin/bash -c 'exec 7<\"$1\" && exec \"$2\"' - " + korenskiFajl + " " +
+                                             restart.arguments.back(),
+                                 "/dev/null"};
             restart.program = "script";
         }
 
+        // Every process of the user's, looked into while the run lasts.
+        std::atomic<bool> gotovo{false};
+        auto nadzor = std::async(std::launch::async, [&] {
+            std::set<std::string> nadjeno;
+            while (!gotovo) {
+                for (const auto& proces : platform::ListProcesses()) {
+                    const std::string folder = "/proc/" + std::to_string(proces.pid);
+                    struct stat vlasnik {};
+                    if (stat(folder.c_str(), &vlasnik) != 0 || vlasnik.st_uid != Nobody().pw_uid) continue;
+                    if (Sadrzi(test_support::ReadFile(folder + "/environ"), tajna))
+                        nadjeno.insert("the secret in pid " + std::to_string(proces.pid));
+                    std::error_code greska;
+                    for (const auto& fd : std::filesystem::directory_iterator(folder + "/fd", greska)) {
+                        std::error_code bez;
+                        if (std::filesystem::read_symlink(fd.path(), bez) == korenskiFajl)
+                            nadjeno.insert("root's descriptor in pid " + std::to_string(proces.pid));
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return nadjeno;
+        });
         const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(45));
+        gotovo = true;
+        const std::set<std::string> nadjeno = nadzor.get();
 
         const std::string zabelezeno = test_support::ReadFile(drzi);
         std::istringstream redovi(zabelezeno);
@@ -544,9 +590,11 @@ TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun)
             if (vrsta == "fd") {
                 EXPECT_NE(meta, folder) << "no folder lock: " << zabelezeno;
                 EXPECT_NE(meta, folder + "/izlaz.txt") << "not root's output: " << zabelezeno;
+                EXPECT_NE(meta, korenskiFajl) << "no descriptor of the run: " << zabelezeno;
             }
         }
-        EXPECT_TRUE(Sadrzi(zabelezeno, "pid ")) << "the writer ran";
+        EXPECT_FALSE(Sadrzi(zabelezeno, tajna)) << "no secret of the run: " << zabelezeno;
+        EXPECT_EQ(nadjeno, std::set<std::string>{});
         EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
         EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
         EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
@@ -610,6 +658,163 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
     ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 1\n")) << instalacija.Izlaz();
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
+}
+
+
+const std::vector<std::string> kKaoNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+
+// The run as the shop user (nobody), whose home cannot be written.
+platform::ProgramRun KaoNobody(platform::ProgramRun restart, const std::string& privremeni) {
+    restart.arguments.insert(restart.arguments.begin(), restart.program);
+    restart.arguments.insert(restart.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
+    restart.program = kKaoNobody.front();
+    restart.environment.emplace_back("KOLVIRA_STATE", "");
+    restart.environment.emplace_back("HOME", "/nonexistent");
+    restart.environment.emplace_back("KOLVIRA_TEMP", privremeni);
+    return restart;
+}
+
+// Another local user holds a lock on the shop's folder, as anyone who can read a folder
+// can: a root run for root's copy, and the shop user's run for the shop user's copy,
+// each restart the copy all the same.
+TEST(SkriptaZaRestart, AnotherUsersLockOnTheFolderHoldsUpNoRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users";
+    struct Slucaj {
+        const char* ime;
+        bool kaoNobody;  // the shop user's run and copy; root holds the lock
+    };
+    for (const Slucaj slucaj : {Slucaj{"a root run, nobody holds the lock", false},
+                                Slucaj{"the shop user's run, root holds the lock", true}}) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        test_support::TempFolder privremeni;
+        ASSERT_EQ(chmod(privremeni.Path().c_str(), 01777), 0);
+        if (slucaj.kaoNobody) {
+            ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        }
+        const pid_t stara = instalacija.Pokreni(false, slucaj.kaoNobody ? kKaoNobody : std::vector<std::string>{});
+        ASSERT_GT(stara, 0);
+        const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+        platform::ProgramRun drzac;
+        drzac.program = "flock";
+        drzac.arguments = {folder, "sleep", "600"};
+        if (!slucaj.kaoNobody) {
+            drzac.arguments.insert(drzac.arguments.begin(), "flock");
+            drzac.arguments.insert(drzac.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
+            drzac.program = kKaoNobody.front();
+        }
+        const platform::StartResult drzi = platform::StartDetached(drzac);
+        ASSERT_TRUE(drzi.Started());
+        platform::ProgramRun proba;
+        proba.program = "flock";
+        proba.arguments = {"-n", "-E", "9", folder, "true"};
+        ASSERT_TRUE(Sacekaj([&] { return platform::RunAndWait(proba, std::chrono::seconds(5)).exitCode == 9; }));
+        platform::ProgramRun restart = instalacija.Restart();
+        if (slucaj.kaoNobody) restart = KaoNobody(restart, privremeni.Path());
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(40));
+
+        kill(-drzi.pid, SIGKILL);
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+        EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0) << "restarted";
+    }
+}
+
+// The new copy ends at start and another process gets its pid while the run watches it:
+// the run does not take that process for the new copy, and exits 2. In a pid namespace
+// of the test's own, where the next pid can be chosen.
+TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, for a pid namespace";
+    Instalacija instalacija;
+    const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+    // Pid 1 of the namespace: the stand-in, then the program file replaced by one that
+    // notes its pid and ends; once that copy has ended, a sleep under its pid. Then the
+    // script's exit code and whether the pid was given again.
+    const std::string vodja = R"sh(
+        cd "$KOLVIRA_TEST_FOLDER" || exit 90
+        ./"$KOLVIRA_OWN_EXE" 600 &
+        for _ in $(seq 100); do
+          case $(readlink /proc/$!/exe) in */"$KOLVIRA_OWN_EXE") break ;; esac
+          sleep 0.05
+        done
+        cp "$KOLVIRA_OWN_EXE" staro && rm "$KOLVIRA_OWN_EXE" || exit 91
+        printf '#!/bin/sh\necho $$ >"$KOLVIRA_TEST_FOLDER/nova"\nexit 3\n' >"$KOLVIRA_OWN_EXE"
+        chmod 755 "$KOLVIRA_OWN_EXE"
+        (./Sinhro.sh; echo $? >izlaz-skripte) &
+        for _ in $(seq 600); do [ -s nova ] && break; sleep 0.05; done
+        nova=$(cat nova) || exit 92
+        # Ended: gone, or a zombie that its parent holds.
+        for _ in $(seq 600); do
+          stanje=$(sed 's/.*) //' /proc/$nova/stat 2>/dev/null | cut -c1)
+          [ -z "$stanje" ] || [ "$stanje" = Z ] && break
+          sleep 0.05
+        done
+        echo $((nova - 1)) >/proc/sys/kernel/ns_last_pid || exit 93
+        sleep 600 & druga=$!
+        [ "$druga" = "$nova" ] && echo "pid dat ponovo"
+        for _ in $(seq 600); do [ -s izlaz-skripte ] && break; sleep 0.05; done
+        echo "skripta $(cat izlaz-skripte)"
+        kill $druga
+        exit 0)sh";
+    platform::ProgramRun prostor =
+        instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_RESTART_CHECK", "10"}});
+    prostor.program = "unshare";
+    prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
+
+    const platform::RunResult kraj = platform::RunAndWait(prostor, std::chrono::seconds(90));
+
+    if (Sadrzi(instalacija.Izlaz(), "unshare:")) GTEST_SKIP() << "no pid namespace here: " << instalacija.Izlaz();
+    ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 2\n")) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "ended at start (exit 3)")) << instalacija.Zapis();
+}
+
+// Run by root, the script does not start a program file that another user can change,
+// itself or through a folder on its way: it says so and the running copy stays. The
+// temporary folder on the way is root's with the sticky bit, and passes.
+TEST(SkriptaZaRestart, ARootRunStartsNoProgramAnotherUserCanChange) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
+    enum class Izmena { FileOfAnotherUser, FileWritableByOthers, FolderWritableByOthers, FolderOfAnotherUser };
+    struct Slucaj {
+        const char* ime;
+        Izmena izmena;
+    };
+    const Slucaj slucajevi[] = {
+        {"the program file another user's", Izmena::FileOfAnotherUser},
+        {"the program file writable by others", Izmena::FileWritableByOthers},
+        {"its folder writable by others", Izmena::FolderWritableByOthers},
+        {"its folder another user's", Izmena::FolderOfAnotherUser},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+        const std::string program = instalacija.Program();
+        const std::string folder = std::filesystem::path(program).parent_path().string();
+        std::string mesto = program;
+        switch (slucaj.izmena) {
+            case Izmena::FileOfAnotherUser: ASSERT_EQ(chown(program.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0); break;
+            case Izmena::FileWritableByOthers: ASSERT_EQ(chmod(program.c_str(), 0757), 0); break;
+            case Izmena::FolderWritableByOthers:
+                ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+                mesto = folder;
+                break;
+            case Izmena::FolderOfAnotherUser:
+                ASSERT_EQ(chown(folder.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+                mesto = folder;
+                break;
+        }
+
+        const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(30));
+
+        EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + mesto)) << instalacija.Izlaz();
+        EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
+    }
 }
 
 }  // namespace
