@@ -25,6 +25,7 @@
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "support/glavna/glavna_nit.h"
+#include "support/glavna/zadrzavanje.h"
 #include "support/glavna/zapis_restarta.h"
 #include "support/temp_folder.h"
 
@@ -361,12 +362,12 @@ TEST(SkriptaZaRestart, TheShopUsersOwnRunAppendsToTheFileARootRunMade) {
 }
 
 // The copy's program folder is swapped, by whoever can write the folder it lies in, for
-// a FIFO or a link to one after the script found the copy and before it locks that
-// folder: the lock is refused rather than waited on, so the run ends (it can restart
-// nothing) and holds no lock for ever. A readlink on PATH makes the swap when the script
-// reads the program file of a second copy of the stand-in, one in a folder of its own
-// that the script passes over. The script runs from the base folder, which lies in the
-// program folder and moves with it.
+// a FIFO or a link to one after the run found the copy and before it locks that folder:
+// the lock is the run's own and never opens the folder, so nothing waits on the FIFO;
+// the run ends, finds the copy no more in its folder, and leaves it alone. The run is
+// held for the swap where it reads the working folder of a second copy of the stand-in,
+// one in a folder of its own that it passes over. The script runs from the base folder,
+// which lies in the program folder and moves with it.
 TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, as in the runs it stands for";
     struct Slucaj {
@@ -388,39 +389,40 @@ TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
         const platform::StartResult drugaStart = platform::StartDetached(drugaKopija);
         ASSERT_TRUE(drugaStart.Started());
         ASSERT_TRUE(Sacekaj([&] { return instalacija.Kopije().size() == 2; }, std::chrono::seconds(10)));
-        const std::string zamena = slucaj.link ? "  mkfifo \"$KOLVIRA_TEST_FOLDER/cev\"\n"
-                                                 "  ln -s \"$KOLVIRA_TEST_FOLDER/cev\" \"$KOLVIRA_TEST_PROGRAM\"\n"
-                                               : "  mkfifo \"$KOLVIRA_TEST_PROGRAM\"\n";
-        test_support::WriteFile(druga.File("readlink"),
-                                "#!/bin/bash\n"
-                                "if [ \"$1\" = /proc/" + std::to_string(drugaStart.pid) + "/exe ] && "
-                                "[ ! -e \"$KOLVIRA_TEST_FOLDER/zamenjen\" ]; then\n"
-                                "  : >\"$KOLVIRA_TEST_FOLDER/zamenjen\"\n"
-                                "  mv \"$KOLVIRA_TEST_PROGRAM\" \"$KOLVIRA_TEST_PROGRAM.staro\"\n" +
-                                    zamena +
-                                "fi\n"
-                                "exec /usr/bin/readlink \"$@\"\n");
-        ASSERT_EQ(chmod(druga.File("readlink").c_str(), 0755), 0);
-        const char* put = getenv("PATH");
-        const platform::ProgramRun restart = instalacija.Restart(
-            {{"KOLVIRA_TEST_FOLDER", druga.Path()},
-             {"KOLVIRA_TEST_PROGRAM", program},
-             {"PATH", druga.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}},
-            true);
+        platform::ProgramRun restart = instalacija.Restart({}, true);
+        // Stopped before it starts, until the test traces it.
+        restart.arguments = {"-c", "kill -STOP $$; exec \"$0\"", restart.program};
+        restart.program = "/bin/sh";
 
-        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+        auto restartKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(restart, std::chrono::seconds(30)); });
+        const pid_t zaustavljen = ZaustavljeniProces(instalacija.Bazni() + "/Sinhro.sh", std::chrono::seconds(10));
+        const bool zadrzan = zaustavljen > 0 &&
+                             ZadrziPreCitanjaLinka(zaustavljen, "/proc/" + std::to_string(drugaStart.pid) + "/cwd",
+                                                   std::chrono::seconds(10));
+        if (zadrzan) {
+            std::filesystem::rename(program, program + ".staro");
+            if (slucaj.link) {
+                ASSERT_EQ(mkfifo(druga.File("cev").c_str(), 0600), 0);
+                ASSERT_EQ(symlink(druga.File("cev").c_str(), program.c_str()), 0);
+            } else {
+                ASSERT_EQ(mkfifo(program.c_str(), 0600), 0);
+            }
+            Pusti(zaustavljen);
+        } else if (zaustavljen > 0) {
+            kill(zaustavljen, SIGCONT);
+        }
+        const platform::RunResult kraj = restartKraj.get();
 
         // The program folder back in its place, for what follows and the clean-up.
-        const bool zamenjen = std::filesystem::exists(druga.File("zamenjen"));
-        if (zamenjen) {
+        if (zadrzan) {
             std::filesystem::remove(program);
             std::filesystem::rename(program + ".staro", program);
         }
         kill(drugaStart.pid, SIGKILL);
-        ASSERT_TRUE(zamenjen) << instalacija.Izlaz();
+        ASSERT_TRUE(zadrzan) << instalacija.Izlaz();
         EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
-        EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
-        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "cannot lock " + program)) << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
         EXPECT_EQ(kill(stara, 0), 0) << "the copy was not touched";
     }
 }
@@ -604,37 +606,24 @@ TEST(SkriptaZaRestart, NoProcessOfTheShopUserHoldsAnythingOfARootRun) {
     }
 }
 
-// The stand-in's pid is reused while the script reads what the pid's process is: the
-// stand-in ends and an unrelated process of the same user gets its pid before the
-// script has read the working folder and the start time. In a pid namespace of the
-// test's own, where the next pid can be chosen; a readlink on PATH lingers on that
-// working folder until the pid has been given again. The unrelated process is never
-// taken for the copy nor signalled.
+// The stand-in's pid is reused while the run reads what the pid's process is: the
+// stand-in ends and an unrelated process of the same user gets its pid before the run
+// has read the working folder. In a pid namespace of the test's own, where the next pid
+// can be chosen; the run is held where it reads that working folder until the pid has
+// been given again. The unrelated process is never taken for the copy nor signalled.
 TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, for a pid namespace";
     Instalacija instalacija;
     const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
-    std::filesystem::create_directories(folder + "/put");
-    test_support::WriteFile(folder + "/put/readlink",
-                            "#!/bin/bash\n"
-                            "if [ \"$1\" = \"/proc/$(cat \"$KOLVIRA_TEST_FOLDER/pid\")/cwd\" ]; then\n"
-                            "  : >\"$KOLVIRA_TEST_FOLDER/ceka\"\n"
-                            // A read that times out, not sleep: no fork may take the pid.
-                            "  while [ ! -e \"$KOLVIRA_TEST_FOLDER/dalje\" ]; do\n"
-                            "    read -rt 0.05 <>\"$KOLVIRA_TEST_FOLDER/tik\"\n"
-                            "  done\n"
-                            "fi\n"
-                            "exec /usr/bin/readlink \"$@\"\n");
-    chmod((folder + "/put/readlink").c_str(), 0755);
-    // Pid 1 of the namespace: the stand-in, the script, the stand-in's end and an
-    // unrelated sleep under its pid, then the script's exit code and whether that sleep
-    // still runs.
+    const std::string oznaka = "zadrzan-restart-" + std::to_string(getpid());
+    // Pid 1 of the namespace: the stand-in, the script (stopped until the test holds
+    // it), the stand-in's end and an unrelated sleep under its pid, then the script's
+    // exit code and whether that sleep still runs.
     const std::string vodja = R"sh(
         cd "$KOLVIRA_TEST_FOLDER" || exit 90
         ./"$KOLVIRA_OWN_EXE" 600 & zamena=$!
         echo $zamena >pid
-        mkfifo tik || exit 90
-        (PATH=$PWD/put:$PATH ./Sinhro.sh; echo $? >izlaz-skripte) &
+        (sh -c 'kill -STOP $$; exec ./Sinhro.sh' "$KOLVIRA_TEST_OZNAKA"; echo $? >izlaz-skripte) &
         for _ in $(seq 600); do [ -e ceka ] && break; sleep 0.05; done
         [ -e ceka ] || exit 91
         kill -9 $zamena; wait $zamena
@@ -648,18 +637,32 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
         echo "skripta $(cat "$KOLVIRA_TEST_FOLDER/izlaz-skripte")"
         kill -0 $druga && echo "druga radi"
         exit 0)sh";
-    platform::ProgramRun prostor = instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}});
+    platform::ProgramRun prostor = instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_TEST_OZNAKA", oznaka}});
     prostor.program = "unshare";
     prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
 
-    const platform::RunResult kraj = platform::RunAndWait(prostor, std::chrono::seconds(90));
+    auto prostorKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(prostor, std::chrono::seconds(90)); });
+    const pid_t restart = ZaustavljeniProces(oznaka, std::chrono::seconds(20));
+    bool zadrzan = false;
+    if (restart > 0) {
+        const std::string pid = test_support::ReadFile(folder + "/pid");
+        zadrzan = ZadrziPreCitanjaLinka(restart, "/proc/" + pid.substr(0, pid.find('\n')) + "/cwd",
+                                        std::chrono::seconds(20));
+        if (zadrzan) {
+            test_support::WriteFile(folder + "/ceka", "");
+            Sacekaj([&] { return std::filesystem::exists(folder + "/dalje"); }, std::chrono::seconds(30));
+            Pusti(restart);
+        }
+    }
+    const platform::RunResult kraj = prostorKraj.get();
 
     if (Sadrzi(instalacija.Izlaz(), "unshare:")) GTEST_SKIP() << "no pid namespace here: " << instalacija.Izlaz();
+    ASSERT_GT(restart, 0) << instalacija.Izlaz();
+    ASSERT_TRUE(zadrzan) << instalacija.Izlaz();
     ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 1\n")) << instalacija.Izlaz();
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
 }
-
 
 const std::vector<std::string> kKaoNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
 
