@@ -29,6 +29,22 @@ protected:
     }
     void Pomeri(std::int64_t ms) { sat_ += ms; }
 
+    // A step stuck through four findings two hours apart: the second and the fourth
+    // start the restart script.
+    void CetiriNalaza() {
+        moduli.Zadrzi();
+        Pocni(-1, milliseconds(1000));
+        Vozi([&] {
+            NaGlavnoj([&] { forma->FormCreate(); });
+            ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+            for (int nalaz = 1; nalaz <= 4; ++nalaz) {
+                Pomeri(2 * kSat);
+                NaGlavnoj([&] { forma->ProveraVreme(); });
+            }
+            moduli.Pusti();
+        });
+    }
+
     std::atomic<std::int64_t> sat_{platform::DateTime::EncodeDate(2025, 3, 7).Milliseconds()};
 };
 
@@ -95,17 +111,7 @@ TEST_P(WatchdogSkripta, EachFindingThatCannotRunTheScriptSaysWhy) {
         std::ofstream(skripta) << slucaj.sadrzaj;
         std::filesystem::permissions(skripta, slucaj.dozvole);
     }
-    moduli.Zadrzi();
-    Pocni(-1, milliseconds(1000));
-    Vozi([&] {
-        NaGlavnoj([&] { forma->FormCreate(); });
-        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
-        for (int nalaz = 1; nalaz <= 4; ++nalaz) {
-            Pomeri(2 * kSat);
-            NaGlavnoj([&] { forma->ProveraVreme(); });
-        }
-        moduli.Pusti();
-    });
+    CetiriNalaza();
     EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
     EXPECT_EQ(prodavnica.Log().CountEnding(slucaj.razlog + skripta + slucaj.dodatak), 2);
 }
@@ -142,17 +148,7 @@ TEST_P(WatchdogTudjaSkripta, ARootCopyRunsNoScriptAnotherUserCanChange) {
         ASSERT_EQ(chown(prodavnica.Base().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         mesto = prodavnica.Base();
     }
-    moduli.Zadrzi();
-    Pocni(-1, milliseconds(1000));
-    Vozi([&] {
-        NaGlavnoj([&] { forma->FormCreate(); });
-        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
-        for (int nalaz = 1; nalaz <= 4; ++nalaz) {
-            Pomeri(2 * kSat);
-            NaGlavnoj([&] { forma->ProveraVreme(); });
-        }
-        moduli.Pusti();
-    });
+    CetiriNalaza();
     EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
     EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG Skripta za restart se ne pokrece kao root: " + skripta +
                                            " (drugi korisnik moze da menja " + mesto + ")"),
