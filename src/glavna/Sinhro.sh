@@ -59,4 +59,20 @@ if [ ! -x "$program" ]; then
     exit 2
   }
 fi
+# Run as root, the program runs only from a file that no other user can change, itself
+# or through a folder on its way (root's folders with the sticky bit, as /tmp, pass).
+# Its links are resolved first and the file found is the one run, so a link changed
+# later changes nothing.
+if [ "$(id -u)" = 0 ]; then
+  program=$(realpath -e -- "$program") || exit 2
+  place=$program
+  while :; do
+    if [ -n "$(find "$place" -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! \( -type d -uid 0 -perm -1000 \) -print)" ]; then
+      echo "Sinhro.sh: $program is not run as root: another user can change $place" >&2
+      exit 2
+    fi
+    [ "$place" = / ] && break
+    place=$(dirname -- "$place")
+  done
+fi
 exec "$program" "$here"

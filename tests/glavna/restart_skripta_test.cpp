@@ -820,5 +820,61 @@ TEST(SkriptaZaRestart, ARootRunStartsNoProgramAnotherUserCanChange) {
     }
 }
 
+// Run by root, the script does not run a restart program that another user can change,
+// itself or through a folder on its way: the one fixed in it when it was built (as when
+// the shop user built it in the user's own folder) or the one found on root's PATH. It
+// says so and exits 2; the program never runs and the running copy stays.
+TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
+    enum class Gde { BuiltInAnotherUsersFolder, BuiltInAFolderOthersCanWrite, OnThePathInAFolderOthersCanWrite };
+    struct Slucaj {
+        const char* ime;
+        Gde gde;
+    };
+    const Slucaj slucajevi[] = {
+        {"the built-in one in another user's folder", Gde::BuiltInAnotherUsersFolder},
+        {"the built-in one in a folder others can write", Gde::BuiltInAFolderOthersCanWrite},
+        {"the one on the PATH in a folder others can write", Gde::OnThePathInAFolderOthersCanWrite},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+        // The restart program as another user could have left it: it notes that it ran.
+        test_support::TempFolder korenski;
+        const std::string trag = korenski.File("pokrenut");
+        test_support::TempFolder tudji;
+        const std::string program = tudji.File("kolvira-restart");
+        test_support::WriteFile(program, "#!/bin/sh\n: >" + trag + "\n");
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        if (slucaj.gde == Gde::BuiltInAnotherUsersFolder) {
+            ASSERT_EQ(chown(tudji.Path().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        } else {
+            ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
+        }
+        const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite;
+        std::string skripta = test_support::ReadFile(instalacija.Skripta());
+        const std::size_t ugradjen = skripta.find("\nbuilt='");
+        ASSERT_NE(ugradjen, std::string::npos);
+        const std::size_t kraj = skripta.find('\n', ugradjen + 1);
+        skripta.replace(ugradjen + 1, kraj - ugradjen - 1,
+                        "built='" + (naPutu ? korenski.File("nema/kolvira-restart") : program) + "'");
+        test_support::WriteFile(instalacija.Skripta(), skripta);
+        std::vector<std::pair<std::string, std::string>> okruzenje;
+        if (naPutu) {
+            const char* put = getenv("PATH");
+            okruzenje.emplace_back("PATH", tudji.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin"));
+        }
+
+        const platform::RunResult ishod = platform::RunAndWait(instalacija.Restart(okruzenje), std::chrono::seconds(30));
+
+        EXPECT_EQ(ishod.exitCode, 2) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + tudji.Path())) << instalacija.Izlaz();
+        EXPECT_FALSE(std::filesystem::exists(trag)) << "the program ran as root";
+        EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
+    }
+}
+
 }  // namespace
 }  // namespace glavna_test
