@@ -28,43 +28,47 @@ std::string FileName(const std::string& name) {
     return text;
 }
 
-// The first of the user's private folders that can be had; empty, with why, when none.
-std::string LockFolder(std::string& problem) {
-    std::string temporary = Where(Place::TempFolder);
-    if (temporary.empty() || temporary.back() != '/') temporary += '/';
-    for (const std::string& folder :
-         {Where(Place::StateFolder) + "/locks", temporary + "KolviraLocks-" + std::to_string(::geteuid())}) {
-        try {
-            EnsurePrivateFolder(folder);
-            // Root takes no folder that another user could move away or swap.
-            if (::geteuid() == 0 && !PlaceAnotherUserCanChange(folder).empty()) {
-                problem = folder + " can be changed by another user";
-                continue;
-            }
-            return folder;
-        } catch (const Exception& error) {
-            problem = error.Message();
-        }
+// Whether the folder is (or has now been made) a private folder of the user's that can
+// hold locks; false, with why, when it cannot be had.
+bool UsableLockFolder(const std::string& folder, std::string& problem) {
+    try {
+        EnsurePrivateFolder(folder);
+    } catch (const Exception& error) {
+        problem = error.Message();
+        return false;
     }
-    return {};
+    // Root takes no folder that another user could move away or swap.
+    if (::geteuid() == 0 && !PlaceAnotherUserCanChange(folder).empty()) {
+        problem = folder + " can be changed by another user";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 UserLock::UserLock(const std::string& name) {
-    const std::string folder = LockFolder(problem_);
-    if (folder.empty()) return;
-    const std::string path = folder + "/" + FileName(name);
-    file_.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-    struct stat info {};
-    if (file_.Get() < 0 || ::fstat(file_.Get(), &info) != 0) {
-        problem_ = path + ": " + std::strerror(errno);
-        file_.Reset();
-    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        problem_ = path + " is not a file of this user's";
-        file_.Reset();
-    } else {
-        problem_.clear();
+    std::string temporary = Where(Place::TempFolder);
+    if (temporary.empty() || temporary.back() != '/') temporary += '/';
+    // A folder whose lock file cannot be opened (a disk that is full or read only) gives
+    // way to the next one. Read access is all a lock needs, so an earlier run's file
+    // still serves on a disk that became read only.
+    for (const std::string& folder :
+         {Where(Place::StateFolder) + "/locks", temporary + "KolviraLocks-" + std::to_string(::geteuid())}) {
+        if (!UsableLockFolder(folder, problem_)) continue;
+        const std::string path = folder + "/" + FileName(name);
+        file_.Reset(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        struct stat info {};
+        if (file_.Get() < 0 || ::fstat(file_.Get(), &info) != 0) {
+            problem_ = path + ": " + std::strerror(errno);
+            file_.Reset();
+        } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            problem_ = path + " is not a file of this user's";
+            file_.Reset();
+        } else {
+            problem_.clear();
+            return;
+        }
     }
 }
 

@@ -726,6 +726,44 @@ TEST(SkriptaZaRestart, AnotherUsersLockOnTheFolderHoldsUpNoRun) {
     }
 }
 
+// The state folder lies on a disk that is read only (as one the system remounted so
+// after an error), with or without the lock file of an earlier run there: the run takes
+// its lock elsewhere and restarts the copy. In a mount namespace of the run's own.
+TEST(SkriptaZaRestart, AStateFolderOnAReadOnlyDiskHoldsUpNoRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount";
+    for (const bool ranije : {true, false}) {
+        SCOPED_TRACE(ranije ? "with an earlier run's lock file" : "without a lock file");
+        Instalacija instalacija;
+        test_support::TempFolder privremeni;
+        platform::ProgramRun restart = instalacija.Restart({{"KOLVIRA_TEMP", privremeni.Path()}});
+        const std::string stanje = std::find_if(restart.environment.begin(), restart.environment.end(), [](const auto& par) {
+                                       return par.first == "KOLVIRA_STATE";
+                                   })->second;
+        if (ranije) {
+            ASSERT_GT(instalacija.Pokreni(), 0);
+            ASSERT_EQ(platform::RunAndWait(restart, std::chrono::seconds(30)).exitCode, 0) << instalacija.Izlaz();
+            ASSERT_FALSE(std::filesystem::is_empty(stanje + "/locks"));
+        } else {
+            std::filesystem::create_directories(stanje);
+            ASSERT_GT(instalacija.Pokreni(), 0);
+        }
+        const std::vector<pid_t> pre = instalacija.Kopije();
+        ASSERT_EQ(pre.size(), 1U);
+        restart.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                             "mount --bind -o ro \"$KOLVIRA_STATE\" \"$KOLVIRA_STATE\" && exec \"$0\"", restart.program};
+        restart.program = "unshare";
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+
+        if (Sadrzi(instalacija.Izlaz(), "unshare:") || Sadrzi(instalacija.Izlaz(), "mount:"))
+            GTEST_SKIP() << "no mount namespace here: " << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+        EXPECT_NE(kopije, pre) << "restarted";
+    }
+}
+
 // The new copy ends at start and another process gets its pid while the run watches it:
 // the run does not take that process for the new copy, and exits 2. In a pid namespace
 // of the test's own, where the next pid can be chosen.
