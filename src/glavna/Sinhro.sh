@@ -6,7 +6,8 @@
 #
 # The restart itself is the program kolvira-restart, built beside pkolvira: this script
 # runs the one whose path was fixed here when it was built, else the one found on the
-# PATH. What a run does and guarantees:
+# PATH; run as root, neither when another user can change it (exit 2). What a run does
+# and guarantees:
 #
 # The running copy is a process of this user whose program file has the name that the
 # places table gives pkolvira (the last part of KOLVIRA_OWN_EXE, else "pkolvira"; letter
