@@ -51,13 +51,15 @@ UserLock::UserLock(const std::string& name) {
     std::string temporary = Where(Place::TempFolder);
     if (temporary.empty() || temporary.back() != '/') temporary += '/';
     // A folder whose lock file cannot be opened (a disk that is full or read only) gives
-    // way to the next one. Read access is all a lock needs, so an earlier run's file
-    // still serves on a disk that became read only.
+    // way to the next one. An earlier run's file still serves, read only, on a disk that
+    // became read only (written to where it can be: over NFS only a writer may lock).
     for (const std::string& folder :
          {Where(Place::StateFolder) + "/locks", temporary + "KolviraLocks-" + std::to_string(::geteuid())}) {
         if (!UsableLockFolder(folder, problem_)) continue;
         const std::string path = folder + "/" + FileName(name);
-        file_.Reset(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        file_.Reset(::open(path.c_str(), O_RDWR | O_CREAT | kOpen, 0600));
+        if (file_.Get() < 0 && errno == EROFS) file_.Reset(::open(path.c_str(), O_RDONLY | kOpen));
         struct stat info {};
         if (file_.Get() < 0 || ::fstat(file_.Get(), &info) != 0) {
             problem_ = path + ": " + std::strerror(errno);
