@@ -772,7 +772,9 @@ TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
     Instalacija instalacija;
     const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
     // Pid 1 of the namespace: the stand-in, then the program file replaced by one that
-    // notes its pid and ends; once that copy has ended, a sleep under its pid. Then the
+    // notes its pid and ends when told. It is told while the run waits between two looks
+    // at it (a look-out that sleeps shows as a "sleep 0.2"; a run that waits otherwise is
+    // told after 2 s), and its pid is given to a sleep as soon as it has ended. Then the
     // script's exit code and whether the pid was given again.
     const std::string vodja = R"sh(
         cd "$KOLVIRA_TEST_FOLDER" || exit 90
@@ -782,16 +784,21 @@ TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
           sleep 0.05
         done
         cp "$KOLVIRA_OWN_EXE" staro && rm "$KOLVIRA_OWN_EXE" || exit 91
-        printf '#!/bin/sh\necho $$ >"$KOLVIRA_TEST_FOLDER/nova"\nexit 3\n' >"$KOLVIRA_OWN_EXE"
+        mkfifo kraj || exit 91
+        printf '#!/bin/sh\necho $$ >"$KOLVIRA_TEST_FOLDER/nova"\nread _ <"$KOLVIRA_TEST_FOLDER/kraj"\nexit 3\n' \
+          >"$KOLVIRA_OWN_EXE"
         chmod 755 "$KOLVIRA_OWN_EXE"
         (./Sinhro.sh; echo $? >izlaz-skripte) &
         for _ in $(seq 600); do [ -s nova ] && break; sleep 0.05; done
         nova=$(cat nova) || exit 92
-        # Ended: gone, or a zombie that its parent holds.
-        for _ in $(seq 600); do
-          stanje=$(sed 's/.*) //' /proc/$nova/stat 2>/dev/null | cut -c1)
+        for _ in $(seq 200); do pgrep -fx 'sleep 0.2' >/dev/null && break; sleep 0.01; done
+        echo >kraj
+        # Ended: gone, or a zombie that its parent holds. Looked at with builtins only, so
+        # that the pid is given again well within the run's pause.
+        for _ in $(seq 200000); do
+          stanje=""
+          { read -r stat </proc/$nova/stat; } 2>/dev/null && { stanje=${stat##*) }; stanje=${stanje%% *}; }
           [ -z "$stanje" ] || [ "$stanje" = Z ] && break
-          sleep 0.05
         done
         echo $((nova - 1)) >/proc/sys/kernel/ns_last_pid || exit 93
         sleep 600 & druga=$!
