@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/places.h"
@@ -45,16 +47,27 @@ bool UsableLockFolder(const std::string& folder, std::string& problem) {
     return true;
 }
 
+// Where the user's locks may lie, best first: the state folder; the user's run-time
+// folder (root's is /run), which no other user can make a name in; last the temporary
+// folder, where another user could take the name first.
+std::vector<std::string> LockFolders() {
+    std::vector<std::string> folders{Where(Place::StateFolder) + "/locks"};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') folders.push_back(std::string(runtime) + "/kolvira-locks");
+    if (::geteuid() == 0) folders.push_back("/run/kolvira-locks");
+    std::string temporary = Where(Place::TempFolder);
+    if (temporary.empty() || temporary.back() != '/') temporary += '/';
+    folders.push_back(temporary + "KolviraLocks-" + std::to_string(::geteuid()));
+    return folders;
+}
+
 }  // namespace
 
 UserLock::UserLock(const std::string& name) {
-    std::string temporary = Where(Place::TempFolder);
-    if (temporary.empty() || temporary.back() != '/') temporary += '/';
     // A folder whose lock file cannot be opened (a disk that is full or read only) gives
     // way to the next one. An earlier run's file still serves, read only, on a disk that
     // became read only (written to where it can be: over NFS only a writer may lock).
-    for (const std::string& folder :
-         {Where(Place::StateFolder) + "/locks", temporary + "KolviraLocks-" + std::to_string(::geteuid())}) {
+    for (const std::string& folder : LockFolders()) {
         if (!UsableLockFolder(folder, problem_)) continue;
         const std::string path = folder + "/" + FileName(name);
         constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

@@ -727,15 +727,27 @@ TEST(SkriptaZaRestart, AnotherUsersLockOnTheFolderHoldsUpNoRun) {
 }
 
 // The state folder lies on a disk that is read only (as one the system remounted so
-// after an error), with or without the lock file of an earlier run there: the run takes
-// its lock elsewhere and restarts the copy. In a mount namespace of the run's own.
+// after an error), with or without the lock file of an earlier run there, and with the
+// temporary folder's name for the lock taken first by another user: the run takes its
+// lock elsewhere and restarts the copy. In a mount namespace of the run's own.
 TEST(SkriptaZaRestart, AStateFolderOnAReadOnlyDiskHoldsUpNoRun) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount";
-    for (const bool ranije : {true, false}) {
-        SCOPED_TRACE(ranije ? "with an earlier run's lock file" : "without a lock file");
+    enum class Slucaj { EarlierLockFile, NoLockFile, TemporaryNameTaken };
+    for (const Slucaj slucaj : {Slucaj::EarlierLockFile, Slucaj::NoLockFile, Slucaj::TemporaryNameTaken}) {
+        const bool ranije = slucaj == Slucaj::EarlierLockFile;
+        SCOPED_TRACE(ranije                              ? "with an earlier run's lock file"
+                     : slucaj == Slucaj::NoLockFile ? "without a lock file"
+                                                         : "the temporary folder's name taken by another user");
         Instalacija instalacija;
-        test_support::TempFolder privremeni;
-        platform::ProgramRun restart = instalacija.Restart({{"KOLVIRA_TEMP", privremeni.Path()}});
+        test_support::TempFolder privremeni, izvrsni;
+        std::vector<std::pair<std::string, std::string>> okruzenje{{"KOLVIRA_TEMP", privremeni.Path()}};
+        if (slucaj == Slucaj::TemporaryNameTaken) {
+            const std::string zauzeto = privremeni.File("KolviraLocks-0");
+            std::filesystem::create_directory(zauzeto);
+            ASSERT_EQ(::chown(zauzeto.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+            okruzenje.emplace_back("XDG_RUNTIME_DIR", izvrsni.Path());
+        }
+        platform::ProgramRun restart = instalacija.Restart(okruzenje);
         const std::string stanje = std::find_if(restart.environment.begin(), restart.environment.end(), [](const auto& par) {
                                        return par.first == "KOLVIRA_STATE";
                                    })->second;
