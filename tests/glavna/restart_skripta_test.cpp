@@ -785,8 +785,9 @@ TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
     const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
     // Pid 1 of the namespace: the stand-in, then the program file replaced by one that
     // notes its pid and ends when told. It is told while the run waits between two looks
-    // at it (a look-out that sleeps shows as a "sleep 0.2"; a run that waits otherwise is
-    // told after 2 s), and its pid is given to a sleep as soon as it has ended. Then the
+    // at it (a look-out that sleeps shows as a "sleep 0.2": told as one begins; a run that
+    // waits otherwise is told after about 2 s, well within the watch, so that the run
+    // still holds it), and its pid is given to a sleep as soon as it has ended. Then the
     // script's exit code and whether the pid was given again.
     const std::string vodja = R"sh(
         cd "$KOLVIRA_TEST_FOLDER" || exit 90
@@ -803,7 +804,9 @@ TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
         (./Sinhro.sh; echo $? >izlaz-skripte) &
         for _ in $(seq 600); do [ -s nova ] && break; sleep 0.05; done
         nova=$(cat nova) || exit 92
-        for _ in $(seq 200); do pgrep -fx 'sleep 0.2' >/dev/null && break; sleep 0.01; done
+        # A pause that has just begun, so that most of it is left.
+        end=$((SECONDS + 2)) first=$(pgrep -fx 'sleep 0.2')
+        until now=$(pgrep -fx 'sleep 0.2') && [ "$now" != "$first" ] || [ $SECONDS -ge $end ]; do :; done
         echo >kraj
         # Ended: gone, or a zombie that its parent holds. Looked at with builtins only, so
         # that the pid is given again well within the run's pause.
@@ -820,7 +823,7 @@ TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
         kill $druga
         exit 0)sh";
     platform::ProgramRun prostor =
-        instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_RESTART_CHECK", "10"}});
+        instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_RESTART_CHECK", "30"}});
     prostor.program = "unshare";
     prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
 
