@@ -212,31 +212,36 @@ StartResult StartDetached(const ProgramRun& run) {
     return result;
 }
 
-RunResult RunAndWait(const ProgramRun& run, std::chrono::milliseconds limit) {
-    RunResult result;
+StartResult StartChild(const ProgramRun& run) {
     Prepared p;
     Prepare(run, p);
-    if (p.error != 0) {
-        result.error = p.error;
-        return result;
-    }
+    if (p.error != 0) return {-1, p.error};
     const pid_t pid = ::fork();
-    if (pid < 0) {
-        result.error = errno;
-        return result;
-    }
+    if (pid < 0) return {-1, errno};
     if (pid == 0) {
         ::setsid();
         ExecChild(p, run.folder.c_str());
     }
-    result.pid = pid;
     p.reportWrite.Reset();
     pid_t unused = -1;
+    StartResult result{pid, 0};
     ReadReports(p.reportRead.Get(), unused, result.error);
     if (result.error != 0) {
         Reap(pid);
+        result.pid = -1;
+    }
+    return result;
+}
+
+RunResult RunAndWait(const ProgramRun& run, std::chrono::milliseconds limit) {
+    RunResult result;
+    const StartResult start = StartChild(run);
+    if (!start.Started()) {
+        result.error = start.error;
         return result;
     }
+    const pid_t pid = start.pid;
+    result.pid = pid;
     const std::optional<int> waited = WaitLimited(pid, limit);
     if (!waited) {
         ::kill(-pid, SIGKILL);

@@ -37,6 +37,12 @@ struct StartResult {
 // It is detached: it outlives this process, and nothing has to reap it.
 StartResult StartDetached(const ProgramRun& run);
 
+// Starts the program as a child of this process and returns once it runs (or failed
+// to), without waiting for it. Until the caller collects it (waitpid), its pid stays
+// its own even after it ended, so no later process can be taken for it; one left
+// uncollected when this process ends is adopted and collected by init.
+StartResult StartChild(const ProgramRun& run);
+
 struct RunResult {
     enum class Outcome { NotStarted, Exited, Signalled, TimedOut };
     Outcome outcome = Outcome::NotStarted;

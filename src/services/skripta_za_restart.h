@@ -10,5 +10,6 @@ std::string PutanjaSkripteZaRestart(const std::string& folder);
 
 // Starts the script without waiting, in its own folder. Empty when it started;
 // otherwise the line that says why not, for the caller's log at level 3: prefiks, the
-// reason and the script's path. Never throws.
+// reason and the script's path. Run as root, a script that another user can change,
+// itself or through a folder on its way, is not started. Never throws.
 std::string PokreniSkriptuZaRestart(const std::string& folder, const std::string& prefiks);

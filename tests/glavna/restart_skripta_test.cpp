@@ -8,20 +8,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <future>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "support/glavna/glavna_nit.h"
+#include "support/glavna/zadrzavanje.h"
 #include "support/glavna/zapis_restarta.h"
 #include "support/temp_folder.h"
 
@@ -84,7 +88,8 @@ public:
         restart.program = restart.folder + "/Sinhro.sh";
         restart.environment = {{"KOLVIRA_OWN_EXE", ime_},
                                {"KOLVIRA_LOG_FOLDER", LogFolder()},
-                               {"KOLVIRA_RESTART_CHECK", "2"}};
+                               {"KOLVIRA_RESTART_CHECK", "2"},
+                               {"KOLVIRA_STATE", folder_.File("stanje")}};
         for (auto& par : okruzenje) restart.environment.push_back(std::move(par));
         restart.outputFile = folder_.File("izlaz.txt");
         return restart;
@@ -357,12 +362,12 @@ TEST(SkriptaZaRestart, TheShopUsersOwnRunAppendsToTheFileARootRunMade) {
 }
 
 // The copy's program folder is swapped, by whoever can write the folder it lies in, for
-// a FIFO or a link to one after the script found the copy and before it locks that
-// folder: the lock is refused rather than waited on, so the run ends (it can restart
-// nothing) and holds no lock for ever. A readlink on PATH makes the swap when the script
-// reads the program file of a second copy of the stand-in, one in a folder of its own
-// that the script passes over. The script runs from the base folder, which lies in the
-// program folder and moves with it.
+// a FIFO or a link to one after the run found the copy and before it locks that folder:
+// the lock is the run's own and never opens the folder, so nothing waits on the FIFO;
+// the run ends, finds the copy no more in its folder, and leaves it alone. The run is
+// held for the swap where it reads the working folder of a second copy of the stand-in,
+// one in a folder of its own that it passes over. The script runs from the base folder,
+// which lies in the program folder and moves with it.
 TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, as in the runs it stands for";
     struct Slucaj {
@@ -384,39 +389,40 @@ TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
         const platform::StartResult drugaStart = platform::StartDetached(drugaKopija);
         ASSERT_TRUE(drugaStart.Started());
         ASSERT_TRUE(Sacekaj([&] { return instalacija.Kopije().size() == 2; }, std::chrono::seconds(10)));
-        const std::string zamena = slucaj.link ? "  mkfifo \"$KOLVIRA_TEST_FOLDER/cev\"\n"
-                                                 "  ln -s \"$KOLVIRA_TEST_FOLDER/cev\" \"$KOLVIRA_TEST_PROGRAM\"\n"
-                                               : "  mkfifo \"$KOLVIRA_TEST_PROGRAM\"\n";
-        test_support::WriteFile(druga.File("readlink"),
-                                "#!/bin/bash\n"
-                                "if [ \"$1\" = /proc/" + std::to_string(drugaStart.pid) + "/exe ] && "
-                                "[ ! -e \"$KOLVIRA_TEST_FOLDER/zamenjen\" ]; then\n"
-                                "  : >\"$KOLVIRA_TEST_FOLDER/zamenjen\"\n"
-                                "  mv \"$KOLVIRA_TEST_PROGRAM\" \"$KOLVIRA_TEST_PROGRAM.staro\"\n" +
-                                    zamena +
-                                "fi\n"
-                                "exec /usr/bin/readlink \"$@\"\n");
-        ASSERT_EQ(chmod(druga.File("readlink").c_str(), 0755), 0);
-        const char* put = getenv("PATH");
-        const platform::ProgramRun restart = instalacija.Restart(
-            {{"KOLVIRA_TEST_FOLDER", druga.Path()},
-             {"KOLVIRA_TEST_PROGRAM", program},
-             {"PATH", druga.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}},
-            true);
+        platform::ProgramRun restart = instalacija.Restart({}, true);
+        // Stopped before it starts, until the test traces it.
+        restart.arguments = {"-c", "kill -STOP $$; exec \"$0\"", restart.program};
+        restart.program = "/bin/sh";
 
-        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+        auto restartKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(restart, std::chrono::seconds(30)); });
+        const pid_t zaustavljen = ZaustavljeniProces(instalacija.Bazni() + "/Sinhro.sh", std::chrono::seconds(10));
+        const bool zadrzan = zaustavljen > 0 &&
+                             ZadrziPreCitanjaLinka(zaustavljen, "/proc/" + std::to_string(drugaStart.pid) + "/cwd",
+                                                   std::chrono::seconds(10));
+        if (zadrzan) {
+            std::filesystem::rename(program, program + ".staro");
+            if (slucaj.link) {
+                ASSERT_EQ(mkfifo(druga.File("cev").c_str(), 0600), 0);
+                ASSERT_EQ(symlink(druga.File("cev").c_str(), program.c_str()), 0);
+            } else {
+                ASSERT_EQ(mkfifo(program.c_str(), 0600), 0);
+            }
+            Pusti(zaustavljen);
+        } else if (zaustavljen > 0) {
+            kill(zaustavljen, SIGCONT);
+        }
+        const platform::RunResult kraj = restartKraj.get();
 
         // The program folder back in its place, for what follows and the clean-up.
-        const bool zamenjen = std::filesystem::exists(druga.File("zamenjen"));
-        if (zamenjen) {
+        if (zadrzan) {
             std::filesystem::remove(program);
             std::filesystem::rename(program + ".staro", program);
         }
         kill(drugaStart.pid, SIGKILL);
-        ASSERT_TRUE(zamenjen) << instalacija.Izlaz();
+        ASSERT_TRUE(zadrzan) << instalacija.Izlaz();
         EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
-        EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
-        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "cannot lock " + program)) << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
         EXPECT_EQ(kill(stara, 0), 0) << "the copy was not touched";
     }
 }
@@ -482,54 +488,96 @@ TEST(SkriptaZaRestart, ARootRunWritesNothingInAFolderAnotherUserCouldHaveChosen)
     }
 }
 
-// Run by root, the script writes the shop user's file as that user, in a process the user
-// may stop, trace and read. That process holds nothing of root's (no folder lock, not
-// root's output, no terminal of root's, into which a traced process could push a
-// command), and one the user stops does not hold the run. A dd on PATH stands for the
-// writer: it notes what it holds, then writes or stops itself.
-TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun) {
+// Run by root, the script writes the shop user's file as that user, and no process of
+// that user's ever holds anything of the run's: not its environment (a technician's
+// secret in it), not a descriptor the run was started with, not root's output, no
+// terminal of root's (into which a traced process could push a command); nor can the
+// user hold the run up. The tools that could run as the user are on PATH as stand-ins
+// that note what they hold when they run as another user, stop themselves when asked
+// to, and then do their work; and every process of the user is looked into while the
+// run lasts.
+TEST(SkriptaZaRestart, NoProcessOfTheShopUserHoldsAnythingOfARootRun) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the script as root on another user's folder";
     struct Slucaj {
         const char* ime;
         bool terminal;  // run under a terminal of its own, as a technician's sudo
-        bool stani;     // the writer stops, and the user never lets it go on
+        bool stani;     // a process of the user's stops, and the user never lets it go on
     };
     const Slucaj slucajevi[] = {
         {"output to a file", false, false},
         {"under a terminal", true, false},
-        {"a writer stopped by the user", false, true},
+        {"a process stopped by the user", false, true},
     };
+    const std::string tajna = "tajna-" + std::to_string(getpid()) + "-korena";
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
         Instalacija instalacija;
         ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        test_support::TempFolder korenski;
+        ASSERT_EQ(chmod(korenski.Path().c_str(), 0700), 0);
+        const std::string korenskiFajl = korenski.File("nasledjen");
+        test_support::WriteFile(korenskiFajl, "root's\n");
         test_support::TempFolder alati;
         ASSERT_EQ(chmod(alati.Path().c_str(), 0755), 0);
         const std::string drzi = alati.File("drzi.txt");
         test_support::WriteFile(drzi, "");
         ASSERT_EQ(chmod(drzi.c_str(), 0666), 0);
-        test_support::WriteFile(alati.File("dd"),
-                                "#!/bin/bash\n"
-                                "{\n"
-                                "  echo \"pid $$\"\n"
-                                "  read -r -a polja </proc/$$/stat\n"
-                                "  echo \"tty ${polja[6]}\"\n"
-                                "  for fd in /proc/$$/fd/*; do echo \"fd ${fd##*/} $(readlink \"$fd\")\"; done\n"
-                                "} >>\"$KOLVIRA_TEST_DRZI\"\n"
-                                "[ -n \"${KOLVIRA_TEST_STANI:-}\" ] && kill -STOP $$\n"
-                                "exec /bin/dd \"$@\"\n");
-        ASSERT_EQ(chmod(alati.File("dd").c_str(), 0755), 0);
+        for (const char* alat : {"dd", "setpriv", "su", "runuser", "timeout", "setsid"}) {
+            const std::string put = alati.File(alat);
+            test_support::WriteFile(put,
+                                    "#!/bin/bash\n"
+                                    "if [ \"$(id -u)\" != 0 ]; then {\n"
+                                    "  echo \"pid $$\"\n"
+                                    "  read -r -a polja </proc/$$/stat\n"
+                                    "  echo \"tty ${polja[6]}\"\n"
+                                    "  for fd in /proc/$$/fd/*; do echo \"fd ${fd##*/} $(readlink \"$fd\")\"; done\n"
+                                    "  tr '\\0' '\\n' </proc/$$/environ | sed 's/^/env /'\n"
+                                    "} >>\"$KOLVIRA_TEST_DRZI\"; [ -n \"${KOLVIRA_TEST_STANI:-}\" ] && kill -STOP $$; fi\n"
+                                    "exec \"$(PATH=/usr/bin:/bin command -v " + std::string(alat) + ")\" \"$@\"\n");
+            ASSERT_EQ(chmod(put.c_str(), 0755), 0);
+        }
         const char* put = getenv("PATH");
         std::vector<std::pair<std::string, std::string>> okruzenje = {
-            {"KOLVIRA_TEST_DRZI", drzi}, {"PATH", alati.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}};
+            {"KOLVIRA_TEST_DRZI", drzi},
+            {"KOLVIRA_TEST_TAJNA", tajna},
+            {"PATH", alati.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin")}};
         if (slucaj.stani) okruzenje.emplace_back("KOLVIRA_TEST_STANI", "1");
         platform::ProgramRun restart = instalacija.Restart(okruzenje);
+        // Started with a descriptor of root's open, as a caller may leave one.
+        restart.arguments = {"-c", "exec 7<\"$1\" && exec \"$2\"", "-", korenskiFajl, restart.program};
+        restart.program = "/bin/bash";
         if (slucaj.terminal) {
-            restart.arguments = {"-qec", restart.program, "/dev/null"};
+            restart.arguments = {"-qec", "/bin/bash -c 'exec 7<\"$1\" && exec \"$2\"' - " + korenskiFajl + " " +
+                                             restart.arguments.back(),
+                                 "/dev/null"};
             restart.program = "script";
         }
 
+        // Every process of the user's, looked into while the run lasts.
+        std::atomic<bool> gotovo{false};
+        auto nadzor = std::async(std::launch::async, [&] {
+            std::set<std::string> nadjeno;
+            while (!gotovo) {
+                for (const auto& proces : platform::ListProcesses()) {
+                    const std::string folder = "/proc/" + std::to_string(proces.pid);
+                    struct stat vlasnik {};
+                    if (stat(folder.c_str(), &vlasnik) != 0 || vlasnik.st_uid != Nobody().pw_uid) continue;
+                    if (Sadrzi(test_support::ReadFile(folder + "/environ"), tajna))
+                        nadjeno.insert("the secret in pid " + std::to_string(proces.pid));
+                    std::error_code greska;
+                    for (const auto& fd : std::filesystem::directory_iterator(folder + "/fd", greska)) {
+                        std::error_code bez;
+                        if (std::filesystem::read_symlink(fd.path(), bez) == korenskiFajl)
+                            nadjeno.insert("root's descriptor in pid " + std::to_string(proces.pid));
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return nadjeno;
+        });
         const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(45));
+        gotovo = true;
+        const std::set<std::string> nadjeno = nadzor.get();
 
         const std::string zabelezeno = test_support::ReadFile(drzi);
         std::istringstream redovi(zabelezeno);
@@ -544,9 +592,11 @@ TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun)
             if (vrsta == "fd") {
                 EXPECT_NE(meta, folder) << "no folder lock: " << zabelezeno;
                 EXPECT_NE(meta, folder + "/izlaz.txt") << "not root's output: " << zabelezeno;
+                EXPECT_NE(meta, korenskiFajl) << "no descriptor of the run: " << zabelezeno;
             }
         }
-        EXPECT_TRUE(Sadrzi(zabelezeno, "pid ")) << "the writer ran";
+        EXPECT_FALSE(Sadrzi(zabelezeno, tajna)) << "no secret of the run: " << zabelezeno;
+        EXPECT_EQ(nadjeno, std::set<std::string>{});
         EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
         EXPECT_EQ(kraj.exitCode, 1) << instalacija.Izlaz();
         EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "no running")) << instalacija.Izlaz();
@@ -556,37 +606,24 @@ TEST(SkriptaZaRestart, TheShopUsersWriterHoldsNothingOfRootsAndCannotHoldTheRun)
     }
 }
 
-// The stand-in's pid is reused while the script reads what the pid's process is: the
-// stand-in ends and an unrelated process of the same user gets its pid before the
-// script has read the working folder and the start time. In a pid namespace of the
-// test's own, where the next pid can be chosen; a readlink on PATH lingers on that
-// working folder until the pid has been given again. The unrelated process is never
-// taken for the copy nor signalled.
+// The stand-in's pid is reused while the run reads what the pid's process is: the
+// stand-in ends and an unrelated process of the same user gets its pid before the run
+// has read the working folder. In a pid namespace of the test's own, where the next pid
+// can be chosen; the run is held where it reads that working folder until the pid has
+// been given again. The unrelated process is never taken for the copy nor signalled.
 TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, for a pid namespace";
     Instalacija instalacija;
     const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
-    std::filesystem::create_directories(folder + "/put");
-    test_support::WriteFile(folder + "/put/readlink",
-                            "#!/bin/bash\n"
-                            "if [ \"$1\" = \"/proc/$(cat \"$KOLVIRA_TEST_FOLDER/pid\")/cwd\" ]; then\n"
-                            "  : >\"$KOLVIRA_TEST_FOLDER/ceka\"\n"
-                            // A read that times out, not sleep: no fork may take the pid.
-                            "  while [ ! -e \"$KOLVIRA_TEST_FOLDER/dalje\" ]; do\n"
-                            "    read -rt 0.05 <>\"$KOLVIRA_TEST_FOLDER/tik\"\n"
-                            "  done\n"
-                            "fi\n"
-                            "exec /usr/bin/readlink \"$@\"\n");
-    chmod((folder + "/put/readlink").c_str(), 0755);
-    // Pid 1 of the namespace: the stand-in, the script, the stand-in's end and an
-    // unrelated sleep under its pid, then the script's exit code and whether that sleep
-    // still runs.
+    const std::string oznaka = "zadrzan-restart-" + std::to_string(getpid());
+    // Pid 1 of the namespace: the stand-in, the script (stopped until the test holds
+    // it), the stand-in's end and an unrelated sleep under its pid, then the script's
+    // exit code and whether that sleep still runs.
     const std::string vodja = R"sh(
         cd "$KOLVIRA_TEST_FOLDER" || exit 90
         ./"$KOLVIRA_OWN_EXE" 600 & zamena=$!
         echo $zamena >pid
-        mkfifo tik || exit 90
-        (PATH=$PWD/put:$PATH ./Sinhro.sh; echo $? >izlaz-skripte) &
+        (sh -c 'kill -STOP $$; exec ./Sinhro.sh' "$KOLVIRA_TEST_OZNAKA"; echo $? >izlaz-skripte) &
         for _ in $(seq 600); do [ -e ceka ] && break; sleep 0.05; done
         [ -e ceka ] || exit 91
         kill -9 $zamena; wait $zamena
@@ -600,7 +637,193 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
         echo "skripta $(cat "$KOLVIRA_TEST_FOLDER/izlaz-skripte")"
         kill -0 $druga && echo "druga radi"
         exit 0)sh";
-    platform::ProgramRun prostor = instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}});
+    platform::ProgramRun prostor = instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_TEST_OZNAKA", oznaka}});
+    prostor.program = "unshare";
+    prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
+
+    auto prostorKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(prostor, std::chrono::seconds(90)); });
+    const pid_t restart = ZaustavljeniProces(oznaka, std::chrono::seconds(20));
+    bool zadrzan = false;
+    if (restart > 0) {
+        const std::string pid = test_support::ReadFile(folder + "/pid");
+        zadrzan = ZadrziPreCitanjaLinka(restart, "/proc/" + pid.substr(0, pid.find('\n')) + "/cwd",
+                                        std::chrono::seconds(20));
+        if (zadrzan) {
+            test_support::WriteFile(folder + "/ceka", "");
+            Sacekaj([&] { return std::filesystem::exists(folder + "/dalje"); }, std::chrono::seconds(30));
+            Pusti(restart);
+        }
+    }
+    const platform::RunResult kraj = prostorKraj.get();
+
+    if (Sadrzi(instalacija.Izlaz(), "unshare:")) GTEST_SKIP() << "no pid namespace here: " << instalacija.Izlaz();
+    ASSERT_GT(restart, 0) << instalacija.Izlaz();
+    ASSERT_TRUE(zadrzan) << instalacija.Izlaz();
+    ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 1\n")) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
+}
+
+const std::vector<std::string> kKaoNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+
+// The run as the shop user (nobody), whose home cannot be written.
+platform::ProgramRun KaoNobody(platform::ProgramRun restart, const std::string& privremeni) {
+    restart.arguments.insert(restart.arguments.begin(), restart.program);
+    restart.arguments.insert(restart.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
+    restart.program = kKaoNobody.front();
+    restart.environment.emplace_back("KOLVIRA_STATE", "");
+    restart.environment.emplace_back("HOME", "/nonexistent");
+    restart.environment.emplace_back("KOLVIRA_TEMP", privremeni);
+    return restart;
+}
+
+// Another local user holds a lock on the shop's folder, as anyone who can read a folder
+// can: a root run for root's copy, and the shop user's run for the shop user's copy,
+// each restart the copy all the same.
+TEST(SkriptaZaRestart, AnotherUsersLockOnTheFolderHoldsUpNoRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users";
+    struct Slucaj {
+        const char* ime;
+        bool kaoNobody;  // the shop user's run and copy; root holds the lock
+    };
+    for (const Slucaj slucaj : {Slucaj{"a root run, nobody holds the lock", false},
+                                Slucaj{"the shop user's run, root holds the lock", true}}) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        test_support::TempFolder privremeni;
+        ASSERT_EQ(chmod(privremeni.Path().c_str(), 01777), 0);
+        if (slucaj.kaoNobody) {
+            ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        }
+        const pid_t stara = instalacija.Pokreni(false, slucaj.kaoNobody ? kKaoNobody : std::vector<std::string>{});
+        ASSERT_GT(stara, 0);
+        const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+        platform::ProgramRun drzac;
+        drzac.program = "flock";
+        drzac.arguments = {folder, "sleep", "600"};
+        if (!slucaj.kaoNobody) {
+            drzac.arguments.insert(drzac.arguments.begin(), "flock");
+            drzac.arguments.insert(drzac.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
+            drzac.program = kKaoNobody.front();
+        }
+        const platform::StartResult drzi = platform::StartDetached(drzac);
+        ASSERT_TRUE(drzi.Started());
+        platform::ProgramRun proba;
+        proba.program = "flock";
+        proba.arguments = {"-n", "-E", "9", folder, "true"};
+        ASSERT_TRUE(Sacekaj([&] { return platform::RunAndWait(proba, std::chrono::seconds(5)).exitCode == 9; }));
+        platform::ProgramRun restart = instalacija.Restart();
+        if (slucaj.kaoNobody) restart = KaoNobody(restart, privremeni.Path());
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(40));
+
+        kill(-drzi.pid, SIGKILL);
+        EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited) << "the run ends\n" << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+        EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0) << "restarted";
+    }
+}
+
+// The state folder lies on a disk that is read only (as one the system remounted so
+// after an error), with or without the lock file of an earlier run there, and with the
+// temporary folder's name for the lock taken first by another user: the run takes its
+// lock elsewhere and restarts the copy. In a mount namespace of the run's own.
+TEST(SkriptaZaRestart, AStateFolderOnAReadOnlyDiskHoldsUpNoRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount";
+    enum class Slucaj { EarlierLockFile, NoLockFile, TemporaryNameTaken };
+    for (const Slucaj slucaj : {Slucaj::EarlierLockFile, Slucaj::NoLockFile, Slucaj::TemporaryNameTaken}) {
+        const bool ranije = slucaj == Slucaj::EarlierLockFile;
+        SCOPED_TRACE(ranije                              ? "with an earlier run's lock file"
+                     : slucaj == Slucaj::NoLockFile ? "without a lock file"
+                                                         : "the temporary folder's name taken by another user");
+        Instalacija instalacija;
+        test_support::TempFolder privremeni, izvrsni;
+        std::vector<std::pair<std::string, std::string>> okruzenje{{"KOLVIRA_TEMP", privremeni.Path()}};
+        if (slucaj == Slucaj::TemporaryNameTaken) {
+            const std::string zauzeto = privremeni.File("KolviraLocks-0");
+            std::filesystem::create_directory(zauzeto);
+            ASSERT_EQ(::chown(zauzeto.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+            okruzenje.emplace_back("XDG_RUNTIME_DIR", izvrsni.Path());
+        }
+        platform::ProgramRun restart = instalacija.Restart(okruzenje);
+        const std::string stanje = std::find_if(restart.environment.begin(), restart.environment.end(), [](const auto& par) {
+                                       return par.first == "KOLVIRA_STATE";
+                                   })->second;
+        if (ranije) {
+            ASSERT_GT(instalacija.Pokreni(), 0);
+            ASSERT_EQ(platform::RunAndWait(restart, std::chrono::seconds(30)).exitCode, 0) << instalacija.Izlaz();
+            ASSERT_FALSE(std::filesystem::is_empty(stanje + "/locks"));
+        } else {
+            std::filesystem::create_directories(stanje);
+            ASSERT_GT(instalacija.Pokreni(), 0);
+        }
+        const std::vector<pid_t> pre = instalacija.Kopije();
+        ASSERT_EQ(pre.size(), 1U);
+        restart.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                             "mount --bind -o ro \"$KOLVIRA_STATE\" \"$KOLVIRA_STATE\" && exec \"$0\"", restart.program};
+        restart.program = "unshare";
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(30));
+
+        if (Sadrzi(instalacija.Izlaz(), "unshare:") || Sadrzi(instalacija.Izlaz(), "mount:"))
+            GTEST_SKIP() << "no mount namespace here: " << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+        EXPECT_NE(kopije, pre) << "restarted";
+    }
+}
+
+// The new copy ends at start and another process gets its pid while the run watches it:
+// the run does not take that process for the new copy, and exits 2. In a pid namespace
+// of the test's own, where the next pid can be chosen.
+TEST(SkriptaZaRestart, ANewCopyWhosePidIsTakenDidNotStayUp) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, for a pid namespace";
+    Instalacija instalacija;
+    const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
+    // Pid 1 of the namespace: the stand-in, then the program file replaced by one that
+    // notes its pid and ends when told. It is told while the run waits between two looks
+    // at it (a look-out that sleeps shows as a "sleep 0.2": told as one begins; a run that
+    // waits otherwise is told after about 2 s, well within the watch, so that the run
+    // still holds it), and its pid is given to a sleep as soon as it has ended. Then the
+    // script's exit code and whether the pid was given again.
+    const std::string vodja = R"sh(
+        cd "$KOLVIRA_TEST_FOLDER" || exit 90
+        ./"$KOLVIRA_OWN_EXE" 600 &
+        for _ in $(seq 100); do
+          case $(readlink /proc/$!/exe) in */"$KOLVIRA_OWN_EXE") break ;; esac
+          sleep 0.05
+        done
+        cp "$KOLVIRA_OWN_EXE" staro && rm "$KOLVIRA_OWN_EXE" || exit 91
+        mkfifo kraj || exit 91
+        printf '#!/bin/sh\necho $$ >"$KOLVIRA_TEST_FOLDER/nova"\nread _ <"$KOLVIRA_TEST_FOLDER/kraj"\nexit 3\n' \
+          >"$KOLVIRA_OWN_EXE"
+        chmod 755 "$KOLVIRA_OWN_EXE"
+        (./Sinhro.sh; echo $? >izlaz-skripte) &
+        for _ in $(seq 600); do [ -s nova ] && break; sleep 0.05; done
+        nova=$(cat nova) || exit 92
+        # A pause that has just begun, so that most of it is left.
+        end=$((SECONDS + 2)) first=$(pgrep -fx 'sleep 0.2')
+        until now=$(pgrep -fx 'sleep 0.2') && [ "$now" != "$first" ] || [ $SECONDS -ge $end ]; do :; done
+        echo >kraj
+        # Ended: gone, or a zombie that its parent holds. Looked at with builtins only, so
+        # that the pid is given again well within the run's pause.
+        for _ in $(seq 200000); do
+          stanje=""
+          { read -r stat </proc/$nova/stat; } 2>/dev/null && { stanje=${stat##*) }; stanje=${stanje%% *}; }
+          [ -z "$stanje" ] || [ "$stanje" = Z ] && break
+        done
+        echo $((nova - 1)) >/proc/sys/kernel/ns_last_pid || exit 93
+        sleep 600 & druga=$!
+        [ "$druga" = "$nova" ] && echo "pid dat ponovo"
+        for _ in $(seq 600); do [ -s izlaz-skripte ] && break; sleep 0.05; done
+        echo "skripta $(cat izlaz-skripte)"
+        kill $druga
+        exit 0)sh";
+    platform::ProgramRun prostor =
+        instalacija.Restart({{"KOLVIRA_TEST_FOLDER", folder}, {"KOLVIRA_RESTART_CHECK", "30"}});
     prostor.program = "unshare";
     prostor.arguments = {"--pid", "--fork", "--mount-proc", "/bin/bash", "-c", vodja};
 
@@ -608,8 +831,109 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
 
     if (Sadrzi(instalacija.Izlaz(), "unshare:")) GTEST_SKIP() << "no pid namespace here: " << instalacija.Izlaz();
     ASSERT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
-    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 1\n")) << instalacija.Izlaz();
-    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "skripta 2\n")) << instalacija.Izlaz();
+    EXPECT_TRUE(Sadrzi(instalacija.Zapis(), "ended at start (exit 3)")) << instalacija.Zapis();
+}
+
+// Run by root, the script does not start a program file that another user can change,
+// itself or through a folder on its way: it says so and the running copy stays. The
+// temporary folder on the way is root's with the sticky bit, and passes.
+TEST(SkriptaZaRestart, ARootRunStartsNoProgramAnotherUserCanChange) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
+    enum class Izmena { FileOfAnotherUser, FileWritableByOthers, FolderWritableByOthers, FolderOfAnotherUser };
+    struct Slucaj {
+        const char* ime;
+        Izmena izmena;
+    };
+    const Slucaj slucajevi[] = {
+        {"the program file another user's", Izmena::FileOfAnotherUser},
+        {"the program file writable by others", Izmena::FileWritableByOthers},
+        {"its folder writable by others", Izmena::FolderWritableByOthers},
+        {"its folder another user's", Izmena::FolderOfAnotherUser},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+        const std::string program = instalacija.Program();
+        const std::string folder = std::filesystem::path(program).parent_path().string();
+        std::string mesto = program;
+        switch (slucaj.izmena) {
+            case Izmena::FileOfAnotherUser: ASSERT_EQ(chown(program.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0); break;
+            case Izmena::FileWritableByOthers: ASSERT_EQ(chmod(program.c_str(), 0757), 0); break;
+            case Izmena::FolderWritableByOthers:
+                ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+                mesto = folder;
+                break;
+            case Izmena::FolderOfAnotherUser:
+                ASSERT_EQ(chown(folder.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+                mesto = folder;
+                break;
+        }
+
+        const platform::RunResult kraj = platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(30));
+
+        EXPECT_EQ(kraj.exitCode, 2) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + mesto)) << instalacija.Izlaz();
+        EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
+    }
+}
+
+// Run by root, the script does not run a restart program that another user can change,
+// itself or through a folder on its way: the one fixed in it when it was built (as when
+// the shop user built it in the user's own folder) or the one found on root's PATH. It
+// says so and exits 2; the program never runs and the running copy stays.
+TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
+    enum class Gde { BuiltInAnotherUsersFolder, BuiltInAFolderOthersCanWrite, OnThePathInAFolderOthersCanWrite };
+    struct Slucaj {
+        const char* ime;
+        Gde gde;
+    };
+    const Slucaj slucajevi[] = {
+        {"the built-in one in another user's folder", Gde::BuiltInAnotherUsersFolder},
+        {"the built-in one in a folder others can write", Gde::BuiltInAFolderOthersCanWrite},
+        {"the one on the PATH in a folder others can write", Gde::OnThePathInAFolderOthersCanWrite},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+        // The restart program as another user could have left it: it notes that it ran.
+        test_support::TempFolder korenski;
+        const std::string trag = korenski.File("pokrenut");
+        test_support::TempFolder tudji;
+        const std::string program = tudji.File("kolvira-restart");
+        test_support::WriteFile(program, "#!/bin/sh\n: >" + trag + "\n");
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        if (slucaj.gde == Gde::BuiltInAnotherUsersFolder) {
+            ASSERT_EQ(chown(tudji.Path().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        } else {
+            ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
+        }
+        const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite;
+        std::string skripta = test_support::ReadFile(instalacija.Skripta());
+        const std::size_t ugradjen = skripta.find("\nbuilt='");
+        ASSERT_NE(ugradjen, std::string::npos);
+        const std::size_t kraj = skripta.find('\n', ugradjen + 1);
+        skripta.replace(ugradjen + 1, kraj - ugradjen - 1,
+                        "built='" + (naPutu ? korenski.File("nema/kolvira-restart") : program) + "'");
+        test_support::WriteFile(instalacija.Skripta(), skripta);
+        std::vector<std::pair<std::string, std::string>> okruzenje;
+        if (naPutu) {
+            const char* put = getenv("PATH");
+            okruzenje.emplace_back("PATH", tudji.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin"));
+        }
+
+        const platform::RunResult ishod = platform::RunAndWait(instalacija.Restart(okruzenje), std::chrono::seconds(30));
+
+        EXPECT_EQ(ishod.exitCode, 2) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + tudji.Path())) << instalacija.Izlaz();
+        EXPECT_FALSE(std::filesystem::exists(trag)) << "the program ran as root";
+        EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
+    }
 }
 
 }  // namespace

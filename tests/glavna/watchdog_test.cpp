@@ -1,5 +1,7 @@
 // The watchdog's findings and the idle timer, on a clock that the test moves.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -26,6 +28,22 @@ protected:
         Napravi(podesavanja);
     }
     void Pomeri(std::int64_t ms) { sat_ += ms; }
+
+    // A step stuck through four findings two hours apart: the second and the fourth
+    // start the restart script.
+    void CetiriNalaza() {
+        moduli.Zadrzi();
+        Pocni(-1, milliseconds(1000));
+        Vozi([&] {
+            NaGlavnoj([&] { forma->FormCreate(); });
+            ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
+            for (int nalaz = 1; nalaz <= 4; ++nalaz) {
+                Pomeri(2 * kSat);
+                NaGlavnoj([&] { forma->ProveraVreme(); });
+            }
+            moduli.Pusti();
+        });
+    }
 
     std::atomic<std::int64_t> sat_{platform::DateTime::EncodeDate(2025, 3, 7).Milliseconds()};
 };
@@ -93,17 +111,7 @@ TEST_P(WatchdogSkripta, EachFindingThatCannotRunTheScriptSaysWhy) {
         std::ofstream(skripta) << slucaj.sadrzaj;
         std::filesystem::permissions(skripta, slucaj.dozvole);
     }
-    moduli.Zadrzi();
-    Pocni(-1, milliseconds(1000));
-    Vozi([&] {
-        NaGlavnoj([&] { forma->FormCreate(); });
-        ASSERT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 1; }));
-        for (int nalaz = 1; nalaz <= 4; ++nalaz) {
-            Pomeri(2 * kSat);
-            NaGlavnoj([&] { forma->ProveraVreme(); });
-        }
-        moduli.Pusti();
-    });
+    CetiriNalaza();
     EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
     EXPECT_EQ(prodavnica.Log().CountEnding(slucaj.razlog + skripta + slucaj.dodatak), 2);
 }
@@ -117,6 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
         NeispravnaSkripta{"without_its_interpreter", "#!/nema/takvog/tumaca\n", std::filesystem::perms::owner_all,
                           "WATCHDOG Skripta za restart se ne pokrece: ", " (No such file or directory)"}),
     [](const auto& slucaj) { return std::string(slucaj.param.opis); });
+
+// Run as root, the watchdog does not run a restart script that another user could have
+// replaced, itself or through its folder: each finding that tries it says so, and the
+// script never runs.
+enum class TudjaSkripta { WritableByOthers, InAnotherUsersFolder };
+
+class WatchdogTudjaSkripta : public WatchdogTest, public ::testing::WithParamInterface<TudjaSkripta> {};
+
+TEST_P(WatchdogTudjaSkripta, ARootCopyRunsNoScriptAnotherUserCanChange) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the copy it stands for";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    prodavnica.SetLoopTiming("0", "1");
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
+    std::ofstream(skripta) << "#!/bin/sh\necho x >> \"$PWD/restartovan\"\n";
+    std::string mesto = skripta;
+    if (GetParam() == TudjaSkripta::WritableByOthers) {
+        ASSERT_EQ(chmod(skripta.c_str(), 0777), 0);
+    } else {
+        ASSERT_EQ(chmod(skripta.c_str(), 0755), 0);
+        ASSERT_EQ(chown(prodavnica.Base().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        mesto = prodavnica.Base();
+    }
+    CetiriNalaza();
+    EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
+    EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG Skripta za restart se ne pokrece kao root: " + skripta +
+                                           " (drugi korisnik moze da menja " + mesto + ")"),
+              2);
+    EXPECT_FALSE(Sacekaj([&] { return std::filesystem::exists(prodavnica.Base() + "/restartovan"); },
+                         std::chrono::seconds(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slucajevi, WatchdogTudjaSkripta,
+                         ::testing::Values(TudjaSkripta::WritableByOthers, TudjaSkripta::InAnotherUsersFolder),
+                         [](const auto& slucaj) {
+                             return slucaj.param == TudjaSkripta::WritableByOthers ? "writable_by_others"
+                                                                                   : "in_another_users_folder";
+                         });
 
 // A link that ends just after the loop was switched off stores no heartbeat, so the
 // chain of a later switch-on is judged from its own beginning.
