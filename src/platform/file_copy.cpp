@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "platform/descriptor.h"
 #include "platform/exception.h"
 #include "platform/file_mask.h"
+#include "platform/write_fully.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -66,11 +68,7 @@ bool WriteAll(int in, int out) {
             if (errno == EINTR) continue;
             return false;
         }
-        for (ssize_t done = 0; done < read;) {
-            const ssize_t written = ::write(out, buffer + done, static_cast<std::size_t>(read - done));
-            if (written < 0 && errno != EINTR) return false;
-            if (written > 0) done += written;
-        }
+        if (!WriteFully(out, std::string_view(buffer, static_cast<std::size_t>(read)))) return false;
     }
 }
 

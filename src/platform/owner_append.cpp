@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/descriptor.h"
+#include "platform/write_fully.h"
 
 namespace platform {
 namespace {
@@ -99,13 +100,7 @@ bool AppendAsFolderOwner(const std::string& folder, const std::string& name, con
     const Descriptor file = OpenForAppend(folder, name);
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(file.Get(), text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteFully(file.Get(), text);
 }
 
 }  // namespace platform

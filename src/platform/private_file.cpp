@@ -10,6 +10,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/exception.h"
+#include "platform/write_fully.h"
 
 namespace platform {
 namespace {
@@ -18,17 +19,6 @@ std::string ErrorText(int error) { return std::error_code(error, std::generic_ca
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
     throw FileError("Cannot read " + path + ": " + why);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ void ReplaceFile(const std::string& path, const std::string& data, mode_t mode) 
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw FileError("Cannot write " + path + ": " + ErrorText(errno));
     int error = 0;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) error = errno;
+    if (::fchmod(fd, mode) != 0 || !WriteFully(fd, data) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
