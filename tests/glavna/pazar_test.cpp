@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -160,6 +161,23 @@ protected:
             if (l.rfind(pocetak, 0) == 0) linije.push_back(l);
         return linije;
     }
+    // Three paid receipts of 15 (IDZ 310 to 312) of the day that many days back, in those
+    // send states and that batch (SQL literals), their lines 'P' as the point of sale
+    // writes them; the shop's receipt 301 counts as sent.
+    void TriRacuna(int dana, const std::vector<std::string>& stanja = {"'N'", "'N'", "'N'"},
+                   const std::string& guid = "NULL") const {
+        std::string sql = "UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ = 301;\n";
+        for (int i = 0; i < 3; ++i) sql += Racun(310 + i, dana, stanja.at(i), guid);
+        Lokalno(sql + "UPDATE JQ_OBRACUN SET POSLATOUKNJIGOVODSTVO = 'P' WHERE IDZG BETWEEN 310 AND 312;");
+    }
+    // Their send states, then their lines'.
+    std::vector<std::string> TriStanja() const {
+        return Kolona("SELECT POSLATOUKNJIGOVODSTVO FROM MP_FISK_Z WHERE IDZ BETWEEN 310 AND 312 ORDER BY IDZ");
+    }
+    std::vector<std::string> TriStavke() const {
+        return Kolona("SELECT POSLATOUKNJIGOVODSTVO FROM JQ_OBRACUN WHERE IDZG BETWEEN 310 AND 312 ORDER BY IDZG");
+    }
+    static std::vector<std::string> Tri(const char* stanje) { return std::vector<std::string>(3, stanje); }
     static std::string Dan(int dana) {
         return platform::DateToStr(platform::DateTime(platform::DateTime::Today().Days() - dana));
     }
@@ -275,31 +293,6 @@ TEST_F(PazarTest, AZeroTotalDayTheCentreHoldsSettlesAtZeroWithItsReceiptsSent) {
 
     PotvrdjenJednom(guid);
     EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>{});
-}
-
-// A batch the service took in whose reply was lost, and which the service then reports
-// with an error, is withdrawn run after run; from the day's fourth try it is parked with
-// its receipts unsent, and deleted at the service before its day goes again: the service
-// never holds the day twice.
-TEST_F(PazarTest, AParkedBatchWhoseReceiptsAreNotSentIsDeletedBeforeItsDayGoesAgain) {
-    Servis().SetReply("/sinhro/insert", fakes::Reply::Drop());
-    Servis().State().SetVerdict("*", R"("Duplikat")");
-    Servis().State().SetTotal("*", "15.00");
-    const std::size_t oznaka = O().Log().Mark();
-    for (int pokusaj = 1; pokusaj <= 6; ++pokusaj) {
-        Prodaja();
-        EXPECT_EQ(Drzi().size(), 1u) << "after run " << pokusaj << ": " << ::testing::PrintToString(Drzi());
-    }
-    const auto poslati = Paketi();
-    ASSERT_EQ(poslati.size(), 6u);
-    EXPECT_EQ(Dnevnik(), (std::vector<std::string>{"353", "353", "353", "1153", "1153", "2"}));
-    EXPECT_EQ(Servis().State().DeletedGuids(), std::vector<std::string>(poslati.begin(), poslati.end() - 1));
-    for (std::size_t i = 0; i + 1 < poslati.size(); ++i)
-        EXPECT_LT(Mesto("/sinhro/brisiPazar", poslati[i]), Mesto("/sinhro/insert", poslati[i + 1])) << i;
-    std::vector<std::string> parkirani;
-    for (const auto& l : Kriticne(oznaka))
-        if (l.rfind("Datum ima previse pokusaja: ", 0) == 0) parkirani.push_back(l.substr(l.rfind(' ') + 1));
-    EXPECT_EQ(parkirani, (std::vector<std::string>{poslati[3], poslati[4]}));
 }
 
 // The service took the day, but the shop could not mark it sent: the upload fails with a
@@ -802,6 +795,201 @@ INSTANTIATE_TEST_SUITE_P(
                       RanijiPaket{"HeldInPart", 1, {"410 N", "510 N"}, true,
                                   "Centrala ima deo paketa, ponovo obrisan, dan ceka: ", 1}),
     [](const ::testing::TestParamInfo<RanijiPaket>& slucaj) { return slucaj.param.naziv; });
+
+// How the day's fourth insert leaves its receipts 'P' at the shop, and what the centre
+// holds of that batch once the day's hour is over.
+struct Neoznacen {
+    const char* naziv;
+    int dana;               // the day's age; 0: today, past the sending hour
+    bool izgubljen;         // the insert's reply was lost and the service took it all in,
+                            // answering "Duplikat"; else a gateway's 504 while the service
+                            // wrote one receipt of three, answering "NP"
+    bool brisanjeOdbijeno;  // the service refuses the delete of the run that parks it, once
+    int drzanihPosleSata;   // central receipts of that batch when its hour is over
+    const char* parkiran;   // its state in the sending log
+    const char* linija;     // the line of the last look at the centre; nullptr: none
+};
+
+void PrintTo(const Neoznacen& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class NeoznacenTest : public PazarTest, public ::testing::WithParamInterface<Neoznacen> {};
+
+// A day's fourth batch whose insert the shop never saw answered is parked with its
+// receipts still 'P'. It takes the road of every returned batch: deleted at the service,
+// its receipts back to unsent, its day waits an hour after that batch started and then
+// goes, whole, only when the centre holds none of the batch. Held whole by then (the
+// delete was not carried out), the receipts and their lines are sent after all; held in
+// part (the service's late write went on after the delete), the batch is deleted once
+// more and the day waits. The centre never holds the day twice.
+TEST_P(NeoznacenTest, AParkedBatchLeftUnmarkedWaitsItsHourAndTheCentreIsAskedAgain) {
+    const Neoznacen& slucaj = GetParam();
+    TriRacuna(slucaj.dana);
+    if (slucaj.dana == 0) {
+        Lokalno("UPDATE JQ_FISKAL SET VREME_SLANJA = 20.5;");
+        DataModule1->cdsfis.Close();
+    }
+    Servis().State().SetVerdict("*", slucaj.izgubljen ? R"("Duplikat")" : R"("NP")");
+    Servis().State().SetTotal("*", "45.00");
+    std::atomic<int> umetanja{0};
+    std::atomic<bool> odbijeno{false};
+    Servis().OnRequest([this, &slucaj, &umetanja, &odbijeno](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path == "/sinhro/brisiPazar" && !odbijeno) O().Central().RunSql(kBrisanje);
+        const auto telo = zahtev.Json();
+        if (zahtev.path != "/sinhro/insert" || !telo || telo->members.empty() || ++umetanja != 4) return;
+        const std::string& grupa = telo->members.front().first;
+        CentralniRacuni(grupa.substr(0, grupa.find('~')), slucaj.izgubljen ? 3 : 1);
+    });
+    for (int pokusaj = 1; pokusaj <= 3; ++pokusaj) Prodaja();
+    Servis().SetReply("/sinhro/insert",
+                      slucaj.izgubljen ? fakes::Reply::Drop() : fakes::Reply::With(504, "Gateway Time-out"));
+    Prodaja();
+    Servis().ClearReply("/sinhro/insert");
+    auto poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 4u);
+    EXPECT_EQ(TriStanja(), Tri("P"));
+    const std::string povucen = slucaj.izgubljen ? "353" : "351";
+    const std::vector<std::string> povuceni{povucen, povucen, povucen};
+
+    if (slucaj.brisanjeOdbijeno) {
+        odbijeno = true;
+        Servis().SetReply("/sinhro/brisiPazar", fakes::Reply::With(500, "{}"));
+        Prodaja();
+        Servis().ClearReply("/sinhro/brisiPazar");
+        odbijeno = false;
+        EXPECT_EQ(Paketi().size(), 4u);
+        EXPECT_EQ(TriStanja(), Tri("P"));
+        EXPECT_EQ(Dnevnik(), (std::vector<std::string>{povucen, povucen, povucen,
+                                                       std::to_string(std::stoi(slucaj.parkiran) - 1000)}));
+    }
+
+    const std::string dan = Dan(slucaj.dana) + " magacin: 12";
+    const std::vector<std::string> ceka{"Dan koji centrala nema ceka sat od poslednjeg slanja: " + dan};
+    std::size_t oznaka = O().Log().Mark();
+    Prodaja();
+    EXPECT_EQ(Paketi().size(), 4u) << "the parked day went again in the run that parked it";
+    EXPECT_EQ(TriStanja(), Tri("N"));
+    auto dnevnik = povuceni;
+    dnevnik.push_back(slucaj.parkiran);
+    EXPECT_EQ(Dnevnik(), dnevnik);
+    EXPECT_EQ(Servis().State().DeletedGuids(), poslati);
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 1);
+    EXPECT_EQ(Linije(oznaka, "Dan koji centrala nema "), ceka);
+
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-50 MINUTE TO VREME_POCETKA);");
+    oznaka = O().Log().Mark();
+    Prodaja();
+    EXPECT_EQ(Paketi().size(), 4u) << "the day went again within the hour";
+    EXPECT_EQ(Linije(oznaka, "Dan koji centrala nema "), ceka);
+
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-11 MINUTE TO VREME_POCETKA);");
+    O().Central().RunSql(kBrisanje);
+    CentralniRacuni(poslati[3], slucaj.drzanihPosleSata);
+    oznaka = O().Log().Mark();
+    Prodaja();
+    EXPECT_EQ(Linije(oznaka, "Centrala "),
+              slucaj.linija ? std::vector<std::string>{slucaj.linija + dan + " GUID: " + poslati[3]}
+                            : std::vector<std::string>{});
+    if (slucaj.drzanihPosleSata == 3) {
+        Prodaja();
+        EXPECT_EQ(Paketi().size(), 4u) << "the day went again though the centre holds it";
+        EXPECT_EQ(TriStanja(), Tri("D"));
+        EXPECT_EQ(TriStavke(), Tri("D"));
+        EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 0);
+        return;
+    }
+    if (slucaj.drzanihPosleSata > 0) {
+        EXPECT_EQ(Paketi().size(), 4u) << "the day went while the centre held part of its batch";
+        const auto obrisani = Servis().State().DeletedGuids();
+        EXPECT_EQ(std::count(obrisani.begin(), obrisani.end(), poslati[3]), 2);
+        Prodaja();
+    }
+    poslati = Paketi();
+    ASSERT_EQ(poslati.size(), 5u) << "the day never went again";
+    EXPECT_EQ(RacunaUPaketu(poslati[4]), 3);
+
+    Prihvati(poslati[4], "45.00");
+    Prodaja();
+    EXPECT_EQ(Paketi().size(), 5u);
+    dnevnik.push_back("0");
+    EXPECT_EQ(Dnevnik(), dnevnik);
+    EXPECT_EQ(TriStanja(), Tri("D"));
+    EXPECT_EQ(TriStavke(), Tri("D"));
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servis, NeoznacenTest,
+    ::testing::Values(
+        Neoznacen{"GatewayTimeout", 2, false, false, 0, "1151", nullptr},
+        Neoznacen{"GatewayTimeoutToday", 0, false, false, 0, "1151", nullptr},
+        Neoznacen{"ReplyLostTakenWithAnError", 2, true, false, 0, "1153", nullptr},
+        Neoznacen{"DeleteRefusedOnce", 2, false, true, 0, "1151", nullptr},
+        Neoznacen{"LateWriteAfterTheDelete", 2, false, false, 1, "1151",
+                  "Centrala ima deo paketa, ponovo obrisan, dan ceka: "},
+        Neoznacen{"DeleteNotCarriedOut", 2, false, false, 3, "1151",
+                  "Centrala ipak ima ceo paket, dan se ne salje ponovo: "}),
+    [](const ::testing::TestParamInfo<Neoznacen>& slucaj) { return slucaj.param.naziv; });
+
+// The send states of a failed batch's three receipts when its day's fourth try parks it
+// (not all of one state after a failed pass or a change at the point of sale), and how
+// many of them the centre holds.
+struct Mesani {
+    const char* naziv;
+    std::vector<std::string> stanja;  // SQL literals
+    int drzanih;
+    bool ostaje;  // stays at the service with its receipts sent
+};
+
+void PrintTo(const Mesani& slucaj, std::ostream* izlaz) { *izlaz << slucaj.naziv; }
+
+class MesaniTest : public PazarTest, public ::testing::WithParamInterface<Mesani> {};
+
+// A parked batch stays at the service only when every receipt of it is marked sent and
+// the centre holds every one: any other is deleted there with all its receipts back to
+// unsent, and its day waits its hour and then goes whole. No receipt the centre holds
+// goes again beside it.
+TEST_P(MesaniTest, AParkedBatchGoesBackWholeUnlessItIsSentAndHeldWhole) {
+    const Mesani& slucaj = GetParam();
+    TriRacuna(10, slucaj.stanja, "'MESANI'");
+    std::string sql;
+    for (int pokusaj = 1; pokusaj <= 3; ++pokusaj)
+        sql += "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES (" +
+               std::to_string(9100 + pokusaj) + ", CURRENT_DATE - 10, 12, 351);\n";
+    Lokalno(sql + "INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA, GUID_SLANJA, IZNOS, "
+                  "VREME_POCETKA) VALUES (9104, CURRENT_DATE - 10, 12, 151, 'MESANI', 45, "
+                  "DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP));");
+    CentralniRacuni("MESANI", slucaj.drzanih);
+    Servis().OnRequest([this](const fakes::RecordedRequest& zahtev) {
+        if (zahtev.path == "/sinhro/brisiPazar") O().Central().RunSql(kBrisanje);
+    });
+
+    Prodaja();
+    EXPECT_EQ(Paketi(), std::vector<std::string>{}) << "the day went again in the run that parked its batch";
+    EXPECT_EQ(TriStanja(), Tri(slucaj.ostaje ? "D" : "N"));
+    EXPECT_EQ(Servis().State().DeletedGuids(),
+              slucaj.ostaje ? std::vector<std::string>{} : std::vector<std::string>{"MESANI"});
+    EXPECT_EQ(moduli_.BrojDanaZaSlanje(), slucaj.ostaje ? 0 : 1);
+
+    Lokalno("UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-61 MINUTE TO VREME_POCETKA);");
+    Prodaja();
+    Servis().OnRequest(nullptr);
+    if (slucaj.ostaje) {
+        EXPECT_EQ(Paketi(), std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(Paketi().size(), 1u) << "the day never went again";
+    EXPECT_EQ(RacunaUPaketu(Paketi()[0]), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stanja, MesaniTest,
+    ::testing::Values(Mesani{"UnsentHeldInPart", {"'P'", "'P'", "'P'"}, 1, false},
+                      Mesani{"SentAndUnsentHeldWhole", {"'D'", "'P'", "'D'"}, 3, false},
+                      Mesani{"UnsentAndReturnedHeldInPart", {"'P'", "'N'", "'P'"}, 1, false},
+                      Mesani{"ReturnedHeldNone", {"'N'", "'N'", "'N'"}, 0, false},
+                      Mesani{"SentHeldInPart", {"'D'", "'D'", "'D'"}, 2, false},
+                      Mesani{"SentHeldWhole", {"'D'", "'D'", "'D'"}, 3, true}),
+    [](const ::testing::TestParamInfo<Mesani>& slucaj) { return slucaj.param.naziv; });
 
 // What else stands in a returned day's way when its hour is over by the server's clock.
 class UProlazuTest;

@@ -1,12 +1,12 @@
 // The clean-up of failed batches: each is deleted at the service and withdrawn in the
 // sending log; its receipts go back to unsent, unless its day and warehouse had too
 // many tries, when the batch is parked. A parked batch stays at the service only while
-// its receipts are marked sent and the central database holds every one of them, as the
-// centre would lose a day that the shop never offers again. Any other is deleted there,
-// as its day goes again, whole, as a new batch: receipts still unsent stay so, and
-// receipts marked sent when the service answered the insert, of which the centre holds
-// none or only some, go back to unsent. Its line names it for the operator who
-// reconciles them.
+// every receipt of it is marked sent and the central database holds every one of them,
+// as the centre would lose a day that the shop never offers again. Any other is deleted
+// there and all its receipts go back to unsent, also those still 'P' because the answer
+// to its insert never came: its day goes again, whole, as a new batch, only after the
+// wait and the last look at the centre of every returned day. Its line names it for the
+// operator who reconciles them.
 #include "datamodules/direktna_naredba.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje.h"
 #include "datamodules/slanje_prodaje/slanje_prodaje_sql.h"
@@ -40,18 +40,20 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
         }
         const int greska = cdsGreske.FieldByName("greska").AsInteger();
         const bool parkiran = greska >= kParkirano;
-        const bool poslati = parkiran && PoslatiRacuni(guid);
-        const Drzanje drzanje = poslati ? CentarDrziPaket(guid) : Drzanje::Nista;
+        const bool poslat = parkiran && SviPoslati(guid);
+        const Drzanje drzanje = poslat ? CentarDrziPaket(guid) : Drzanje::Nista;
         if (drzanje == Drzanje::Ceo) continue;
 
         // A failed delete stops the run: the service must never hold a batch twice.
         restapi::Posalji(*Helper, adresa, restapi::kBrisiPazar, restapi::ZahtevGuid(guid)).DajVrednost();
-        if (parkiran && !poslati) continue;
         if (parkiran) {
-            Loguj(std::string(drzanje == Drzanje::Nista ? "Centrala nema nijedan racun paketa"
-                                                        : "Centrala nema sve racune paketa") +
-                      ", dan se ponovo salje: " + platform::DateToStr(datum) + " GUID: " + guid,
-                  Critical);
+            if (poslat)
+                Loguj(std::string(drzanje == Drzanje::Nista ? "Centrala nema nijedan racun paketa"
+                                                            : "Centrala nema sve racune paketa") +
+                          ", dan se ponovo salje: " + platform::DateToStr(datum) + " GUID: " + guid,
+                      Critical);
+            // Receipts still 'P' too: left so, their day would be chosen again at once,
+            // before a late write of the service could show, and the centre not asked again.
             VratiNeposlate(guid);
             continue;
         }
@@ -64,11 +66,14 @@ bool Tdm_slanje_prodajeAPI::OcistiNeuspele(const std::string& adresa) {
     return PrimeniDnevnik(cdsGreske);
 }
 
-bool Tdm_slanje_prodajeAPI::PoslatiRacuni(const std::string& guid) {
+bool Tdm_slanje_prodajeAPI::SviPoslati(const std::string& guid) {
     cdsPoslatiRacuni.Close();
     cdsPoslatiRacuni.ParamByName("guid").SetAsString(guid);
     cdsPoslatiRacuni.Open();
-    return cdsPoslatiRacuni.FieldByName("poslato").AsInteger() > 0;
+    const int poslato = cdsPoslatiRacuni.FieldByName("poslato").AsInteger();
+    const bool svi = poslato > 0 && poslato == cdsPoslatiRacuni.FieldByName("racuna").AsInteger();
+    cdsPoslatiRacuni.Close();
+    return svi;
 }
 
 Tdm_slanje_prodajeAPI::Drzanje Tdm_slanje_prodajeAPI::CentarDrziPaket(const std::string& guid) {

@@ -27,9 +27,7 @@ bool Tdm_slanje_prodajeAPI::RanijiPaketiSlobodni(int sifraMagacina, platform::Da
         if (drzanje == Drzanje::Nista) continue;
         slobodan = false;
         if (drzanje == Drzanje::Ceo) {
-            DirektnaNaredba potvrdi(*Helper, slanje_prodaje_sql::kPotvrdiVracene);
-            potvrdi.Naredba().ParamByName("GUID").SetAsString(guid);
-            potvrdi.Naredba().Execute();
+            PotvrdiVracene(guid);
             Loguj("Centrala ipak ima ceo paket, dan se ne salje ponovo: " + naziv + " GUID: " + guid, Critical);
             continue;
         }
@@ -43,4 +41,14 @@ bool Tdm_slanje_prodajeAPI::RanijiPaketiSlobodni(int sifraMagacina, platform::Da
               Critical);
     }
     return slobodan;
+}
+
+void Tdm_slanje_prodajeAPI::PotvrdiVracene(const std::string& guid) {
+    DirektnaNaredba potvrdi(*Helper, slanje_prodaje_sql::kPotvrdiVraceneStavke);
+    potvrdi.Konekcija().StartTransaction();
+    potvrdi.Naredba().ParamByName("GUID").SetAsString(guid);
+    potvrdi.Naredba().Execute();
+    potvrdi.Naredba().SetSql(slanje_prodaje_sql::kPotvrdiVracene);
+    potvrdi.Naredba().Execute();
+    potvrdi.Konekcija().Commit();
 }

@@ -71,7 +71,7 @@ public:
     db::DataSet cdsRazuniZaSlanjeTotal;  // every day still to send (parameter dan)
     db::DataSet cdsGreske;               // failed batches
     db::DataSet cdsPokusaji;             // the tries of a day (:datum)
-    db::DataSet cdsPoslatiRacuni;        // the receipts of a batch marked sent (:guid)
+    db::DataSet cdsPoslatiRacuni;        // the receipts of a batch, and those marked sent (:guid)
     db::DataSet cdsVraceniDani;          // days sent back to unsent from parked batches
     db::DataSet cdsRacuniPaketa;         // the receipts a batch's request carried (:guid)
     db::DataSet cdsRanijiPaketi;         // the parked batches a day's receipts were sent back from (:DATUM, :SM)
@@ -164,8 +164,8 @@ private:
     // A level-3 line for each day sent back from a parked batch: still waiting, or free
     // to go again.
     void NajaviVraceneDane();
-    // Whether any receipt of the batch is marked sent ('D').
-    bool PoslatiRacuni(const std::string& guid);
+    // Whether the batch has receipts and every one is marked sent ('D').
+    bool SviPoslati(const std::string& guid);
     // Whether the central database holds any receipt of the batch; cdsDrugaProvera then
     // holds their payments. Throws when the central database cannot be read.
     bool CentarDrzi(const std::string& guid);
@@ -181,6 +181,9 @@ private:
     bool RanijiPaketiSlobodni(int sifraMagacina, platform::DateTime dan);
     // The batch's receipts back to unsent ('N'), their GUID kept, committed at once.
     void VratiNeposlate(const std::string& guid);
+    // The batch's receipts sent back to unsent, and their lines still 'P', marked sent
+    // in one transaction.
+    void PotvrdiVracene(const std::string& guid);
     // The outcome of one batch of the confirmation in its row of cdsPotvrde (being
     // edited): the second check in the central database for "NP", the service's
     // takings for the other statuses; false when the service could not be asked for

@@ -166,16 +166,23 @@ inline constexpr const char* kPokusaji =
     "SELECT COUNT(*) as pokusaji FROM fiskalna_dnevnik_slanja fd\r\n"
     "WHERE fd.GRESKA >= 300 and fd.datum = :datum and fd.sifra_magacina = :sm";
 
-// A parked batch whose receipts were marked sent stays at the service (parameter guid).
+// A parked batch stays at the service only when every receipt of it is marked sent
+// (parameter guid).
 inline constexpr const char* kPoslatiRacuni =
-    "SELECT COUNT(*) as poslato FROM mp_fisk_z z\r\n"
-    "WHERE z.guid_slanja = :guid and z.poslatouknjigovodstvo = 'D'";
+    "SELECT COUNT(*) as racuna, COUNT(IIF(z.poslatouknjigovodstvo = 'D', 1, NULL)) as poslato "
+    "FROM mp_fisk_z z\r\n"
+    "WHERE z.guid_slanja = :guid";
 
 // A withdrawn batch's receipts are sent again as a new one.
 inline constexpr const char* kVratiNeposlate =
     "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'N' WHERE fisk.guid_slanja = :GUID";
 
-// Receipts sent back from a batch the centre turned out to hold whole are sent after all.
+// Receipts sent back from a batch the centre turned out to hold whole are sent after all,
+// their lines still 'P' first, while the receipts' state still names them.
+inline constexpr const char* kPotvrdiVraceneStavke =
+    "UPDATE JQ_OBRACUN O SET O.POSLATOUKNJIGOVODSTVO = 'D' WHERE O.POSLATOUKNJIGOVODSTVO = 'P' AND "
+    "O.PLACENO = 'Y' AND EXISTS (SELECT 1 FROM MP_FISK_Z Z WHERE Z.IDZ = O.IDZG AND Z.GUID_SLANJA = :GUID AND "
+    "Z.POSLATOUKNJIGOVODSTVO = 'N')";
 inline constexpr const char* kPotvrdiVracene =
     "UPDATE mp_fisk_z fisk SET fisk.poslatouknjigovodstvo = 'D' WHERE fisk.guid_slanja = :GUID and "
     "fisk.poslatouknjigovodstvo = 'N'";

@@ -284,11 +284,11 @@ TEST_F(PaketiTest, AFailedRequestLeavesTheBatchWaitingForTheNextRun) {
 }
 
 // Tries are counted per day and warehouse from the rows at 300 and more: a day with
-// two is withdrawn once more, a day with three parks its batch (+1000) with its receipts
-// as they were, its line naming it. A parked batch whose receipts are marked sent, and
-// of which the centre holds every receipt, stays at the service; one whose receipts are
-// not marked is deleted there, as its day goes again. A
-// -1 left open for more than six hours is withdrawn too.
+// two is withdrawn once more, a day with three parks its batch (+1000), its line naming
+// it. A parked batch whose receipts are marked sent, and of which the centre holds every
+// receipt, stays at the service with them; one whose receipts are not marked is deleted
+// there and they go back to unsent, as its day goes again. A -1 left open for more than
+// six hours is withdrawn too.
 TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
     Lokalno("INSERT INTO FISKALNA_DNEVNIK_SLANJA (ID, DATUM, SIFRA_MAGACINA, GRESKA) VALUES "
             "(901, CURRENT_DATE - 5, 12, 352);\n"
@@ -316,7 +316,7 @@ TEST_F(PaketiTest, TheThirdFailedTryOfADayParksItsBatch) {
                      "ORDER BY ID"),
               (std::vector<std::string>{"DRUGI 352", "TRECI 1151", "TRECI-POSLAT 1152", "STARI 300", "SVEZ -1",
                                         "STARI-PARKIRAN 1199"}));
-    EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI P", "TRECI-POSLAT D", "STARI N", "SVEZ P",
+    EXPECT_EQ(Racuni(), (std::vector<std::string>{"DRUGI N", "TRECI N", "TRECI-POSLAT D", "STARI N", "SVEZ P",
                                                   "STARI-PARKIRAN N"}));
     EXPECT_EQ(Obrisani(), (std::vector<std::string>{"DRUGI", "STARI", "STARI-PARKIRAN", "TRECI"}));
     std::vector<std::string> previse;
@@ -350,8 +350,8 @@ TEST_F(PaketiTest, AnotherWarehousesTriesDoNotParkABatch) {
 // while the centre holds receipts of it (its takings may differ). One the centre holds
 // none of is deleted at the service like any other, and receipts that the insert's
 // answer marked sent go back to unsent: the status counts the day, and the day goes again
-// an hour after its last batch started, each run naming it. Receipts the insert never
-// marked stay as they were and their day goes at once, as before.
+// an hour after its last batch started, each run naming it. One whose receipts the insert
+// never marked takes the same road, whatever the centre holds of it.
 TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
     const struct {
         const char* guid;
@@ -364,8 +364,8 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
     } slucajevi[] = {
         {"DRZI-DRUGI-PAZAR", 152, "D", true, "DRZI-DRUGI-PAZAR 1152", "DRZI-DRUGI-PAZAR D", false},
         {"DRZI-NP", 151, "D", true, "DRZI-NP 1151", "DRZI-NP D", false},
-        {"NEPOSLAT", 153, "P", false, "NEPOSLAT 1153", "NEPOSLAT P", false},
-        {"NEPOSLAT-DRZI", 153, "P", true, "NEPOSLAT-DRZI 1153", "NEPOSLAT-DRZI P", false},
+        {"NEPOSLAT", 153, "P", false, "NEPOSLAT 1153", "NEPOSLAT N", true},
+        {"NEPOSLAT-DRZI", 153, "P", true, "NEPOSLAT-DRZI 1153", "NEPOSLAT-DRZI N", true},
         // The oldest days: the next run would take them first.
         {"NP-NISTA", 151, "D", false, "NP-NISTA 1151", "NP-NISTA N", true},
         {"PAZAR-NULA", 152, "D", false, "PAZAR-NULA 1152", "PAZAR-NULA N", true},
@@ -445,12 +445,14 @@ TEST_F(PaketiTest, AParkedBatchStaysSentOnlyWhileTheCentreHoldsIt) {
                              " magacin: " + m.cdsRazuniZaSlanje.FieldByName("sifra_magacina").AsString();
     m.cdsRazuniZaSlanje.Close();
     EXPECT_EQ(std::count(svi.begin(), svi.end(), prvi), 0) << prvi;
-    // Of the two free to go, the one tried longest ago.
+    // Of the two whose hour is over, the one tried longest ago.
     Lokalno("UPDATE MP_FISK_Z SET POSLATOUKNJIGOVODSTVO = 'D' WHERE IDZ < 500;\n"
+            "UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-61 MINUTE TO VREME_POCETKA) "
+            "WHERE GUID_SLANJA STARTING WITH 'NEPOSLAT';\n"
             "UPDATE FISKALNA_DNEVNIK_SLANJA SET VREME_POCETKA = DATEADD(-10 MINUTE TO VREME_POCETKA) "
             "WHERE GUID_SLANJA = 'NEPOSLAT-DRZI';");
     EXPECT_EQ(dani(m.cdsRazuniZaSlanje), std::vector<std::string>{redom(neposlati).at(2)})
-        << "the two days the centre does not hold wait";
+        << "the two days still within their hour wait";
     EXPECT_EQ(kriticne(oznaka, "Dan koji centrala nema "), redom(odlozeni));
     EXPECT_EQ(kriticne(oznaka, "Centrala nema nijedan racun paketa, dan se ponovo salje: ").size(), 2u);
 
