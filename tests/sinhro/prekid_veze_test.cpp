@@ -1,8 +1,9 @@
 // A receipt whose own read ends the local attachment, every time it is read: after its
 // reads have lost the connection in two runs in a row, the next run reads its group one
-// receipt at a time; it is then counted unreadable like any other and the rest go. A
-// connection lost once, or lost twice and then kept, brands no receipt. Against the
-// real local database and the fake service, for both kinds of receipt.
+// receipt at a time; it is then counted unreadable like any other and the rest go, also
+// when a further such receipt ends the connection in that run. A connection lost once,
+// or lost twice and then kept, brands no receipt. Against the real local database and
+// the fake service, for both kinds of receipt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,67 @@ TEST(PrekidVeze, AReceiptWhoseReadEndsTheConnectionInTwoRunsInARowIsCountedUnrea
                 }
                 EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), run.imenovanih);
             }
+        }
+    }
+}
+
+// Nine readable receipts, 800 to 808, wait ahead of several whose own reads end the
+// attachment (900 on), and one more such receipt, the newest, may come before every run.
+// The first two runs lose the connection on the batch they share; the third reads that
+// batch one receipt at a time and finds 900 unreadable, and the read of the next such
+// receipt, which takes 900's place, ends the connection once more: the building ends
+// there and the nine go in that run, which still fails. Each readable receipt goes
+// once, and no receipt whose read ends the connection is sent or marked.
+TEST(PrekidVeze, ReadableReceiptsAheadOfSeveralWhoseReadsEndTheConnectionGoInTheThirdRun) {
+    struct Slucaj {
+        const char* opis;
+        int prekidaju;        // receipts 900.. whose reads end the attachment
+        bool noviSvakogRuna;  // one more such receipt before every run
+    };
+    const Slucaj slucajevi[] = {
+        {"two of them", 2, false},
+        {"eight of them", 8, false},
+        {"one, and one new before every run", 1, true},
+    };
+    const std::vector<std::string> citljivi = Guidovi(800, 9);
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            SaZapamcenim prodavnica(obrisani, 0, 0, 0);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
+            okruzenje.Dodaj(Niz(800, 9, 30), obrisani);
+            okruzenje.Dodaj(Niz(900, slucaj.prekidaju, 10), obrisani);
+            PrekidVeze prekid(okruzenje, obrisani);
+            std::vector<int> prekidaju;
+            const auto prekida = [&](int idz) {
+                prekid.Ukljuci(idz);
+                prekidaju.push_back(idz);
+            };
+            for (int idz = 900; idz < 900 + slucaj.prekidaju; ++idz) prekida(idz);
+            for (int r = 1; r <= 3; ++r) {
+                SCOPED_TRACE("run " + std::to_string(r));
+                if (slucaj.noviSvakogRuna) {
+                    okruzenje.Dodaj(Niz(3000 + r, 1, 0), obrisani);
+                    prekida(3000 + r);
+                }
+                prodavnica.sat = NecitljiviRacuni::Trenutak{} + std::chrono::minutes(5 * r);
+
+                const Kopija kopija = Kopiraj(okruzenje, obrisani);
+                EXPECT_FALSE(kopija.uspela);
+                EXPECT_EQ(kopija.grupe, r < 3 ? std::vector<std::string>{} : citljivi);
+                // Only 900, read on its own, is taken for unreadable.
+                EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), r < 3 ? 0u : 1u);
+                EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, 1)),
+                          r < 3 ? 0 : 1);
+            }
+            for (int idz = 800; idz < 809; ++idz) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "2") << idz;
+            for (const int idz : prekidaju) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "0") << idz;
+            std::vector<std::string> poslati;
+            for (const std::string& telo : okruzenje.Zahtevi("/sinhro/insert")) {
+                const std::vector<std::string> grupe = Grupe(telo);
+                poslati.insert(poslati.end(), grupe.begin(), grupe.end());
+            }
+            EXPECT_EQ(poslati, citljivi);
         }
     }
 }
