@@ -17,6 +17,16 @@
 namespace kopiranje_test {
 namespace {
 
+// The GUIDs of every request the fake received, in order.
+std::vector<std::string> SviPoslati(const OkruzenjeKopiranja& okruzenje) {
+    std::vector<std::string> poslati;
+    for (const std::string& telo : okruzenje.Zahtevi("/sinhro/insert")) {
+        const std::vector<std::string> grupe = Grupe(telo);
+        poslati.insert(poslati.end(), grupe.begin(), grupe.end());
+    }
+    return poslati;
+}
+
 // Receipts 899 to 902 wait, 900 among them; each run may switch 900's fault on or off
 // and add a newer receipt first.
 TEST(PrekidVeze, AReceiptWhoseReadEndsTheConnectionInTwoRunsInARowIsCountedUnreadableAndTheRestGo) {
@@ -136,13 +146,40 @@ TEST(PrekidVeze, ReadableReceiptsAheadOfSeveralWhoseReadsEndTheConnectionGoInThe
             }
             for (int idz = 800; idz < 809; ++idz) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "2") << idz;
             for (const int idz : prekidaju) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "0") << idz;
-            std::vector<std::string> poslati;
-            for (const std::string& telo : okruzenje.Zahtevi("/sinhro/insert")) {
-                const std::vector<std::string> grupe = Grupe(telo);
-                poslati.insert(poslati.end(), grupe.begin(), grupe.end());
-            }
-            EXPECT_EQ(poslati, citljivi);
+            EXPECT_EQ(SviPoslati(okruzenje), citljivi);
         }
+    }
+}
+
+// Receipts 900 and 901, whose own reads end the attachment, were found unreadable in a
+// third run at minute 10. At the retry hour nine readable receipts wait ahead of them
+// and a new such receipt behind: the run reads the nine and tries 900 and 901 on their
+// own, and when the new one's read ends the connection the nine go.
+TEST(PrekidVeze, AtTheRetryHourReadableReceiptsAheadOfRememberedOnesGoWhenAFurtherOneEndsTheConnection) {
+    for (const bool obrisani : {false, true}) {
+        SCOPED_TRACE(obrisani ? "deleted receipts" : "regular receipts");
+        SaZapamcenim prodavnica(obrisani, 0, 0, 0);
+        OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
+        okruzenje.Dodaj(Niz(900, 2, 10), obrisani);
+        PrekidVeze prekid(okruzenje, obrisani);
+        prekid.Ukljuci(900);
+        prekid.Ukljuci(901);
+        for (int minuta = 0; minuta <= 10; minuta += 5) {
+            prodavnica.sat = NecitljiviRacuni::Trenutak{} + std::chrono::minutes(minuta);
+            EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
+        }
+
+        okruzenje.Dodaj(Niz(800, 9, 30), obrisani);
+        okruzenje.Dodaj(Niz(3000, 1, 0), obrisani);
+        prekid.Ukljuci(3000);
+        prodavnica.sat = NecitljiviRacuni::Trenutak{} + std::chrono::minutes(70);
+        const Kopija kopija = Kopiraj(okruzenje, obrisani);
+        EXPECT_FALSE(kopija.uspela);
+        EXPECT_EQ(kopija.grupe, Guidovi(800, 9));
+        EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), 0u);
+        EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, 2)), 1);
+        for (const int idz : {900, 901, 3000}) EXPECT_EQ(okruzenje.Poslato(idz, obrisani), "0") << idz;
+        EXPECT_EQ(SviPoslati(okruzenje), Guidovi(800, 9));
     }
 }
 
