@@ -79,14 +79,18 @@ bool KopiranjeNovcano::Kopiraj() {
         Slanje();
     } catch (...) {
         Oslobodi();
-        greskaSlanja = true;
-        ZapisiUhvacenu("Neuspeh pri slanju racuna na Pelorin API: ",
-                       "Neuspeh pri slanju racuna na Pelorin API: nedefinisana greska");
+        NeuspehSlanja();
     }
     Oslobodi();
     Loguj("Slanje racuna gotovo", Debug);
     const bool sviCitljivi = SviCitljivi();
     return !greskaSlanja && sviCitljivi;
+}
+
+void KopiranjeNovcano::NeuspehSlanja() {
+    greskaSlanja = true;
+    ZapisiUhvacenu("Neuspeh pri slanju racuna na Pelorin API: ",
+                   "Neuspeh pri slanju racuna na Pelorin API: nedefinisana greska");
 }
 
 void KopiranjeNovcano::Oslobodi() {

@@ -12,8 +12,9 @@
 // and marked. False when refused (novaProdaja false), when the verdicts could not be
 // fetched or stored, when the unsent receipts could not be counted, while receipts of
 // the kind that could not be read wait for their next try (readable ones take their
-// places in the batch), or when the batch could not be sent or marked; the reason is in
-// the central log. An error leaves the run when its private connections cannot
+// places in the batch), or when the batch could not be sent or marked, also when the
+// local connection was lost after groups were built (those go all the same); the reason
+// is in the central log. An error leaves the run when its private connections cannot
 // be opened, the service's address cannot be read or the batch cannot be opened
 // (platform::Abort).
 bool KopiranjeNovcanoMPfiskAPI(bool novaProdaja, int max_broj_prenosa, ProgressBar* progressBar, bool obrisani);

@@ -54,8 +54,14 @@ private:
     // The request build: readable receipts of the queue, in order, until the request
     // holds max_broj_prenosa or none is left; those due for their next try are tried
     // on the way. A receipt whose group cannot be built is left out and remembered; the
-    // first time it is named in a line with its IDZ.
+    // first time it is named in a line with its IDZ. A local connection lost once the
+    // request holds receipts ends the build with them (the run fails); lost before, it
+    // leaves the build as an error.
     void FormiranjeZahteva();
+    // The groups of the request, batch after batch; returns the queue as far as it was
+    // read (none when no batch was). Errors leave it, a lost local connection among
+    // them.
+    std::optional<RedCekanja> GrupeZahteva();
     // The rows of the chosen receipts, or nothing when they cannot be read at once;
     // throws when the local connection was lost.
     std::unique_ptr<RedoviSerije> ProcitajSeriju(const std::vector<int>& izabrani);
@@ -78,6 +84,8 @@ private:
     void TragZahteva();
     void Slanje();
     void OznaciPoslate();
+    // Inside a catch block: the batch failed; one line names the caught error.
+    void NeuspehSlanja();
     // Releases what the run holds: the request, the list of its receipts, the utility
     // object and the private connections module.
     void Oslobodi();

@@ -32,6 +32,23 @@ void KopiranjeNovcano::FormiranjeZahteva() {
     zahtev.emplace();
     listaIdz.clear();
     Loguj("Formiranje JSONa za slanje", Debug);
+    std::optional<RedCekanja> red;
+    try {
+        red = GrupeZahteva();
+    } catch (...) {
+        // Once the request holds receipts, a lost connection ends its building: what was
+        // built goes, after its last look on a new attachment, and the run fails. Dropping
+        // it would leave a second receipt whose read ends the connection to hold back the
+        // readable ones of every run. The receipts whose read lost it were counted; the
+        // rest of the queue is looked at by the next run.
+        if (listaIdz.empty() || !VezaPrekinuta()) throw;
+        NeuspehSlanja();
+        return;
+    }
+    if (red) ZadrziCekajuce(*red);
+}
+
+std::optional<RedCekanja> KopiranjeNovcano::GrupeZahteva() {
     const auto najvise = static_cast<std::size_t>(max_broj_prenosa);
     std::optional<RedCekanja> red;
     int maksimum = brojZaSlanje;
@@ -57,7 +74,7 @@ void KopiranjeNovcano::FormiranjeZahteva() {
         }
         GrupeRacuna(izabrani, serija.get());
     }
-    if (red) ZadrziCekajuce(*red);
+    return red;
 }
 
 void KopiranjeNovcano::GrupeRacuna(const std::vector<int>& izabrani, RedoviSerije* serija) {

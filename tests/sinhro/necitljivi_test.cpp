@@ -245,5 +245,68 @@ TEST(Necitljivi, ALocalConnectionLostWhileTheBatchIsReadFailsTheRunAndNoReceiptI
     }
 }
 
+// The shop's database ends the copy's attachment once, as a server restart would, after
+// the run has found an unreadable receipt (1000, which makes it read its batch one
+// receipt at a time) and built the groups of eight readable ones, just before it reads
+// the ninth. When the database answers again, the building ends there and the eight go;
+// the run fails, and no readable receipt is taken for unreadable, so the next run sends
+// the rest. When it cannot be reached, nothing is sent or marked, and the next run sends
+// them all.
+TEST(Necitljivi, ALocalConnectionLostOnceAfterGroupsWereBuiltLetsThemGoWhenTheDatabaseAnswersAndBrandsNoReadableOne) {
+    struct Slucaj {
+        const char* opis;
+        bool dostupna;  // the local database can be reached again after the loss
+        std::vector<std::string> poslati;
+        std::vector<std::string> sledeca;  // sent by the next run
+    };
+    const Slucaj slucajevi[] = {
+        {"the database answers again", true, Guidovi(2000, 8), Guidovi(2008, 4)},
+        {"the database cannot be reached", false, {}, Guidovi(2000, 10)},
+    };
+    for (const bool obrisani : {false, true}) {
+        for (const Slucaj& slucaj : slucajevi) {
+            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+            SaZapamcenim prodavnica(obrisani, 0, 0, 0);
+            OkruzenjeKopiranja& okruzenje = prodavnica.okruzenje;
+            const Kvar kvar{okruzenje, obrisani};
+            kvar.Uvedi();
+            okruzenje.Dodaj(Niz(1000, 1, 30), obrisani);
+            kvar.Pokvari(1000, 1);
+            okruzenje.Dodaj(Niz(2000, 12, 1), obrisani);
+
+            db::Connection& veza = dmKopi->cdsZL.GetConnection();
+            const db::ConnectionParams parametri = veza.Parameters();
+            Kuka kuka;
+            kuka.naPoziciji = [&](int pozicija) {
+                if (pozicija != 10) return;  // 1000, then 2000 to 2007 were read
+                if (!slucaj.dostupna) {
+                    db::ConnectionParams nedostupna = parametri;
+                    nedostupna.server = "127.0.0.1/3059";
+                    veza.SetParameters(nedostupna);
+                }
+                const std::int64_t id = veza.AttachmentId();
+                okruzenje.Izvrsi(okruzenje.VezaLokalna(),
+                                 "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(id));
+            };
+            const Kopija kopija = KopirajSaKukom(okruzenje, obrisani, kuka);
+            veza.SetParameters(parametri);
+            EXPECT_FALSE(kopija.uspela);
+            EXPECT_EQ(kopija.grupe, slucaj.poslati);
+            for (int idz = 2000; idz < 2012; ++idz)
+                EXPECT_EQ(okruzenje.Poslato(idz, obrisani), idz < 2000 + static_cast<int>(slucaj.poslati.size()) ? "2" : "0")
+                    << idz;
+            EXPECT_EQ(Broj(kopija.linije, kLinijaKvara), 1u);
+            EXPECT_GE(Broj(kopija.linije, "Critical - Neuspeh pri slanju racuna na Pelorin API: "), 1u);
+
+            prodavnica.sat += std::chrono::minutes(5);
+            const Kopija sledeca = Kopiraj(okruzenje, obrisani);
+            EXPECT_FALSE(sledeca.uspela);
+            EXPECT_EQ(sledeca.grupe, slucaj.sledeca);
+            EXPECT_EQ(Broj(sledeca.linije, kLinijaKvara), 0u);
+            EXPECT_EQ(std::count(sledeca.linije.begin(), sledeca.linije.end(), LinijaZbira(obrisani, 1)), 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kopiranje_test
