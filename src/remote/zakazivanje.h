@@ -69,10 +69,10 @@ PlanerUpdejta IzaberiPlaner();
 TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string& posao, const PokretanjeUpdejta& pokretanje,
                              const TLogger& logger);
 
-// The schedules of the update folder other than the one to keep: with otkazi, each
-// accepted one is cancelled (the folders of the earlier layout with it); always, one
-// never accepted, and one whose update program has ended, is taken off its scheduler and
-// removed. A folder that a process works in or runs a program from (an update program,
+// The folders of the update folder other than the one to keep: with otkazi, each
+// accepted schedule is cancelled (the folders of the earlier layout with it); always, a
+// schedule never accepted, one whose update program has ended, and the copy of an
+// update started at once, is taken off its scheduler (where it has one) and removed. A folder that a process works in or runs a program from (an update program,
 // this program restarted from there, a technician's shell) is not removed: a later
 // request removes it once none does.
 void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger);

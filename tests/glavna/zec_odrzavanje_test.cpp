@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
+#include "lazni_update.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/izvrsilac_odrzavanja.h"
 #include "paketi/zec/zec.h"
@@ -181,7 +182,53 @@ TEST_F(ZecOdrzavanjeTest, UpdateFromAnAllowedOperatorStartsTheUpdateProgram) {
     const std::string zapisano = remote_test::SacekajFajl(zapis);
     EXPECT_NE(zapisano.find("argument1=--" + radnja.Bazni() + "\n"), std::string::npos) << zapisano << radnja.Log();
     EXPECT_NE(zapisano.find("UpdateStatus=start\n"), std::string::npos) << zapisano;
-    EXPECT_NE(zapisano.find("folder=" + radnja.Radni() + "\n"), std::string::npos) << zapisano;
+    EXPECT_NE(zapisano.find("folder=" + platform::UpdateFolder() + "/posao-"), std::string::npos) << zapisano;
+}
+
+// An update program runs on after its request is answered, from its copy: its
+// settings and its package. A request taken right after it (an upload queued behind
+// it, as after the shop was offline, or the same update sent again) leaves that copy
+// whole while it runs, and no second update program starts beside it: the repeat is
+// refused.
+TEST_F(ZecOdrzavanjeTest, RequestsTakenWhileAnUpdateProgramRunsLeaveItsCopyWhole) {
+    std::filesystem::create_directories(radnja.Fajl("swapper"));
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    Pokreni();
+    const std::vector<std::pair<std::string, std::string>> hitan = {{"hitno", "da"}, {"fajl", "paket.7z"}};
+    const struct {
+        const char* tip;
+        std::vector<std::pair<std::string, std::string>> zaglavlja;
+        Odgovori odgovori;
+    } slucajevi[] = {
+        {"uploadFiles", {}, {{true, "Zahtev za upload logova prihvacen"}, {true, "Direktorijum obrisan"},
+                             {true, "Server log dohvacen"}, {true, "Podesavanja dohvacena"}, {true, "Logovi dohvaceni"},
+                             {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}},
+        {"uploadDb", {}, {{true, "Zahtev za upload baze prihvacen"}, {true, "Direktorijum obrisan"},
+                          {true, "Baza bekapovana"}, {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}},
+        {"update", hitan, {{false, "0:Zahtev za apdejt odbijen"}}},
+    };
+    for (const auto& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.tip);
+        update.Iznova();
+        ASSERT_EQ(Zahtev("update", nullptr, hitan, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}})) << radnja.Log();
+        const auto pokrenut = update.Pokrenut();
+        ASSERT_FALSE(pokrenut.empty()) << radnja.Log();
+
+        std::string fajl;
+        EXPECT_EQ(Zahtev(slucaj.tip, &fajl, slucaj.zaglavlja), slucaj.odgovori) << radnja.Log();
+        EXPECT_EQ(fajl.empty(), slucaj.tip == std::string("update"));
+        EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}))
+            << "in " << pokrenut.at("folder") << "\n" << radnja.Log();
+        EXPECT_EQ(update.Pokretanja(), 1);
+        if (slucaj.tip == std::string("update")) {
+            const std::string folder = std::filesystem::path(pokrenut.at("folder")).parent_path();
+            EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: update je vec u toku: proces " + pokrenut.at("pid") +
+                                         " (swapper) u " + folder))
+                << radnja.Log();
+        }
+    }
 }
 
 // An update that will not be carried out is refused before anything is accepted: the
@@ -511,6 +558,35 @@ TEST_F(ZakazaniUpdateTest, ATimeLaterInTheCurrentMinuteStartsNoEarlierThanItsSec
     EXPECT_NE(zapisano.find("folder=" + program + "\n"), std::string::npos) << zapisano;
     EXPECT_NE(zapisano.find("Fajl=sada.7z\n"), std::string::npos) << zapisano;
     EXPECT_FALSE(UReduCekanja(posao));
+}
+
+// A scheduled update and an immediate one meet. While the update program that a
+// scheduled job started runs, an immediate update is refused and leaves that copy
+// whole; while an immediate one runs, a schedule is accepted, and the clean-up of its
+// acceptance leaves the running copy whole.
+TEST_F(ZakazaniUpdateTest, AScheduledAndAnImmediateUpdateLeaveEachOthersRunningCopyWhole) {
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    const remote_test::ZapisUpdejta ceo{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}};
+    const std::vector<std::pair<std::string, std::string>> hitan = {{"hitno", "da"}, {"fajl", "paket.7z"}};
+    const Odgovori prihvacen{{true, "0:Zahtev za apdejt prihvacen"}};
+
+    const auto [vreme, kada] = Uskoro(10, false);
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(Posao().empty());
+    const auto zakazan = update.Pokrenut(120);
+    ASSERT_FALSE(zakazan.empty()) << radnja.Log();
+    EXPECT_EQ(Zahtev("update", nullptr, hitan, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}})) << radnja.Log();
+    EXPECT_EQ(update.Pusti(), ceo) << radnja.Log();
+    EXPECT_EQ(update.Pokretanja(), 1);
+
+    update.Iznova();
+    ASSERT_EQ(Zahtev("update", nullptr, hitan, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(update.Pokrenut().empty()) << radnja.Log();
+    EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), prihvacen) << radnja.Log();
+    EXPECT_FALSE(Posao().empty()) << radnja.Log();
+    EXPECT_EQ(update.Pusti(), ceo) << radnja.Log();
+    EXPECT_EQ(update.Pokretanja(), 1);
 }
 
 // atd runs the jobs it missed as soon as it runs again, after the computer was off at
