@@ -32,12 +32,15 @@ struct PokretanjeUpdejta {
 };
 
 // The job's script, which `at` and the systemd unit both run: in the schedule's folder
-// it waits for the requested second (`at` starts a job at the start of its minute),
-// takes the folder's token (remote/posao_updejta.h) or ends, and then starts the update
-// program. A job started more than ten minutes after its second (atd running what it
-// missed while the computer was off) removes the token instead and ends, as a timer
-// that missed its hour never fires. Every value is in single quotes.
-std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje);
+// it waits for the requested second (`at` starts a job at the start of its minute) and
+// then while a program of the update folders (folderiUpdejta: another update's copy, or
+// one an earlier version started in the work folder) runs, takes the folder's token
+// (remote/posao_updejta.h) or ends, and then starts the update program. A job that would
+// start more than ten minutes after its second (atd running what it missed while the
+// computer was off, or another update program that ran on) removes the token instead and
+// ends, as a timer that missed its hour never fires. Every value is in single quotes.
+std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
+                         const std::vector<std::string>& folderiUpdejta);
 
 // The unit files of one schedule ("PelorinUpdate-" + its folder's mark): the service runs
 // the job's script in the schedule's folder. Throws platform::Exception for a value that

@@ -4,6 +4,7 @@
 // fake update program. Replies and the download notice come back in order.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -637,6 +638,56 @@ TEST_F(ZakazaniUpdateTest, AJobThatAtdStartsLongAfterItsSecondDoesNotStartTheUpd
     EXPECT_EQ(remote_test::PosloviUpdejta().size(), 1U);
 }
 
+// A schedule's job whose second comes while another update program runs (here one
+// started at once) starts nothing beside it: it waits until that one has ended and then
+// starts its own copy, or gives up its token when its ten minutes pass first. Each job
+// is taken off the queue and run as atd runs it at its second, the clock moved on (and,
+// for the ten minutes, running sixty times faster).
+TEST_F(ZakazaniUpdateTest, AJobWaitsWithinItsTenMinutesWhileAnotherUpdateProgramRuns) {
+    const std::string faketime = platform::FindProgram("faketime");
+    if (faketime.empty()) GTEST_SKIP() << "no faketime";
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    const Odgovori prihvacen{{true, "0:Zahtev za apdejt prihvacen"}};
+    ASSERT_EQ(Zahtev("update", nullptr, {{"hitno", "da"}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(update.Pokrenut().empty()) << radnja.Log();
+    const auto zakazi = [&](std::string& folder, std::string& skripta) {
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+        const std::string posao = Posao();
+        folder = Program();
+        ASSERT_FALSE(posao.empty()) << radnja.Log();
+        skripta = radnja.Privremeni() + "/at-" + posao + ".sh";
+        ASSERT_TRUE(platform::RunAndWait({"at", {"-c", posao}, "", {}, skripta}, 10s).Succeeded());
+        ASSERT_TRUE(platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s).Succeeded());
+        PustiIzaFaketimea(skripta);
+        folder = folder.substr(0, folder.rfind('/'));
+    };
+
+    std::string folder, skripta;
+    zakazi(folder, skripta);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(platform::RunAndWait({faketime, {"-f", "+3600s x60", "/bin/sh", skripta}, "", {}, skripta + ".izlaz"}, 120s).Succeeded())
+        << test_support::ReadFile(skripta + ".izlaz");
+    EXPECT_EQ(update.Pokretanja(), 1) << "started beside the running update program";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/zakazan"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pokrenut"));
+
+    zakazi(folder, skripta);
+    if (HasFatalFailure()) return;
+    const platform::StartResult posao = platform::StartChild({faketime, {"-f", "+3600s", "/bin/sh", skripta}, "", {}, skripta + ".izlaz"});
+    ASSERT_TRUE(posao.Started());
+    EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}));
+    const auto kraj = std::filesystem::last_write_time(update.zapis + ".kraj");
+    const auto rok = std::chrono::steady_clock::now() + 120s;
+    while (update.Pokrenut(1)["folder"] != folder + "/program" && std::chrono::steady_clock::now() < rok) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(update.Pokrenut(1)["folder"], folder + "/program") << test_support::ReadFile(skripta + ".izlaz");
+    EXPECT_GE(std::filesystem::last_write_time(update.zapis), kraj) << "started before the other update program ended";
+    EXPECT_EQ(update.Pokretanja(), 2);
+    update.Pusti();
+    int stanje = 0;
+    ::waitpid(posao.pid, &stanje, 0);
+}
+
 // The state folder on a file system that refuses RENAME_EXCHANGE (bindfs here; NFS,
 // CIFS, ecryptfs alike): schedules are accepted as on any other, a later one replaces
 // the earlier one whole, and its update program starts from its own copy.
@@ -690,7 +741,8 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
 // number beside it) or the folder of the schedule the new one replaces, held by this
 // program itself (restarted from there by an update), a technician's shell, or an update
 // program running from it. The earlier job gives way all the same, the new job runs
-// from its own folder whatever this program's current folder, and the held folder goes
+// from its own folder whatever this program's current folder (once an update program
+// running from the held folder has ended: no two run at once), and the held folder goes
 // at a later request once nothing holds it.
 TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJobRuns) {
     const std::string zapis = radnja.Privremeni() + "/zapis.txt";
@@ -747,6 +799,10 @@ TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJo
         const std::string novi = Program();
         EXPECT_FALSE(UReduCekanja(raniji)) << "the earlier job is still queued";
         EXPECT_TRUE(std::filesystem::exists(drzan)) << "a held folder was removed";
+        if (slucaj.drzalac == Drzalac::ProgramIzFoldera) {
+            platform::EndProcess(drzi);
+            drzi = -1;
+        }
         const auto [zapisano, upisano] = Pokrenut(zapis);
         EXPECT_NE(zapisano.find("folder=" + novi + "\n"), std::string::npos) << "the accepted job did not run\n" << zapisano << radnja.Log();
         EXPECT_NE(zapisano.find("Fajl=novi.7z\n"), std::string::npos) << zapisano;
