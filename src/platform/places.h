@@ -12,7 +12,7 @@
 //     (the work folder is DrelmoTemp-<uid> in it)
 //   (the user's own state, kept over a reboot) $XDG_STATE_HOME/kolvira, else
 //                                              ~/.local/state/kolvira         KOLVIRA_STATE
-//     (a scheduled update's copy is DrelmoUpdate in it)
+//     (the update program's copies are in DrelmoUpdate in it)
 //   Log\Pelorin beside the executable          <executable folder>Log/Pelorin KOLVIRA_LOG_FOLDER
 //   Sinhro.bat                                 Sinhro.sh                      KOLVIRA_RESTART_SCRIPT
 //   7za.exe                                    7za (found on PATH)            KOLVIRA_7ZA
@@ -69,9 +69,10 @@ std::string ProcessName(std::string_view programName);
 // temporary folder, one per user, as it is kept private (platform/private_folder.h);
 // not created here.
 std::string WorkFolder();
-// Where a scheduled update keeps its copy of the update program until its hour:
-// "DrelmoUpdate" in the user's state folder, which a reboot keeps (the temporary
-// folder is emptied at boot while the schedule stays); not created here.
+// Where the copies of the update program lie, each in a folder of its own, a scheduled
+// one's from its acceptance to its hour and every one while it runs: "DrelmoUpdate" in
+// the user's state folder, which a reboot keeps (the temporary folder is emptied at
+// boot while a schedule stays); not created here.
 std::string UpdateFolder();
 
 // The program's command-line arguments, without the program name; the program entry

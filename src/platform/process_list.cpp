@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "platform/proc_file.h"
 #include "platform/text.h"
@@ -82,16 +83,19 @@ std::vector<ProcessEntry> ListProcesses() {
     return processes;
 }
 
-bool AnyProcessIn(const std::string& folder) {
+std::vector<ProcessEntry> ProcessesIn(const std::string& folder) {
+    std::vector<ProcessEntry> found;
     std::error_code error;
     const std::string real = std::filesystem::weakly_canonical(folder, error).string();
-    if (error) return false;
-    for (const auto& process : ListProcesses()) {
+    if (error) return found;
+    for (auto& process : ListProcesses()) {
         const std::string base = "/proc/" + std::to_string(process.pid);
-        if (LinkIsIn(base + "/cwd", real) || LinkIsIn(base + "/exe", real)) return true;
+        if (LinkIsIn(base + "/cwd", real) || LinkIsIn(base + "/exe", real)) found.push_back(std::move(process));
     }
-    return false;
+    return found;
 }
+
+bool AnyProcessIn(const std::string& folder) { return !ProcessesIn(folder).empty(); }
 
 std::vector<pid_t> FindProcesses(std::string_view name) {
     std::vector<pid_t> found;

@@ -28,8 +28,9 @@ std::vector<pid_t> FindProcesses(std::string_view name);
 // its reach. This process counts when the name is its own.
 int CountProcesses(std::string_view name);
 
-// Whether a process (of those this one may look into) runs a program from the folder or
-// below it, or works there.
+// The processes (of those this one may look into) that run a program from the folder
+// or below it, or work there; this process included.
+std::vector<ProcessEntry> ProcessesIn(const std::string& folder);
 bool AnyProcessIn(const std::string& folder);
 
 // Asks the process to end (SIGTERM) and, when it still runs after grace, kills it

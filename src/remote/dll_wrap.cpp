@@ -2,8 +2,10 @@
 
 #include <type_traits>
 
+#include "platform/exception.h"
 #include "platform/private_folder.h"
 #include "remote/skripte.h"
+#include "remote/update_u_toku.h"
 #include "services/logger.h"
 
 std::atomic<bool> sveUspesno{true};
@@ -68,5 +70,12 @@ void TDllWrap::KonektujNaBazu() { Connect(skripte::KonekcioniTekst(*ibe).c_str()
 void TDllWrap::OcistiRadniFolder() {
     Zapisi("Brisanje fajlova.", 1);
     platform::EnsurePrivateFolder(folderi->RadniFolder);
+    // What a process runs from or works in stays whole, as Windows keeps a running
+    // program's files: an update program that an earlier version started here.
+    if (const auto proces = ProcesUFolderu(folderi->RadniFolder, true)) {
+        const std::string razlog = "Radni folder se ne prazni: " + *proces;
+        Zapisi(razlog, kKriticno);
+        throw platform::FileError(razlog);
+    }
     platform::EmptyFolder(folderi->RadniFolder);
 }

@@ -31,7 +31,9 @@ public:
     TDllWrap& operator=(const TDllWrap&) = delete;
 
     void KonektujNaBazu();
-    // Empties the private work folder, creating it when it is missing.
+    // Empties the private work folder, creating it when it is missing. Throws
+    // platform::FileError, with a level-3 line, while a process runs a program from it
+    // or works in it.
     void OcistiRadniFolder();
     // Operations 0 online, 1 online single-user, 2 shutdown single-user, 3 shutdown
     // full, 4 restore, 5 script file, 6 recompile, 7 server log. True when the library

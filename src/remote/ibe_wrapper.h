@@ -1,8 +1,8 @@
 #pragma once
 // The maintenance executor: one per broker request. It prepares itself once, on the
-// first step that needs its settings (Inicijalizuj), and carries out the update and the
-// upload steps on the private work folder. Every step returns a new result that the
-// caller owns; an executor serves one thread.
+// first step that needs its settings (Inicijalizuj), and carries out the upload steps
+// on the private work folder and the update from a folder of its own. Every step returns
+// a new result that the caller owns; an executor serves one thread.
 #include <map>
 #include <memory>
 #include <string>
@@ -51,7 +51,8 @@ public:
     // scheduled update whose time cannot be read, has passed or that no scheduler will
     // start, or a copy (or schedule) that fails; an update to start at once or at a time
     // is then written, copied (and scheduled) already, and the settings file is put back
-    // as it was when that fails. ObradiZahtevZaUpdate carries out what is left of an
+    // as it was when that fails. An update to start at once is refused while an update
+    // program runs. ObradiZahtevZaUpdate carries out what is left of an
     // accepted request, or the whole request when it was not checked first.
     bool PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
     void ObradiZahtevZaUpdate(ZaglavljaPoruke zaglavlja);
@@ -72,8 +73,9 @@ public:
 private:
     void Zapisi(const std::string& tekst, int nivo) const { Logger->Zapisi(tekst, nivo, ""); }
     void UpisiUputstva(ZaglavljaPoruke& zaglavlja) const;
-    // The copy of the update program in the work folder, or for a time, in its staging
-    // folder and scheduled; then the start from the work folder.
+    // The copy of the update program in a folder of its own below the update folder,
+    // scheduled for a time; without one, refused while an update program runs. Then the
+    // start of the copy made for now.
     TRezultat<bool> PripremiUpdate(const std::string& vreme, bool resetuj);
     TRezultat<bool> PokreniPripremljeniUpdate();
     // The links that a copy left out, one line each.
@@ -83,4 +85,5 @@ private:
     void CitajPib();
 
     bool updatePripremljen_ = false;
+    std::string programUpdejta_;  // the folder of the copy to start at once
 };

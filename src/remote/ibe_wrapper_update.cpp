@@ -1,8 +1,9 @@
 // The "update" request: its instructions written into the base folder's
 // podesavanje/settings.ini for the update program, then the update program started at
-// once from the work folder, or scheduled from a staging folder of its own that no
-// upload empties. The copy (and the schedule) is made before the request is accepted,
-// so that one that fails is refused.
+// once, or scheduled, from a copy in a folder of its own that no upload empties and no
+// later update changes. The copy (and the schedule) is made before the request is
+// accepted, so that one that fails is refused; so is one to start at once while an
+// update program runs.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "remote/greska.h"
 #include "remote/ibe_wrapper.h"
 #include "remote/posao_updejta.h"
+#include "remote/update_u_toku.h"
 #include "remote/zakazivanje.h"
 #include "services/putanje.h"
 
@@ -122,7 +124,14 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     const bool hitno = Hitno(zaglavlja);
     const std::string& vreme = zaglavlja["zakazano"];
     if (!hitno && vreme.empty()) return true;
-    if (!hitno) {
+    // One update program at a time: the one that runs keeps its instructions, and the
+    // installation is not updated twice at once.
+    if (hitno) {
+        if (const auto uToku = UpdateUToku(platform::UpdateFolder(), platform::WorkFolder())) {
+            Zapisi(kOdbijen + *uToku, 3);
+            return false;
+        }
+    } else {
         const auto kada = ProcitajVremeUpdejta(vreme);
         if (!kada) {
             Zapisi(kOdbijen + NeispravnoVreme(vreme), 3);
@@ -199,25 +208,17 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         }
         std::optional<platform::DateTime> kada;
         if (!vreme.empty() && !(kada = ProcitajVremeUpdejta(vreme))) throw platform::ConvertError(NeispravnoVreme(vreme));
+        const std::string koren = platform::UpdateFolder();
+        if (!kada) {
+            if (const auto uToku = UpdateUToku(koren, Folderi->RadniFolder)) throw platform::Exception(*uToku);
+        }
         const std::string swapper = SpojiPutanju(bazni, "swapper");
         ZapisiIzostavljene(OsveziSwapper(bazni, swapper));
-        if (!kada) {
-            DllWrap->OcistiRadniFolder();
-            try {
-                ZapisiIzostavljene(platform::CopyTree(swapper, Folderi->RadniFolder, platform::TreeCopy::Whole));
-                ProveriKopiju(Folderi->RadniFolder);
-            } catch (...) {
-                // A copy that failed midway (a full disk) goes first: the room it took
-                // is what putting the settings back needs.
-                platform::EmptyFolder(Folderi->RadniFolder);
-                throw;
-            }
-            return;
-        }
-        // A scheduled update runs from a folder of its own, so that an upload before its
-        // hour cannot empty it away, and a newer schedule never changes a copy that a job
-        // may start. What earlier stops left over goes first.
-        const std::string koren = platform::UpdateFolder();
+        // Every update program runs from a folder of its own, which stays whole while a
+        // process works there (Windows keeps a running program's files; Linux does not):
+        // an upload cannot empty it away, and a newer update never changes a copy that
+        // runs or that a job may start. What ended, and what earlier stops left over,
+        // goes first.
         platform::EnsurePrivateFolder(koren);
         PocistiZakazivanja(koren, "", false, *Logger);
         const std::string posao = NapraviFolderPosla(koren);
@@ -226,8 +227,14 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
             platform::EnsurePrivateFolder(program);
             ZapisiIzostavljene(platform::CopyTree(swapper, program, platform::TreeCopy::Whole));
             ProveriKopiju(program);
+            if (!kada) {
+                programUpdejta_ = program;
+                return;
+            }
             ishod = ZakaziUpdate(*kada, posao, Pokretanje(program, bazni), *Logger);
         } catch (...) {
+            // A copy that failed midway (a full disk) goes first: the room it took is
+            // what putting the settings back needs.
             platform::RemoveFolder(posao);
             throw;
         }
@@ -245,7 +252,7 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
 }
 
 TRezultat<bool> TIBEWrapper::PokreniPripremljeniUpdate() {
-    const PokretanjeUpdejta pokretanje = Pokretanje(Folderi->RadniFolder, Folderi->BazniFolder);
+    const PokretanjeUpdejta pokretanje = Pokretanje(programUpdejta_, Folderi->BazniFolder);
     const platform::StartResult start = platform::StartDetached({pokretanje.program, pokretanje.argumenti, pokretanje.folder, {}, ""});
     if (!start.Started()) return Neuspesno("Greska pri pokretanju updejta: " + pokretanje.program + ": " + std::strerror(start.error));
     return Uspesno();

@@ -46,6 +46,16 @@ std::string UJednostrukimNavodnicima(const std::string& vrednost) {
     return tekst + "'";
 }
 
+// A pattern of find's -lname that names everything below the folder, and only that.
+std::string IspodFoldera(const std::string& folder) {
+    std::string uzorak;
+    for (const char znak : folder) {
+        if (znak == '\\' || znak == '*' || znak == '?' || znak == '[') uzorak += '\\';
+        uzorak += znak;
+    }
+    return UJednostrukimNavodnicima(uzorak + "/*");
+}
+
 std::string TekstKomande(const platform::ProgramRun& run) {
     std::string tekst = run.program;
     for (const std::string& argument : run.arguments) tekst += " " + argument;
@@ -257,16 +267,22 @@ std::string TajmerJedinica(const platform::DateTime& vreme, const std::string& s
            "\nAccuracySec=1s\nUnit=" + servis + "\n\n[Install]\nWantedBy=timers.target\n";
 }
 
-std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje) {
+std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
+                         const std::vector<std::string>& folderiUpdejta) {
     std::string komanda = "exec " + UJednostrukimNavodnicima(pokretanje.program);
     for (const std::string& argument : pokretanje.argumenti) komanda += " " + UJednostrukimNavodnicima(argument);
     // A local time that does not exist (the hour a clock skips) is left to the scheduler.
     const std::string kada = UJednostrukimNavodnicima(platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", vreme));
+    std::string program;
+    for (const std::string& folder : folderiUpdejta) program += (program.empty() ? "-lname " : " -o -lname ") + IspodFoldera(folder);
     return "#!/bin/sh\n# PelorinUpdate\ncd -- " + UJednostrukimNavodnicima(posao) + " || exit 1\n" +
            "kada=$(date -d " + kada + " +%s 2>/dev/null) || kada=0\n" +
            "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n" +
-           "[ \"$kada\" -eq 0 ] || [ \"$sada\" -le $((kada + " + std::to_string(kKasnjenje.count()) +
-           ")) ] || { rm -f zakazan; exit 0; }\n" +
+           "u_roku() { [ \"$kada\" -eq 0 ] || [ \"$(date +%s)\" -le $((kada + " + std::to_string(kKasnjenje.count()) + ")) ]; }\n" +
+           "drugi_radi() { [ -n \"$(find /proc -mindepth 2 -maxdepth 2 -name exe \\( " + program +
+           " \\) -print -quit 2>/dev/null)\" ]; }\n" +
+           "while drugi_radi && u_roku; do sleep 1; done\n" +
+           "u_roku || { rm -f zakazan; exit 0; }\n" +
            "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n" +
            "cd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
 }
@@ -302,7 +318,14 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
         logger.Zapisi(planer.neuspeh, 3, "");
         return Neuspesno(planer.neuspeh);
     }
-    PisiFajl(SkriptaUFolderu(posao), SkriptaPosla(posao, vreme, pokretanje));
+    // As the processes name their programs: by the path without links.
+    std::vector<std::string> folderiUpdejta;
+    for (const std::string& folder : {std::filesystem::path(posao).parent_path().string(), platform::WorkFolder()}) {
+        std::error_code greska;
+        const std::filesystem::path stvarni = std::filesystem::weakly_canonical(folder, greska);
+        folderiUpdejta.push_back(greska ? folder : stvarni.string());
+    }
+    PisiFajl(SkriptaUFolderu(posao), SkriptaPosla(posao, vreme, pokretanje, folderiUpdejta));
     TRezultat<bool> ishod;
     if (planer.vrsta == PlanerUpdejta::Vrsta::Systemd) {
         logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");

@@ -32,12 +32,15 @@ struct PokretanjeUpdejta {
 };
 
 // The job's script, which `at` and the systemd unit both run: in the schedule's folder
-// it waits for the requested second (`at` starts a job at the start of its minute),
-// takes the folder's token (remote/posao_updejta.h) or ends, and then starts the update
-// program. A job started more than ten minutes after its second (atd running what it
-// missed while the computer was off) removes the token instead and ends, as a timer
-// that missed its hour never fires. Every value is in single quotes.
-std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje);
+// it waits for the requested second (`at` starts a job at the start of its minute) and
+// then while a program of the update folders (folderiUpdejta: another update's copy, or
+// one an earlier version started in the work folder) runs, takes the folder's token
+// (remote/posao_updejta.h) or ends, and then starts the update program. A job that would
+// start more than ten minutes after its second (atd running what it missed while the
+// computer was off, or another update program that ran on) removes the token instead and
+// ends, as a timer that missed its hour never fires. Every value is in single quotes.
+std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
+                         const std::vector<std::string>& folderiUpdejta);
 
 // The unit files of one schedule ("PelorinUpdate-" + its folder's mark): the service runs
 // the job's script in the schedule's folder. Throws platform::Exception for a value that
@@ -69,10 +72,10 @@ PlanerUpdejta IzaberiPlaner();
 TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string& posao, const PokretanjeUpdejta& pokretanje,
                              const TLogger& logger);
 
-// The schedules of the update folder other than the one to keep: with otkazi, each
-// accepted one is cancelled (the folders of the earlier layout with it); always, one
-// never accepted, and one whose update program has ended, is taken off its scheduler and
-// removed. A folder that a process works in or runs a program from (an update program,
+// The folders of the update folder other than the one to keep: with otkazi, each
+// accepted schedule is cancelled (the folders of the earlier layout with it); always, a
+// schedule never accepted, one whose update program has ended, and the copy of an
+// update started at once, is taken off its scheduler (where it has one) and removed. A folder that a process works in or runs a program from (an update program,
 // this program restarted from there, a technician's shell) is not removed: a later
 // request removes it once none does.
 void PocistiZakazivanja(const std::string& koren, const std::string& zadrzi, bool otkazi, const TLogger& logger);

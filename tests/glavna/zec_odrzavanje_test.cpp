@@ -4,6 +4,7 @@
 // fake update program. Replies and the download notice come back in order.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
+#include "lazni_update.h"
 #include "paketi/zec/drelmo_zec.h"
 #include "paketi/zec/izvrsilac_odrzavanja.h"
 #include "paketi/zec/zec.h"
@@ -181,7 +183,53 @@ TEST_F(ZecOdrzavanjeTest, UpdateFromAnAllowedOperatorStartsTheUpdateProgram) {
     const std::string zapisano = remote_test::SacekajFajl(zapis);
     EXPECT_NE(zapisano.find("argument1=--" + radnja.Bazni() + "\n"), std::string::npos) << zapisano << radnja.Log();
     EXPECT_NE(zapisano.find("UpdateStatus=start\n"), std::string::npos) << zapisano;
-    EXPECT_NE(zapisano.find("folder=" + radnja.Radni() + "\n"), std::string::npos) << zapisano;
+    EXPECT_NE(zapisano.find("folder=" + platform::UpdateFolder() + "/posao-"), std::string::npos) << zapisano;
+}
+
+// An update program runs on after its request is answered, from its copy: its
+// settings and its package. A request taken right after it (an upload queued behind
+// it, as after the shop was offline, or the same update sent again) leaves that copy
+// whole while it runs, and no second update program starts beside it: the repeat is
+// refused.
+TEST_F(ZecOdrzavanjeTest, RequestsTakenWhileAnUpdateProgramRunsLeaveItsCopyWhole) {
+    std::filesystem::create_directories(radnja.Fajl("swapper"));
+    std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    Pokreni();
+    const std::vector<std::pair<std::string, std::string>> hitan = {{"hitno", "da"}, {"fajl", "paket.7z"}};
+    const struct {
+        const char* tip;
+        std::vector<std::pair<std::string, std::string>> zaglavlja;
+        Odgovori odgovori;
+    } slucajevi[] = {
+        {"uploadFiles", {}, {{true, "Zahtev za upload logova prihvacen"}, {true, "Direktorijum obrisan"},
+                             {true, "Server log dohvacen"}, {true, "Podesavanja dohvacena"}, {true, "Logovi dohvaceni"},
+                             {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}},
+        {"uploadDb", {}, {{true, "Zahtev za upload baze prihvacen"}, {true, "Direktorijum obrisan"},
+                          {true, "Baza bekapovana"}, {true, "Fajlovi arhivirani"}, {true, "Upload ok"}}},
+        {"update", hitan, {{false, "0:Zahtev za apdejt odbijen"}}},
+    };
+    for (const auto& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.tip);
+        update.Iznova();
+        ASSERT_EQ(Zahtev("update", nullptr, hitan, 1), (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}})) << radnja.Log();
+        const auto pokrenut = update.Pokrenut();
+        ASSERT_FALSE(pokrenut.empty()) << radnja.Log();
+
+        std::string fajl;
+        EXPECT_EQ(Zahtev(slucaj.tip, &fajl, slucaj.zaglavlja), slucaj.odgovori) << radnja.Log();
+        EXPECT_EQ(fajl.empty(), slucaj.tip == std::string("update"));
+        EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}))
+            << "in " << pokrenut.at("folder") << "\n" << radnja.Log();
+        EXPECT_EQ(update.Pokretanja(), 1);
+        if (slucaj.tip == std::string("update")) {
+            const std::string folder = std::filesystem::path(pokrenut.at("folder")).parent_path();
+            EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: update je vec u toku: proces " + pokrenut.at("pid") +
+                                         " (swapper) u " + folder))
+                << radnja.Log();
+        }
+    }
 }
 
 // An update that will not be carried out is refused before anything is accepted: the
@@ -513,6 +561,35 @@ TEST_F(ZakazaniUpdateTest, ATimeLaterInTheCurrentMinuteStartsNoEarlierThanItsSec
     EXPECT_FALSE(UReduCekanja(posao));
 }
 
+// A scheduled update and an immediate one meet. While the update program that a
+// scheduled job started runs, an immediate update is refused and leaves that copy
+// whole; while an immediate one runs, a schedule is accepted, and the clean-up of its
+// acceptance leaves the running copy whole.
+TEST_F(ZakazaniUpdateTest, AScheduledAndAnImmediateUpdateLeaveEachOthersRunningCopyWhole) {
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    const remote_test::ZapisUpdejta ceo{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}};
+    const std::vector<std::pair<std::string, std::string>> hitan = {{"hitno", "da"}, {"fajl", "paket.7z"}};
+    const Odgovori prihvacen{{true, "0:Zahtev za apdejt prihvacen"}};
+
+    const auto [vreme, kada] = Uskoro(10, false);
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", vreme}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(Posao().empty());
+    const auto zakazan = update.Pokrenut(120);
+    ASSERT_FALSE(zakazan.empty()) << radnja.Log();
+    EXPECT_EQ(Zahtev("update", nullptr, hitan, 1), (Odgovori{{false, "0:Zahtev za apdejt odbijen"}})) << radnja.Log();
+    EXPECT_EQ(update.Pusti(), ceo) << radnja.Log();
+    EXPECT_EQ(update.Pokretanja(), 1);
+
+    update.Iznova();
+    ASSERT_EQ(Zahtev("update", nullptr, hitan, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(update.Pokrenut().empty()) << radnja.Log();
+    EXPECT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}}, 1), prihvacen) << radnja.Log();
+    EXPECT_FALSE(Posao().empty()) << radnja.Log();
+    EXPECT_EQ(update.Pusti(), ceo) << radnja.Log();
+    EXPECT_EQ(update.Pokretanja(), 1);
+}
+
 // atd runs the jobs it missed as soon as it runs again, after the computer was off at
 // their hour: a job started well after its second ends without starting the copy (it
 // would stop the tills at an hour no one chose) and gives up its token, so the next
@@ -559,6 +636,56 @@ TEST_F(ZakazaniUpdateTest, AJobThatAtdStartsLongAfterItsSecondDoesNotStartTheUpd
     EXPECT_FALSE(Posao().empty());
     EXPECT_EQ(remote_test::PosloviUpdejta(), remote_test::PosloviUpdejta(true));
     EXPECT_EQ(remote_test::PosloviUpdejta().size(), 1U);
+}
+
+// A schedule's job whose second comes while another update program runs (here one
+// started at once) starts nothing beside it: it waits until that one has ended and then
+// starts its own copy, or gives up its token when its ten minutes pass first. Each job
+// is taken off the queue and run as atd runs it at its second, the clock moved on (and,
+// for the ten minutes, running sixty times faster).
+TEST_F(ZakazaniUpdateTest, AJobWaitsWithinItsTenMinutesWhileAnotherUpdateProgramRuns) {
+    const std::string faketime = platform::FindProgram("faketime");
+    if (faketime.empty()) GTEST_SKIP() << "no faketime";
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    const Odgovori prihvacen{{true, "0:Zahtev za apdejt prihvacen"}};
+    ASSERT_EQ(Zahtev("update", nullptr, {{"hitno", "da"}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+    ASSERT_FALSE(update.Pokrenut().empty()) << radnja.Log();
+    const auto zakazi = [&](std::string& folder, std::string& skripta) {
+        ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}, {"fajl", "paket.7z"}}, 1), prihvacen) << radnja.Log();
+        const std::string posao = Posao();
+        folder = Program();
+        ASSERT_FALSE(posao.empty()) << radnja.Log();
+        skripta = radnja.Privremeni() + "/at-" + posao + ".sh";
+        ASSERT_TRUE(platform::RunAndWait({"at", {"-c", posao}, "", {}, skripta}, 10s).Succeeded());
+        ASSERT_TRUE(platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s).Succeeded());
+        PustiIzaFaketimea(skripta);
+        folder = folder.substr(0, folder.rfind('/'));
+    };
+
+    std::string folder, skripta;
+    zakazi(folder, skripta);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(platform::RunAndWait({faketime, {"-f", "+3600s x60", "/bin/sh", skripta}, "", {}, skripta + ".izlaz"}, 120s).Succeeded())
+        << test_support::ReadFile(skripta + ".izlaz");
+    EXPECT_EQ(update.Pokretanja(), 1) << "started beside the running update program";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/zakazan"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pokrenut"));
+
+    zakazi(folder, skripta);
+    if (HasFatalFailure()) return;
+    const platform::StartResult posao = platform::StartChild({faketime, {"-f", "+3600s", "/bin/sh", skripta}, "", {}, skripta + ".izlaz"});
+    ASSERT_TRUE(posao.Started());
+    EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}));
+    const auto kraj = std::filesystem::last_write_time(update.zapis + ".kraj");
+    const auto rok = std::chrono::steady_clock::now() + 120s;
+    while (update.Pokrenut(1)["folder"] != folder + "/program" && std::chrono::steady_clock::now() < rok) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(update.Pokrenut(1)["folder"], folder + "/program") << test_support::ReadFile(skripta + ".izlaz");
+    EXPECT_GE(std::filesystem::last_write_time(update.zapis), kraj) << "started before the other update program ended";
+    EXPECT_EQ(update.Pokretanja(), 2);
+    update.Pusti();
+    int stanje = 0;
+    ::waitpid(posao.pid, &stanje, 0);
 }
 
 // The state folder on a file system that refuses RENAME_EXCHANGE (bindfs here; NFS,
@@ -614,7 +741,8 @@ TEST_F(ZakazaniUpdateTest, ATimeAlreadyPastIsRefusedNeverAccepted) {
 // number beside it) or the folder of the schedule the new one replaces, held by this
 // program itself (restarted from there by an update), a technician's shell, or an update
 // program running from it. The earlier job gives way all the same, the new job runs
-// from its own folder whatever this program's current folder, and the held folder goes
+// from its own folder whatever this program's current folder (once an update program
+// running from the held folder has ended: no two run at once), and the held folder goes
 // at a later request once nothing holds it.
 TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJobRuns) {
     const std::string zapis = radnja.Privremeni() + "/zapis.txt";
@@ -671,6 +799,10 @@ TEST_F(ZakazaniUpdateTest, AFolderAProcessWorksInOrRunsFromStaysAndTheAcceptedJo
         const std::string novi = Program();
         EXPECT_FALSE(UReduCekanja(raniji)) << "the earlier job is still queued";
         EXPECT_TRUE(std::filesystem::exists(drzan)) << "a held folder was removed";
+        if (slucaj.drzalac == Drzalac::ProgramIzFoldera) {
+            platform::EndProcess(drzi);
+            drzi = -1;
+        }
         const auto [zapisano, upisano] = Pokrenut(zapis);
         EXPECT_NE(zapisano.find("folder=" + novi + "\n"), std::string::npos) << "the accepted job did not run\n" << zapisano << radnja.Log();
         EXPECT_NE(zapisano.find("Fajl=novi.7z\n"), std::string::npos) << zapisano;

@@ -90,14 +90,19 @@ TEST(ZakazanUpdate, UnitFilesAndJobScriptKeepEveryValueOneArgument) {
     EXPECT_EQ(TajmerJedinica(*ProcitajVremeUpdejta("05/03/2025 22:30:00"), "PelorinUpdate-1.service"),
               "[Unit]\nDescription=Pelorin update at 2025-03-05 22:30:00\n\n[Timer]\nOnCalendar=2025-03-05 22:30:00\n"
               "AccuracySec=1s\nUnit=PelorinUpdate-1.service\n\n[Install]\nWantedBy=timers.target\n");
-    // The job waits for its second, takes the token or ends (gives it up when it came too
-    // late), and only then starts the copy.
+    // The job waits for its second and while a program of the update folders runs (a
+    // folder's characters that a pattern reads match only themselves), takes the token or
+    // ends (gives it up when it came too late), and only then starts the copy.
     const PokretanjeUpdejta navodnik{"/p's/program/swapper", {"--/shop's"}, "/p's/program"};
-    EXPECT_EQ(SkriptaPosla("/p's", *ProcitajVremeUpdejta("05/03/2025 22:30:00"), navodnik),
+    EXPECT_EQ(SkriptaPosla("/p's", *ProcitajVremeUpdejta("05/03/2025 22:30:00"), navodnik, {"/u", "/t/D*?[x]\\"}),
               "#!/bin/sh\n# PelorinUpdate\ncd -- '/p'\\''s' || exit 1\n"
               "kada=$(date -d '2025-03-05 22:30:00' +%s 2>/dev/null) || kada=0\n"
               "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n"
-              "[ \"$kada\" -eq 0 ] || [ \"$sada\" -le $((kada + 600)) ] || { rm -f zakazan; exit 0; }\n"
+              "u_roku() { [ \"$kada\" -eq 0 ] || [ \"$(date +%s)\" -le $((kada + 600)) ]; }\n"
+              "drugi_radi() { [ -n \"$(find /proc -mindepth 2 -maxdepth 2 -name exe \\( -lname '/u/*' -o -lname "
+              "'/t/D\\*\\?\\[x]\\\\/*' \\) -print -quit 2>/dev/null)\" ]; }\n"
+              "while drugi_radi && u_roku; do sleep 1; done\n"
+              "u_roku || { rm -f zakazan; exit 0; }\n"
               "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n"
               "cd -- '/p'\\''s/program' || exit 1\nexec '/p'\\''s/program/swapper' '--/shop'\\''s'\n");
     EXPECT_THROW(ServisnaJedinica("/p/a\nExecStartPre=/bin/evil", "/p"), platform::Exception);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "lazni_update.h"
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
 #include "platform/places.h"
@@ -67,7 +68,9 @@ protected:
     test_support::EnvSetting zapisEnv{"KOLVIRA_FAKE_UPDATE_RECORD", zapis};
 };
 
-TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
+// Its copy lies in a folder of its own below the update folder, private as the work
+// folder is.
+TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromACopyInAFolderOfItsOwn) {
     TIBEWrapper izvrsilac;
     // Under an open umask the swapper's settings folder is still writable by the owner alone.
     const mode_t umaskPre = ::umask(0);
@@ -80,7 +83,15 @@ TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
     ASSERT_FALSE(zapisano.empty()) << radnja.Log();
     EXPECT_EQ(zapisano.at("argument1"), "--" + radnja.Bazni());
     EXPECT_EQ(zapisano.count("argument2"), 0U);
-    EXPECT_EQ(zapisano.at("folder"), radnja.Radni());
+    const std::vector<std::string> poslovi = remote_test::PosloviUpdejta();
+    ASSERT_EQ(poslovi.size(), 1U);
+    const std::string program = poslovi[0] + "/program";
+    EXPECT_EQ(zapisano.at("folder"), program);
+    for (const std::string& folder : {poslovi[0], program}) {
+        struct stat stanje {};
+        ASSERT_EQ(::lstat(folder.c_str(), &stanje), 0);
+        EXPECT_EQ(stanje.st_mode & 07777, 0700U) << folder;
+    }
     // A process group and session of its own: what ends this program does not reach it.
     EXPECT_NE(std::stoi(zapisano.at("grupa")), ::getpgid(0));
     EXPECT_NE(std::stoi(zapisano.at("sesija")), ::getsid(0));
@@ -95,9 +106,10 @@ TEST_F(UpdateTest, AnUrgentRequestStartsTheUpdateProgramFromTheWorkFolder) {
     // The swapper folder was refreshed, and copied whole beside the program.
     for (const char* ime : {"confQV.json", "libpomocna.so.1", "podesavanje/settings.ini"}) {
         EXPECT_TRUE(std::filesystem::exists(radnja.Fajl(std::string("swapper/") + ime))) << ime;
-        EXPECT_TRUE(std::filesystem::exists(radnja.Radni() + "/" + ime)) << ime;
+        EXPECT_TRUE(std::filesystem::exists(program + "/" + ime)) << ime;
     }
-    EXPECT_FALSE(std::filesystem::exists(radnja.Radni() + "/libnije.so"));
+    EXPECT_FALSE(std::filesystem::exists(program + "/libnije.so"));
+    EXPECT_FALSE(std::filesystem::exists(radnja.Radni()));
 }
 
 // The update program kept under its versioned name, with a link to it, starts from the
@@ -113,8 +125,9 @@ TEST_F(UpdateTest, ALinkedUpdateProgramStartsFromTheCopyAndALinkOutOfTheFolderSt
     const auto zapisano = Zapis(remote_test::SacekajFajl(zapis));
     ASSERT_FALSE(zapisano.empty()) << radnja.Log();
     EXPECT_EQ(zapisano.at("argument1"), "--" + radnja.Bazni());
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(radnja.Radni() + "/swapper")));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(radnja.Radni() + "/tajna.txt")));
+    const std::string program = zapisano.at("folder");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(program + "/swapper")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(program + "/tajna.txt")));
     EXPECT_FALSE(std::filesystem::exists(radnja.Privremeni() + "/tajna.txt"));
     EXPECT_TRUE(radnja.ImaLiniju("Info - Veza " + radnja.Fajl("swapper/tajna.txt") +
                                  " nije kopirana: ne vodi do fajla unutar svog foldera"))
@@ -131,7 +144,7 @@ TEST_F(UpdateTest, WithoutUrgencyOrScheduleTheUpdateIsOnlyMarked) {
         EXPECT_EQ(Vrednost("UpdateStatus"), "start") << hitno;
         EXPECT_EQ(Vrednost("Fajl"), "");
         EXPECT_TRUE(Podesavanja().ValueExists("Generalno", "Fajl"));
-        EXPECT_FALSE(std::filesystem::exists(radnja.Radni())) << hitno;  // nothing launched
+        EXPECT_TRUE(remote_test::PosloviUpdejta().empty()) << hitno;  // nothing launched
     }
     EXPECT_EQ(radnja.Log().find("Critical"), std::string::npos) << radnja.Log();
 }
@@ -145,7 +158,7 @@ TEST_F(UpdateTest, AValueThatCouldAddAKeyOrAPackageThatIsAPathIsRefused) {
         TIBEWrapper izvrsilac;
         izvrsilac.ObradiZahtevZaUpdate(Zahtev({{kljuc, vrednost}, {"hitno", "da"}}));
         EXPECT_EQ(test_support::ReadFile(radnja.Fajl("podesavanje/settings.ini")), pre) << kljuc;
-        EXPECT_FALSE(std::filesystem::exists(radnja.Radni()));
+        EXPECT_TRUE(remote_test::PosloviUpdejta().empty());
     }
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zaglavlje backupbaze ima kontrolni znak"));
     EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: zaglavlje fajl nije ime fajla"));
@@ -155,7 +168,16 @@ TEST_F(UpdateTest, AMissingUpdateProgramOrAnUnreadableTimeFailsTheLaunch) {
     std::filesystem::remove(radnja.Fajl("swapper/swapper"));
     TIBEWrapper izvrsilac;
     izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"hitno", "da"}}));
-    EXPECT_TRUE(radnja.ImaLiniju("Critical - Greska pri pokretanju updejta: Ne postoji " + radnja.Radni() + "/swapper"));
+    const std::vector<std::string> linije = radnja.LogLinije();
+    EXPECT_EQ(std::count_if(linije.begin(), linije.end(),
+                            [](const std::string& linija) {
+                                return linija.find("Critical - Greska pri pokretanju updejta: Ne postoji " + platform::UpdateFolder() +
+                                                   "/posao-") != std::string::npos &&
+                                       linija.ends_with("/program/swapper");
+                            }),
+              1)
+        << radnja.Log();
+    EXPECT_TRUE(remote_test::PosloviUpdejta().empty());  // the copy of no use is gone
 
     std::filesystem::copy_file(FAKE_UPDATE_PROGRAM, radnja.Fajl("swapper/swapper"));
     for (const char* vreme : {"05.03.2025 22:30:00", "   ", "2025-03-05 22:30:00"}) {
@@ -205,11 +227,12 @@ TEST_F(UpdateTest, AnUrgentUpdateWhoseCopyFailsIsRefusedWithTheSettingsAsTheyWer
     ASSERT_FALSE(zapisano.empty()) << radnja.Log();
     EXPECT_EQ(zapisano.at("UpdateStatus"), "start");
     EXPECT_EQ(zapisano.at("Fajl"), "paket.7z");
-    EXPECT_EQ(std::filesystem::file_size(radnja.Radni() + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
+    EXPECT_EQ(std::filesystem::file_size(zapisano.at("folder") + "/swapper"), std::filesystem::file_size(FAKE_UPDATE_PROGRAM));
 }
 
-// The base folder and the work folders on a small disk of their own (a tmpfs), the
-// program run from there; nothing more where it cannot be mounted.
+// The base folder, the work folders and the state folder (of the update program's
+// copies) on a small disk of their own (a tmpfs), the program run from there; nothing
+// more where it cannot be mounted.
 struct MaliDisk {
     explicit MaliDisk(const Radnja& radnja)
         : disk(radnja.Privremeni() + "/disk"),
@@ -218,6 +241,7 @@ struct MaliDisk {
         if (!mounted.Mounted()) return;
         std::filesystem::copy(radnja.Bazni(), bazni, std::filesystem::copy_options::recursive);
         temp.emplace("KOLVIRA_TEMP", disk + "/tmp");
+        stanje.emplace("KOLVIRA_STATE", disk + "/stanje");
         tekuci.emplace(bazni);
         platform::SetProgramArguments({"--" + bazni});
     }
@@ -225,6 +249,7 @@ struct MaliDisk {
     const std::string bazni;
     const test_support::MountedFolder mounted;
     std::optional<test_support::EnvSetting> temp;
+    std::optional<test_support::EnvSetting> stanje;
     std::optional<test_support::CurrentFolder> tekuci;
 };
 
@@ -245,11 +270,11 @@ TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
     const std::string podesavanja = bazni + "/podesavanje/settings.ini";
     const std::string pre = test_support::ReadFile(podesavanja);
     std::size_t kopija = 0;
-    for (auto stavka = std::filesystem::recursive_directory_iterator(platform::WorkFolder());
+    for (auto stavka = std::filesystem::recursive_directory_iterator(platform::UpdateFolder());
          stavka != std::filesystem::recursive_directory_iterator(); ++stavka) {
         ++kopija;
     }
-    platform::EmptyFolder(platform::WorkFolder());
+    platform::EmptyFolder(platform::UpdateFolder());
     // Every file the disk can hold taken, then room for all of the copy but its last file.
     std::filesystem::create_directories(disk + "/punilac");
     std::size_t zauzeto = 0;
@@ -259,7 +284,7 @@ TEST_F(UpdateTest, AnUrgentUpdateRefusedOnAFullDiskPutsTheSettingsBack) {
     TIBEWrapper izvrsilac;
     EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}, {"fajl", "drugi.7z"}})));
     EXPECT_EQ(test_support::ReadFile(podesavanja), pre) << radnja.Log();
-    EXPECT_TRUE(std::filesystem::is_empty(platform::WorkFolder()));
+    EXPECT_TRUE(remote_test::PosloviUpdejta().empty());
     EXPECT_NE(radnja.Log().find("Critical - Zahtev za apdejt odbijen: Greska pri pokretanju updejta: Cannot copy "), std::string::npos)
         << radnja.Log();
     EXPECT_EQ(radnja.Log().find("podesavanja nisu vracena"), std::string::npos) << radnja.Log();
@@ -410,6 +435,87 @@ TEST_F(BezPlaneraTest, AScheduledCopyIsStagedPrivatelyInTheStateFolder) {
     izvrsilac.ObradiZahtevZaUpdate(Zahtev({{"zakazano", "05/03/" + Godina() + " 22:30:00"}}));
     EXPECT_TRUE(std::filesystem::is_empty(drugde));
     EXPECT_TRUE(radnja.ImaLiniju("is a symbolic link")) << radnja.Log();
+}
+
+// This program keeps no record of the update programs it started: whether one runs is
+// read from the running processes, so a copy of it restarted meanwhile (a new executor
+// here) knows it as well. While the update program runs, an upload's reset and a
+// second immediate update leave its copy whole, and the second is refused; once it has
+// ended, or crashed, the next one is accepted and the ended one's folder goes.
+TEST_F(UpdateTest, AnUpdateProgramsCopyStaysWholeWhileItRunsAndGoesOnceItHasEnded) {
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    const ZaglavljaPoruke hitan = Zahtev({{"hitno", "da"}});
+    for (const bool srusen : {false, true}) {
+        SCOPED_TRACE(srusen ? "crashed" : "ended");
+        update.Iznova();
+        {
+            TIBEWrapper prvi;
+            ASSERT_TRUE(prvi.PrihvatiZahtevZaUpdate(hitan)) << radnja.Log();
+            prvi.ObradiZahtevZaUpdate(hitan);
+        }
+        const auto pokrenut = update.Pokrenut();
+        ASSERT_FALSE(pokrenut.empty()) << radnja.Log();
+        const std::string folder = std::filesystem::path(pokrenut.at("folder")).parent_path();
+
+        TIBEWrapper restartovan;
+        EXPECT_TRUE(restartovan.OcistiTempFolder()->DajUspeh());
+        EXPECT_FALSE(restartovan.PrihvatiZahtevZaUpdate(hitan));
+        EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: update je vec u toku: proces " + pokrenut.at("pid") +
+                                     " (swapper) u " + folder))
+            << radnja.Log();
+        if (srusen) {
+            update.Srusi();
+            EXPECT_TRUE(std::filesystem::exists(folder + "/program/podesavanje/settings.ini"));
+        } else {
+            EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}));
+        }
+        EXPECT_EQ(update.Pokretanja(), 1);
+        EXPECT_TRUE(restartovan.PrihvatiZahtevZaUpdate(hitan)) << radnja.Log();
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
+    // This program restarted by its update program in that one's folder is no update
+    // that runs; the folder stays while it works there.
+    const std::vector<std::string> poslovi = remote_test::PosloviUpdejta();
+    ASSERT_EQ(poslovi.size(), 1U);
+    {
+        const test_support::CurrentFolder uFolderu(poslovi[0] + "/program");
+        TIBEWrapper restartovan;
+        EXPECT_TRUE(restartovan.PrihvatiZahtevZaUpdate(hitan)) << radnja.Log();
+    }
+    EXPECT_TRUE(std::filesystem::exists(poslovi[0] + "/program/swapper"));
+}
+
+// An update program that an earlier version of this program started from the work
+// folder may still run when the new version takes its first requests: the work folder
+// is not emptied under it (the upload's reset fails, and says why), nor is a second
+// update started beside it; once it has ended, both go as usual.
+TEST_F(UpdateTest, AnEarlierVersionsUpdateProgramInTheWorkFolderKeepsItWhole) {
+    const std::string radni = radnja.Radni();
+    platform::EnsurePrivateFolder(radni);
+    std::filesystem::copy(radnja.Fajl("swapper"), radni, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(radni + "/podesavanje");
+    std::filesystem::copy_file(radnja.Fajl("podesavanje/settings.ini"), radni + "/podesavanje/settings.ini");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    ASSERT_TRUE(platform::StartDetached({radni + "/swapper", {"--" + radnja.Bazni()}, radni, {}, ""}).Started());
+    const auto pokrenut = update.Pokrenut();
+    ASSERT_FALSE(pokrenut.empty());
+
+    TIBEWrapper izvrsilac;
+    const auto ciscenje = izvrsilac.OcistiTempFolder();
+    EXPECT_FALSE(ciscenje->DajUspeh());
+    const std::string razlog = "Radni folder se ne prazni: proces " + pokrenut.at("pid") + " (swapper) u " + radni;
+    EXPECT_EQ(ciscenje->DajPoruku(), "Greska pri ciscenju temp foldera: " + razlog);
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - " + razlog)) << radnja.Log();
+    EXPECT_FALSE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}})));
+    EXPECT_TRUE(radnja.ImaLiniju("Critical - Zahtev za apdejt odbijen: update je vec u toku: proces " + pokrenut.at("pid") +
+                                 " (swapper) u " + radni))
+        << radnja.Log();
+    EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "nije bio"}}));
+
+    EXPECT_TRUE(izvrsilac.OcistiTempFolder()->DajUspeh());
+    EXPECT_TRUE(std::filesystem::is_empty(radni));
+    EXPECT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(Zahtev({{"hitno", "da"}}))) << radnja.Log();
 }
 
 // A schedule goes to the user's systemd where it runs, else to `at`.
