@@ -154,6 +154,12 @@ void Connection::Consume(RabbitMessageCallback onMessage, std::string queue) {
     Post([this, onMessage, queue = std::move(queue)] {
         if (consumingStopped_) return;
         onMessage_ = onMessage;
+        // Another consumer, also an ended one that the broker has not yet seen end, may
+        // hand back what it holds later, behind other messages.
+        const amqp_queue_declare_ok_t* looked =
+            amqp_queue_declare(state_, channel_, Bytes(queue), 1, 0, 0, 0, amqp_empty_table);
+        if (!Check()) return;
+        othersConsumed_ = looked->consumer_count != 0;
         const amqp_basic_consume_ok_t* ok =
             amqp_basic_consume(state_, channel_, Bytes(queue), amqp_empty_bytes, 0, 0, 0, amqp_empty_table);
         if (Check() && ok != nullptr) consumerTag_ = Text(ok->consumer_tag);
@@ -335,6 +341,10 @@ void Connection::Deliver(amqp_envelope_t& envelope) {
     std::string userId = (properties._flags & AMQP_BASIC_USER_ID_FLAG) ? Text(properties.user_id) : "";
     std::string body = Text(envelope.message.body);
     const bool redelivered = envelope.redelivered != 0;
+    // What is handed back comes first: a delivery that is not, and that no raised
+    // priority put ahead of it, shows that nothing is left to hand back.
+    const bool raisedPriority = (properties._flags & AMQP_BASIC_PRIORITY_FLAG) != 0 && properties.priority > 0;
+    if (!redelivered && !raisedPriority && !othersConsumed_) returnsOver_ = true;
     if (onMessage == nullptr) return;
     deliveries_.Post([onMessage, token, headers = std::move(headers), userId = std::move(userId),
                       body = std::move(body), redelivered]() mutable {

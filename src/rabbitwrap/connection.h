@@ -64,6 +64,8 @@ public:
     // unacknowledged.
     void StopConsuming();
     bool Up() const { return up_.load(); }
+    // See ReturnsOver of the bridge's interface.
+    bool ReturnsOver() const { return up_.load() && returnsOver_.load(); }
     // The owner's close: no closed event, no callback of this connection starts any
     // more; the consumer is cancelled and the connection closed within kCloseBound.
     void Close();
@@ -105,8 +107,10 @@ private:
     bool declareRequested_ = false;
     std::string consumerTag_;
     bool consumingStopped_ = false;
+    bool othersConsumed_ = true;  // the queue had another consumer when this one began
     std::unordered_map<int, uint64_t> unacknowledged_;  // token -> delivery tag
     std::atomic<RabbitMessageCallback> onMessage_{nullptr};
+    std::atomic<bool> returnsOver_{false};
 
     CallbackThread events_;
     CallbackThread deliveries_;

@@ -57,6 +57,17 @@ int OnCurrent(Call call) noexcept {
     }
 }
 
+// Asks the current connection; false when there is none or the question failed.
+template <typename Question>
+bool AskCurrent(Question question) noexcept {
+    try {
+        const std::shared_ptr<Connection> connection = Current();
+        return connection != nullptr && question(*connection);
+    } catch (...) {
+        return false;
+    }
+}
+
 thread_local std::string connectError;
 
 }  // namespace
@@ -123,12 +134,11 @@ int AckMessageMQ(int token) {
 }
 
 bool GetSocketStatus(void) {
-    try {
-        const std::shared_ptr<Connection> connection = Current();
-        return connection != nullptr && connection->Up();
-    } catch (...) {
-        return false;
-    }
+    return AskCurrent([](const Connection& connection) { return connection.Up(); });
+}
+
+bool ReturnsOver(void) {
+    return AskCurrent([](const Connection& connection) { return connection.ReturnsOver(); });
 }
 
 int Disconnect(void) {

@@ -71,6 +71,15 @@ RABBITWRAP_API int AckMessageMQ(int token);
 /* True while the connection's socket is up. */
 RABBITWRAP_API bool GetSocketStatus(void);
 
+/* True once the current connection, up, has been delivered a message that was not
+ * redelivered and has no raised priority, from a queue that had no other consumer when
+ * this connection began consuming. The broker hands what an ended consumer left
+ * unacknowledged back ahead of every other message, so whatever earlier consumers of the
+ * queue left so has come to this connection before that delivery, or can never come to
+ * it (acknowledged, lost with a broker restart, expired or taken by another consumer).
+ * A consumer whose end the broker has not seen yet still counts as a consumer. */
+RABBITWRAP_API bool ReturnsOver(void);
+
 /* Cancels the consumer and closes the connection, waiting for that within a bound. No
  * closed callback follows, and no callback of this connection starts afterwards. */
 RABBITWRAP_API int Disconnect(void);

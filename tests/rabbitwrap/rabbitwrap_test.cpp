@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -225,6 +226,66 @@ TEST_F(RabbitWrapTest, ADeliveryLeftUnacknowledgedComesBackMarked) {
     Disconnect();
     EXPECT_EQ(operater.ReadyMessages(record.queue), 0);
 }
+
+struct Returns {
+    const char* what;
+    bool handedBack;  // an earlier connection of the bridge left a request unacknowledged
+    bool otherHolds;  // another consumer holds a request when the bridge begins consuming
+};
+
+class ReturnsOverTest : public RabbitWrapTest, public ::testing::WithParamInterface<Returns> {};
+
+// What an ended consumer left unacknowledged is handed back ahead of every other
+// message: once a request comes that is not such a copy, none is left to come. A
+// consumer that still holds one when the bridge begins consuming (another program, or
+// one whose end the broker has not yet seen) hands it back later, behind others: the
+// bridge then never says that none is left.
+TEST_P(ReturnsOverTest, OnlyOnceARequestThatIsNoCopyCameWhileNoOtherConsumerHeldOne) {
+    const Returns returns = GetParam();
+    std::unique_ptr<AmqpClient> other;
+    if (returns.handedBack) {
+        ConnectAndConsume();
+        Request("uploadFiles");
+        EXPECT_FALSE(NextDelivery(0).redelivered);
+        Disconnect();
+    } else if (returns.otherHolds) {
+        operater.DeclareQueue(record.queue, true);
+        Request("uploadFiles");
+        other = std::make_unique<AmqpClient>(Operator());
+        ASSERT_TRUE(other->TakeAndHold(record.queue, 10s));
+    }
+    const std::size_t before = returns.handedBack ? 1 : 0;
+    ConnectAndConsume();
+    EXPECT_FALSE(ReturnsOver()) << "nothing delivered yet";
+    if (returns.handedBack) {
+        const Delivery back = NextDelivery(before);
+        ASSERT_TRUE(back.redelivered);
+        EXPECT_FALSE(ReturnsOver()) << "a copy came; another may follow";
+        AckMessageMQ(back.token);
+    }
+    Request("uploadDb");
+    const Delivery fresh = NextDelivery(returns.handedBack ? before + 1 : before);
+    EXPECT_FALSE(fresh.redelivered);
+    EXPECT_EQ(ReturnsOver(), !returns.otherHolds);
+    AckMessageMQ(fresh.token);
+    if (returns.otherHolds) {
+        other.reset();
+        const Delivery late = NextDelivery(before + 1);
+        EXPECT_TRUE(late.redelivered);
+        EXPECT_EQ(late.headers, (std::vector<std::pair<std::string, std::string>>{{"tip", "uploadFiles"}}));
+        AckMessageMQ(late.token);
+        EXPECT_FALSE(ReturnsOver());
+    }
+    Disconnect();
+    EXPECT_FALSE(ReturnsOver()) << "without a connection";
+}
+
+INSTANTIATE_TEST_SUITE_P(Consumers, ReturnsOverTest,
+                         ::testing::Values(Returns{"NothingLeft", false, false}, Returns{"HandedBack", true, false},
+                                           Returns{"AnotherHolds", false, true}),
+                         [](const ::testing::TestParamInfo<Returns>& returns) {
+                             return std::string(returns.param.what);
+                         });
 
 TEST_F(RabbitWrapTest, DisconnectCancelsTheConsumerSoLaterRequestsStayQueued) {
     ConnectAndConsume();

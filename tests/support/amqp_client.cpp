@@ -88,7 +88,7 @@ std::string AmqpClient::ListenToFanOut() {
 std::string AmqpClient::ReplyQueue() { return state_->Consume(state_->ExclusiveQueue()); }
 
 void AmqpClient::SendToQueue(const std::string& queue, const std::vector<std::pair<std::string, std::string>>& headers,
-                             bool withUserId, const std::string& body) {
+                             bool withUserId, const std::string& body, const std::string& expiration) {
     const rabbitwrap::HeaderTable table(headers);
     amqp_basic_properties_t properties{};
     properties._flags = AMQP_BASIC_HEADERS_FLAG;
@@ -96,6 +96,10 @@ void AmqpClient::SendToQueue(const std::string& queue, const std::vector<std::pa
     if (withUserId) {
         properties._flags |= AMQP_BASIC_USER_ID_FLAG;
         properties.user_id = Bytes(state_->user);
+    }
+    if (!expiration.empty()) {
+        properties._flags |= AMQP_BASIC_EXPIRATION_FLAG;
+        properties.expiration = Bytes(expiration);
     }
     if (amqp_basic_publish(state_->connection, kChannel, amqp_empty_bytes, Bytes(queue), 0, 0, &properties,
                            Bytes(body)) != AMQP_STATUS_OK)
@@ -128,6 +132,14 @@ std::optional<AmqpMessage> AmqpClient::Next(std::chrono::milliseconds limit,
         amqp_destroy_envelope(&envelope);
         if (!match || match(message)) return message;
     }
+}
+
+std::optional<AmqpMessage> AmqpClient::TakeAndHold(const std::string& queue, std::chrono::milliseconds limit) {
+    amqp_basic_qos(state_->connection, kChannel, 0, 1, 0);
+    state_->Check("qos");
+    amqp_basic_consume(state_->connection, kChannel, Bytes(queue), amqp_empty_bytes, 0, 0, 0, amqp_empty_table);
+    state_->Check("consume");
+    return Next(limit);
 }
 
 void AmqpClient::DeclareQueue(const std::string& queue, bool durable) {

@@ -41,14 +41,20 @@ public:
     std::string ReplyQueue();
 
     // Publishes to a queue through the default exchange. withUserId sets the user_id
-    // property to this client's user, as an operator must for the guarded requests.
+    // property to this client's user, as an operator must for the guarded requests; an
+    // expiration (milliseconds as text) lets the broker drop it once that has passed.
     void SendToQueue(const std::string& queue, const std::vector<std::pair<std::string, std::string>>& headers,
-                     bool withUserId = true, const std::string& body = "");
+                     bool withUserId = true, const std::string& body = "", const std::string& expiration = "");
 
     // The next message of the consumed queues that match accepts (all when null);
     // others are dropped. Nothing within the limit: none.
     std::optional<AmqpMessage> Next(std::chrono::milliseconds limit,
                                     const std::function<bool(const AmqpMessage&)>& match = nullptr);
+
+    // Consumes the queue as one more consumer, which takes one message at a time and
+    // acknowledges none: the first it takes within the limit, none without. What it
+    // holds goes back to the queue when this client closes.
+    std::optional<AmqpMessage> TakeAndHold(const std::string& queue, std::chrono::milliseconds limit);
 
     // Declares a queue as other clients may have made it before the agent.
     void DeclareQueue(const std::string& queue, bool durable);

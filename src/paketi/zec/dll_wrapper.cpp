@@ -12,7 +12,8 @@ DllWrapper::DllWrapper()
       GetSocketStatus(Biblioteka.Function<std::remove_pointer_t<decltype(GetSocketStatus)>>("GetSocketStatus")),
       Disconnect(Biblioteka.Function<std::remove_pointer_t<decltype(Disconnect)>>("Disconnect")),
       AckMessageMQ(Biblioteka.Function<std::remove_pointer_t<decltype(AckMessageMQ)>>("AckMessageMQ")),
-      StopConsuming(Biblioteka.Function<std::remove_pointer_t<decltype(StopConsuming)>>("StopConsuming")) {}
+      StopConsuming(Biblioteka.Function<std::remove_pointer_t<decltype(StopConsuming)>>("StopConsuming")),
+      ReturnsOver(Biblioteka.Function<std::remove_pointer_t<decltype(ReturnsOver)>>("ReturnsOver")) {}
 
 void DllWrapper::PostaviObradjivac(TObradjivac obradjivac) {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -35,6 +35,7 @@ public:
     decltype(&::Disconnect) Disconnect;
     decltype(&::AckMessageMQ) AckMessageMQ;
     decltype(&::StopConsuming) StopConsuming;
+    decltype(&::ReturnsOver) ReturnsOver;
 
     std::atomic<bool> Konektovan{false};
     // Set by the connection attempt before it connects; read by the callbacks after.

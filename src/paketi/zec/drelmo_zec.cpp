@@ -102,9 +102,12 @@ public:
         for (const int token : zadrzani.tokeni) TZec::PotvrdiPoruku(token);
         // The entry stays until the acknowledgement of the latest delivery goes out on the
         // connection that delivered it (the broker keeps one copy, handed back to each
-        // new connection); one made after a reconnect acknowledges nothing.
+        // new connection); one made after a reconnect acknowledges nothing, and the entry
+        // goes once the connection of the moment has shown that no copy is left to come.
         const std::shared_ptr<const void> poslednja = zadrzani.tokeni.empty() ? veza_.lock() : zadrzani.veza.lock();
-        if (poslednja && TZec::Konektovan() && TZec::Wrapper() == poslednja) preuzeti_->Potvrdjen(oznaka_);
+        const std::shared_ptr<const void> sada = TZec::Wrapper();
+        if ((poslednja && TZec::Konektovan() && sada == poslednja) || (sada != poslednja && TZec::BezVracenih()))
+            preuzeti_->Potvrdjen(oznaka_);
     }
     std::weak_ptr<DllWrapper> Veza() const { return veza_; }
 
@@ -245,6 +248,9 @@ void SlusajDrelmo() {
 void ObradiPoruku(TMapaZaglavlja zaglavlja, intptr_t isporuka, int tag) {
     zec::UPovratnomPozivu("ObradiPoruku", [&] {
         Potvrda potvrda(tag);
+        // Any request shows it: over a connection that the broker can hand back nothing
+        // any more, no answered request's copy is left to acknowledge unrun.
+        if (TZec::BezVracenih()) Preuzeti()->NistaSeNeVraca();
         TipPoruke tip;
         try {
             tip = TZec::DajTipPoruke(Vrednost(zaglavlja, "tip"));

@@ -76,6 +76,16 @@ void PreuzetiZahtevi::Potvrdjen(std::uint64_t oznaka) {
     Upisi();
 }
 
+void PreuzetiZahtevi::NistaSeNeVraca() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Ucitaj();
+    const auto ostaju =
+        std::remove_if(zahtevi_.begin(), zahtevi_.end(), [](const PreuzetZahtev& z) { return z.zavrsen; });
+    if (ostaju == zahtevi_.end()) return;
+    zahtevi_.erase(ostaju, zahtevi_.end());
+    Upisi();
+}
+
 std::vector<PreuzetZahtev>::iterator PreuzetiZahtevi::Nadji(std::uint64_t oznaka) {
     return std::find_if(zahtevi_.begin(), zahtevi_.end(), [oznaka](const PreuzetZahtev& z) { return z.oznaka == oznaka; });
 }

@@ -45,6 +45,10 @@ public:
     // Its acknowledgement went out on the connection that delivered it: the broker does
     // not hand it back, and a redelivered one of the same content is another.
     void Potvrdjen(std::uint64_t oznaka);
+    // The broker can hand back nothing taken before any more: the answered entries, kept
+    // so that a returned copy is acknowledged unrun, go, and a repeat sent on purpose
+    // is not taken for such a copy.
+    void NistaSeNeVraca();
 
 private:
     std::vector<PreuzetZahtev>::iterator Nadji(std::uint64_t oznaka);

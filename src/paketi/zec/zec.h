@@ -64,6 +64,9 @@ public:
     static bool Zaustavljen();
     // Connected with the receive side declared.
     static bool Konektovan();
+    // Connected, and the broker can hand this connection back nothing that an earlier
+    // one left unacknowledged any more.
+    static bool BezVracenih();
     static std::shared_ptr<DllWrapper> Wrapper();
     static TCompInfo InfoRacunara();
 

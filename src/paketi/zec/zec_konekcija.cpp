@@ -232,4 +232,9 @@ bool TZec::Konektovan() {
     return wrapper && wrapper->Konektovan.load();
 }
 
+bool TZec::BezVracenih() {
+    const std::shared_ptr<DllWrapper> wrapper = Wrapper();
+    return wrapper && wrapper->Konektovan.load() && wrapper->ReturnsOver();
+}
+
 TipPoruke TZec::DajTipPoruke(std::string tekst) { return TekstUTipPoruke(std::move(tekst)); }

@@ -3,7 +3,8 @@
 // broker while it runs, is acknowledged only once its run has answered, on a classic
 // and on a quorum queue; one that a stop cuts stays queued and runs in a later start.
 // A delivery dropped before its run is run normally, so a stop that then cuts it leaves
-// it queued too. The upload's work is a stand-in that holds until the test lets it go:
+// it queued too, also when an identical one answered earlier over a connection that did
+// not deliver it. The upload's work is a stand-in that holds until the test lets it go:
 // the broker, its time-out and its redeliveries are the real ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -151,7 +152,7 @@ protected:
     // A start of the program's broker client, once it consumes the shop's queue.
     void Pokreni() {
         PokreniDrelmo();
-        ASSERT_TRUE(Sacekaj([&] { return TZec::Konektovan() && operater.Consumers(Red()) == 1; }, 30s)) << Zapis();
+        ASSERT_TRUE(Sacekaj([&] { return TZec::Konektovan() && operater->Consumers(Red()) == 1; }, 30s)) << Zapis();
     }
     // The program's stop: no request is taken, the taken ones get the bound given, and
     // the client closes; a request still running then ends with the process.
@@ -162,26 +163,30 @@ protected:
         TZec::Resetuj();
     }
 
+    static std::unique_ptr<AmqpClient> NoviOperater() {
+        return std::make_unique<AmqpClient>(
+            test_support::AmqpLogin{"127.0.0.1", cvor->User(), cvor->Password(), cvor->Port()});
+    }
     std::string Red() const { return guid + ".TQ"; }
     // The queue holds the request again once the closed connection gave it back.
     bool URedu() {
-        return Sacekaj([&] { return operater.ReadyMessages(Red()) == 1; }, 5s);
+        return Sacekaj([&] { return operater->ReadyMessages(Red()) == 1; }, 5s);
     }
     // Nothing queued: what was acknowledged does not come back.
     long Ostalo() {
         std::this_thread::sleep_for(1s);
-        return operater.ReadyMessages(Red());
+        return operater->ReadyMessages(Red());
     }
 
     std::string PosaljiUpload() {
-        const std::string odgovori = operater.ReplyQueue();
-        operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
+        const std::string odgovori = operater->ReplyQueue();
+        operater->SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
         return odgovori;
     }
     // The replies on the queue until the download notice or silence for the time given.
     std::vector<std::string> Citaj(const std::string& red, std::chrono::milliseconds tisina) {
         std::vector<std::string> odgovori;
-        while (const auto poruka = operater.Next(tisina, [&](const AmqpMessage& m) { return m.routingKey == red; })) {
+        while (const auto poruka = operater->Next(tisina, [&](const AmqpMessage& m) { return m.routingKey == red; })) {
             odgovori.push_back(poruka->Header("tip") == "download"
                                    ? "download"
                                    : poruka->Header("uspeh") + " " + poruka->Header("poruka"));
@@ -207,7 +212,8 @@ protected:
     const std::string guid = NoviGuid();
     test_support::Shop prodavnica{
         {.databases = test_support::ShopDatabases::Local, .centralService = false, .guid = guid}};
-    AmqpClient operater{{"127.0.0.1", cvor->User(), cvor->Password(), cvor->Port()}};
+    // Made again when the node restarts, which ends its connection.
+    std::unique_ptr<AmqpClient> operater = NoviOperater();
     const std::shared_ptr<Vrata> upload = std::make_shared<Vrata>();
     SporaLjuska ljuska;
 };
@@ -231,7 +237,7 @@ class VracenTokomRada : public PotvrdaZahteva, public ::testing::WithParamInterf
 // that comes meanwhile leaves it queued, and the next start runs it.
 TEST_P(VracenTokomRada, IsAcknowledgedOnlyOnceItsRunHasAnswered) {
     const Slucaj slucaj = GetParam();
-    if (slucaj.kvorum) operater.DeclareQuorumQueue(Red());
+    if (slucaj.kvorum) operater->DeclareQuorumQueue(Red());
     ASSERT_NO_FATAL_FAILURE(Pokreni());
     const std::string odgovori = PosaljiUpload();
     ASSERT_EQ(Citaj(odgovori, 10s), std::vector<std::string>{"da Zahtev za upload logova prihvacen"}) << Zapis();
@@ -277,12 +283,12 @@ TEST_P(PonovljenPosleOdgovora, StaysQueuedWhenCutAndRunsInTheNextStart) {
     ASSERT_EQ(Citaj(odgovori, 10s), (std::vector<std::string>{"da Upload ok", "download"})) << Zapis();
 
     if (ispustenPreRada) {
-        operater.SendToQueue(Red(), {{"tip", "sinhroToggle"}});
+        operater->SendToQueue(Red(), {{"tip", "sinhroToggle"}});
         ASSERT_TRUE(Sacekaj([&] { return ljuska.vrata->Ulazaka() == 1; }, 10s)) << Zapis();
     }
-    operater.SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
+    operater->SendToQueue(Red(), {{"tip", "uploadFiles"}, {"uid", odgovori}, {"primaoc", odgovori}});
     if (ispustenPreRada) {
-        ASSERT_TRUE(Sacekaj([&] { return operater.ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
+        ASSERT_TRUE(Sacekaj([&] { return operater->ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
         ZaustaviPrijemDrelmo();
         ljuska.vrata->Pusti(1);
         Zaustavi(10s);
@@ -315,11 +321,11 @@ using IspustenPreRada = PotvrdaZahteva;
 // it.
 TEST_F(IspustenPreRada, RunsNormallyInTheNextStartAndACutThereLeavesItQueued) {
     ASSERT_NO_FATAL_FAILURE(Pokreni());
-    operater.SendToQueue(Red(), {{"tip", "sinhroToggle"}});
+    operater->SendToQueue(Red(), {{"tip", "sinhroToggle"}});
     ASSERT_TRUE(Sacekaj([&] { return ljuska.vrata->Ulazaka() == 1; }, 10s)) << Zapis();
     const std::string odgovori = PosaljiUpload();
     // Handed to the client, and waiting there behind the switch.
-    ASSERT_TRUE(Sacekaj([&] { return operater.ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
+    ASSERT_TRUE(Sacekaj([&] { return operater->ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
     ZaustaviPrijemDrelmo();
     ljuska.vrata->Pusti(1);
     Zaustavi(10s);
@@ -333,5 +339,77 @@ TEST_F(IspustenPreRada, RunsNormallyInTheNextStartAndACutThereLeavesItQueued) {
 
     SledeciStartGaIzvrsava(odgovori);
 }
+
+struct Prekid {
+    const char* naziv;
+    bool kvorum;
+    // The broker restarts while the upload runs (the request, kept on disk only by a
+    // quorum queue, goes with it on a classic one); else the consumer time-out closes the
+    // channel, and the request's copy has expired by the time the broker takes it back.
+    bool restart;
+    // A loop switch comes over the new connection before the run answers and holds the
+    // delivering thread, so that nothing reaches the client after the answer but the
+    // repeat; else the switch comes after the answer.
+    bool prekidacPreOdgovora;
+};
+
+class OdgovorenNaNovojVezi : public PotvrdaZahteva, public ::testing::WithParamInterface<Prekid> {};
+
+// An upload's connection ends while it runs, and it answers over the next one. The
+// operator later sends the same upload again, and a stop drops it before its run
+// (delivered behind a loop switch that holds): the next start runs it, whether the
+// first one's copy came back meanwhile and was held, or could never come back.
+TEST_P(OdgovorenNaNovojVezi, ARepeatDroppedBeforeItsRunRunsInTheNextStart) {
+    const Prekid prekid = GetParam();
+    if (prekid.kvorum) operater->DeclareQuorumQueue(Red());
+    ASSERT_NO_FATAL_FAILURE(Pokreni());
+    const std::size_t oznaka = Log().Mark();
+    operater->SendToQueue(Red(), {{"tip", "uploadFiles"}}, true, "", prekid.restart ? "" : "3000");
+    ASSERT_TRUE(Sacekaj([&] { return upload->Ulazaka() == 1; }, 10s)) << Zapis();
+    if (prekid.restart) {
+        cvor->Stop();
+        cvor->Start();
+        operater = NoviOperater();
+    }
+    ASSERT_TRUE(zec_test::SacekajLiniju(prodavnica, "Zatvaram konekciju", oznaka, kVracanje)) << Zapis();
+    ASSERT_TRUE(Sacekaj([&] { return TZec::Konektovan() && operater->Consumers(Red()) == 1; }, kVracanje))
+        << Zapis();
+
+    const auto prekidac = [&] {
+        operater->SendToQueue(Red(), {{"tip", "sinhroToggle"}});
+        ASSERT_TRUE(Sacekaj([&] { return ljuska.vrata->Ulazaka() == 1; }, 10s)) << Zapis();
+    };
+    if (prekid.prekidacPreOdgovora) {
+        ASSERT_NO_FATAL_FAILURE(prekidac());
+    }
+    upload->Pusti(1);
+    if (!prekid.prekidacPreOdgovora) {
+        ASSERT_TRUE(SacekajObraduDrelmo(std::chrono::steady_clock::now() + 30s)) << Zapis();
+        ASSERT_NO_FATAL_FAILURE(prekidac());
+    }
+    operater->SendToQueue(Red(), {{"tip", "uploadFiles"}});
+    ASSERT_TRUE(Sacekaj([&] { return operater->ReadyMessages(Red()) == 0; }, 10s)) << Zapis();
+    ZaustaviPrijemDrelmo();
+    ljuska.vrata->Pusti(1);
+    Zaustavi(10s);
+    ASSERT_TRUE(URedu()) << "the repeat was acknowledged\n" << Zapis();
+    ASSERT_EQ(upload->Ulazaka(), 1) << "the first ran twice\n" << Zapis();
+
+    ASSERT_NO_FATAL_FAILURE(Pokreni());
+    EXPECT_TRUE(Sacekaj([&] { return upload->Ulazaka() == 2; }, 10s)) << "the repeat did not run\n" << Zapis();
+    upload->Pusti(2);
+    Zaustavi(10s);
+    EXPECT_EQ(Ostalo(), 0) << Zapis();
+}
+
+INSTANTIATE_TEST_SUITE_P(Prekidi, OdgovorenNaNovojVezi,
+                         ::testing::Values(Prekid{"Restart", false, true, false},
+                                           Prekid{"RestartKvorum", true, true, false},
+                                           Prekid{"Istek", false, false, false},
+                                           Prekid{"IstekKvorum", true, false, false},
+                                           Prekid{"IstekPrekidacPreOdgovora", false, false, true}),
+                         [](const ::testing::TestParamInfo<Prekid>& prekid) {
+                             return std::string(prekid.param.naziv);
+                         });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The record of the maintenance requests taken, over its file in a state folder of the
 // test's own: what a later start does with a request that an earlier one took, answered
-// or never began; a returned copy held for the run of this start; and a record that
-// cannot be trusted or written, which lets a redelivered request run once more at most.
+// or never began; a returned copy held for the run of this start; answered entries that
+// go once nothing handed back can come; and a record that cannot be trusted or written,
+// which lets a redelivered request run once more at most.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ using Odluka = PreuzetiZahtevi::Odluka;
 
 const std::string kUpload = "3:tip11:uploadFiles";
 const std::string kDrugi = "3:tip8:uploadDb";
+const std::string kTreci = "3:tip6:update";
 
 class PreuzetiZahteviTest : public ::testing::Test {
 protected:
@@ -103,6 +105,25 @@ TEST_F(PreuzetiZahteviTest, AReturnedCopyIsHeldForTheRunThatGoesOnAndAcknowledge
     EXPECT_EQ(zadrzani.tokeni, (std::vector<int>{2, 3}));
     EXPECT_EQ(zadrzani.veza.lock(), treca);
     EXPECT_EQ(zapis.Preuzmi(kUpload, true, 5).odluka, Odluka::Zadrzan) << "the second run still goes on";
+}
+
+// Once the broker can hand back nothing taken before, an answered entry goes, here and
+// for a later start: an identical request handed back after that is a repeat that a stop
+// dropped, and runs. A run that goes on, and one that an earlier start began and never
+// answered, keep theirs.
+TEST_F(PreuzetiZahteviTest, AnsweredEntriesGoOnceNothingHandedBackCanCome) {
+    {
+        PreuzetiZahtevi ranije = Start();
+        ranije.Odgovoren(ranije.Preuzmi(kUpload, false, 1).oznaka);
+        ASSERT_EQ(ranije.Preuzmi(kDrugi, false, 2).odluka, Odluka::Pokreni);
+    }
+    PreuzetiZahtevi zapis = Start();
+    ASSERT_EQ(zapis.Preuzmi(kTreci, false, 3).odluka, Odluka::Pokreni);
+    zapis.NistaSeNeVraca();
+    EXPECT_EQ(zapis.Preuzmi(kTreci, true, 4).odluka, Odluka::Zadrzan);
+    PreuzetiZahtevi sledeci = Start();
+    EXPECT_EQ(sledeci.Preuzmi(kUpload, true, 5).odluka, Odluka::Pokreni);
+    EXPECT_EQ(sledeci.Preuzmi(kDrugi, true, 6).odluka, Odluka::JosJednom);
 }
 
 // A record that cannot be trusted, or written: a redelivered request it does not know
