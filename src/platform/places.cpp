@@ -1,6 +1,7 @@
 #include "platform/places.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,16 +32,25 @@ std::string TemporaryFolder() {
     return tmpdir.empty() ? "/tmp" : tmpdir;
 }
 
-std::string HomeFolder() {
-    const std::string home = Setting("HOME");
-    if (!home.empty()) return home;
+// The effective user's home of the user database.
+std::string UsersHome() {
     const passwd* user = ::getpwuid(::geteuid());
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
+bool AnotherUsersFolder(const std::string& folder) {
+    struct stat state {};
+    return ::stat(folder.c_str(), &state) == 0 && state.st_uid != ::geteuid();
+}
+
 std::string StateFolder() {
+    const std::string home = Setting("HOME");
+    // A HOME of another user's came with that user's environment (sudo -E, su -m): the
+    // run keeps its own state in its own home, and takes that user's XDG_STATE_HOME no
+    // more than that HOME.
+    if (!home.empty() && AnotherUsersFolder(home)) return UsersHome() + "/.local/state/kolvira";
     const std::string state = Setting("XDG_STATE_HOME");
-    return (state.empty() ? HomeFolder() + "/.local/state" : state) + "/kolvira";
+    return (state.empty() ? (home.empty() ? UsersHome() : home) + "/.local/state" : state) + "/kolvira";
 }
 
 const Entry kTable[] = {

@@ -12,7 +12,9 @@
 //     (the work folder is DrelmoTemp-<uid> in it)
 //   (the user's own state, kept over a reboot) $XDG_STATE_HOME/kolvira, else
 //                                              ~/.local/state/kolvira         KOLVIRA_STATE
-//     (the update program's copies are in DrelmoUpdate in it)
+//     (the update program's copies are in DrelmoUpdate in it; a HOME that is a folder
+//     of another user's, kept from that user's environment, gives way with
+//     XDG_STATE_HOME to the home of the user database)
 //   Log\Pelorin beside the executable          <executable folder>Log/Pelorin KOLVIRA_LOG_FOLDER
 //   Sinhro.bat                                 Sinhro.sh                      KOLVIRA_RESTART_SCRIPT
 //   7za.exe                                    7za (found on PATH)            KOLVIRA_7ZA

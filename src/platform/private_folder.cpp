@@ -1,5 +1,6 @@
 #include "platform/private_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/exception.h"
+#include "platform/path_walk.h"
+#include "platform/root_only_path.h"
 
 namespace platform {
 namespace {
@@ -31,16 +34,34 @@ void RemoveBelow(const std::filesystem::path& folder) {
 }  // namespace
 
 void EnsurePrivateFolder(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path folder(path);
-    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) Refuse(path, std::string("cannot be created: ") + std::strerror(errno));
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) Refuse(path, std::string("cannot be read: ") + std::strerror(errno));
-    if (S_ISLNK(info.st_mode)) Refuse(path, "is a symbolic link");
-    if (!S_ISDIR(info.st_mode)) Refuse(path, "is not a folder");
-    if (info.st_uid != ::geteuid()) Refuse(path, "belongs to another user");
-    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+    const uid_t user = ::geteuid();
+    PathRules rules;
+    rules.passFolder = [user](const struct stat& folder) {
+        return (folder.st_uid == user && user != 0) || OnlyRootCanChange(folder);
+    };
+    rules.followLink = [user](const struct stat& link, bool last) {
+        return !last && (link.st_uid == user || link.st_uid == 0);
+    };
+    rules.makeMissing = [&](const MissingName& missing) {
+        // Another user could move what is made in a folder of theirs, and put their own
+        // in its place; in root's sticky folders (as /tmp) only the maker can.
+        const struct stat& folder = missing.folderState;
+        if (folder.st_uid != user && !(folder.st_uid == 0 && (folder.st_mode & S_ISVTX) != 0))
+            Refuse(path, "cannot be made in " + missing.folderPlace + ", a folder of another user");
+        if (::mkdirat(missing.folder, missing.name.c_str(), missing.last ? 0700 : 0755) != 0 && errno != EEXIST)
+            Refuse(path, std::string("cannot be created: ") + std::strerror(errno));
+    };
+    const PathEnd end = WalkPath(path, rules);
+    if (!end.reached) {
+        if (end.error != 0) Refuse(path, "cannot be reached: " + end.place + ": " + std::strerror(end.error));
+        if (S_ISLNK(end.state.st_mode))
+            Refuse(path, end.last ? "is a symbolic link" : "is reached through a link of another user: " + end.place);
+        Refuse(path, "is reached through a folder that another user can change: " + end.place);
+    }
+    if (!S_ISDIR(end.state.st_mode)) Refuse(path, "is not a folder");
+    if (end.state.st_uid != user) Refuse(path, "belongs to another user");
+    if ((end.state.st_mode & 077) != 0 &&
+        (end.folder.Get() < 0 || ::fchmodat(end.folder.Get(), end.name.c_str(), 0700, 0) != 0)) {
         Refuse(path, std::string("cannot be made private: ") + std::strerror(errno));
     }
 }

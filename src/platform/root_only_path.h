@@ -1,15 +1,23 @@
 #pragma once
 // Whether a file that root is about to run could have been put there by another user:
 // the file, or a folder on its way (links followed, and each link's own folder on the
-// way too), that belongs to a user other than root or that group or others can write.
-// Root's folders with the sticky bit, as /tmp, pass: there only an entry's owner can
-// replace it, and the entry is checked in turn.
+// way too), that belongs to a user other than root or that group or others can write,
+// or a link on the way that belongs to a user other than root, who can replace it at
+// any time. Root's folders with the sticky bit, as /tmp, pass: there only an entry's
+// owner can replace it, and the entry is checked in turn.
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
 
-// The first file or folder on the way that another user can change (or that cannot be
-// looked at); empty when only root can change any of them.
+// The first file, folder or link on the way that another user can change (or that
+// cannot be looked at); empty when only root can change any of them. No link is
+// followed by the kernel on the way, so its protected_symlinks setting changes nothing.
 std::string PlaceAnotherUserCanChange(const std::string& path);
+
+// Whether only root can change the file or folder itself (root's, and writable by
+// group or others only when it is a folder with the sticky bit).
+bool OnlyRootCanChange(const struct stat& state);
 
 }  // namespace platform

@@ -16,7 +16,6 @@
 #include "platform/exception.h"
 #include "platform/places.h"
 #include "platform/private_folder.h"
-#include "platform/root_only_path.h"
 
 namespace platform {
 namespace {
@@ -31,7 +30,7 @@ std::string FileName(const std::string& name) {
 }
 
 // Whether the folder is (or has now been made) a private folder of the user's that can
-// hold locks; false, with why, when it cannot be had.
+// hold locks, in none of another user's places; false, with why, when it cannot be had.
 bool UsableLockFolder(const std::string& folder, std::string& problem) {
     try {
         EnsurePrivateFolder(folder);
@@ -39,17 +38,13 @@ bool UsableLockFolder(const std::string& folder, std::string& problem) {
         problem = error.Message();
         return false;
     }
-    // Root takes no folder that another user could move away or swap.
-    if (::geteuid() == 0 && !PlaceAnotherUserCanChange(folder).empty()) {
-        problem = folder + " can be changed by another user";
-        return false;
-    }
     return true;
 }
 
 // Where the user's locks may lie, best first: the state folder; the user's run-time
-// folder (root's is /run), which no other user can make a name in; last the temporary
-// folder, where another user could take the name first.
+// folder (root's is /run), which no other user can make a name in (one kept from
+// another user's environment is refused as that user's); last the temporary folder,
+// where another user could take the name first.
 std::vector<std::string> LockFolders() {
     std::vector<std::string> folders{Where(Place::StateFolder) + "/locks"};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

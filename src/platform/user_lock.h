@@ -3,9 +3,10 @@
 // path): a file in a private folder of the user's (platform/private_folder.h), the
 // user's state folder or else (when that or its file cannot be had, as on a disk that is
 // full or read only) the user's run-time folder (XDG_RUNTIME_DIR; root's /run), and
-// last one of the user's own in the temporary folder, created and opened without
-// following a link. No other user can open the file, so none can hold
-// the lock up. The lock lasts while its descriptor is open, so a run that crashed leaves
+// last one of the user's own in the temporary folder, made only in the user's own
+// places and opened without following a link. No other user can open the file, so
+// none can hold the lock up, and a root run with another user's HOME makes nothing in
+// that user's home. The lock lasts while its descriptor is open, so a run that crashed leaves
 // nothing held.
 #include <chrono>
 #include <string>

@@ -24,6 +24,7 @@
 
 #include "platform/process_list.h"
 #include "platform/process_start.h"
+#include "support/folder_contents.h"
 #include "support/glavna/glavna_nit.h"
 #include "support/glavna/zadrzavanje.h"
 #include "support/glavna/zapis_restarta.h"
@@ -773,6 +774,93 @@ TEST(SkriptaZaRestart, AStateFolderOnAReadOnlyDiskHoldsUpNoRun) {
         const std::vector<pid_t> kopije = instalacija.Kopije();
         EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
         EXPECT_NE(kopije, pre) << "restarted";
+    }
+}
+
+// A setting of the run's, replacing the one the installation gave.
+void Postavi(platform::ProgramRun& run, const std::string& ime, const std::string& vrednost) {
+    std::erase_if(run.environment, [&](const auto& par) { return par.first == ime; });
+    run.environment.emplace_back(ime, vrednost);
+}
+
+// A root run with the shop user's environment kept (sudo -E, su -m): that user's HOME,
+// XDG_STATE_HOME or KOLVIRA_STATE, and run-time folder. The run restarts root's copy and
+// makes nothing in the user's places, so the user's own run then keeps its lock in its
+// own state folder, also in a home that had none. Root's home of the user database is a
+// folder of the run's own (a mount namespace), so that the test leaves nothing there.
+TEST(SkriptaZaRestart, ARootRunWithTheShopUsersEnvironmentMakesNothingInItsPlaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users";
+    struct Slucaj {
+        const char* ime;
+        const char* napravljen;    // the user's state folder, made by the user beforehand
+        const char* xdgStateHome;  // these three below the user's home
+        const char* kolviraState;
+        const char* brave;  // where the user's own run keeps its lock
+    };
+    const Slucaj slucajevi[] = {
+        {"HOME, a fresh home", nullptr, nullptr, nullptr, ".local/state/kolvira/locks"},
+        {"HOME with the user's state folder", ".local/state/kolvira", nullptr, nullptr, ".local/state/kolvira/locks"},
+        {"XDG_STATE_HOME of the user", nullptr, "stanje-xdg", nullptr, "stanje-xdg/kolvira/locks"},
+        {"KOLVIRA_STATE of the user", "stanje", nullptr, "stanje", "stanje/locks"},
+    };
+    const passwd* koren = getpwuid(0);
+    ASSERT_NE(koren, nullptr);
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        Instalacija instalacija;
+        test_support::TempFolder dom, izvrsni, privremeni;
+        ASSERT_EQ(chmod(dom.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(privremeni.Path().c_str(), 01777), 0);
+        ASSERT_EQ(chown(dom.Path().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        ASSERT_EQ(chown(izvrsni.Path().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        if (slucaj.napravljen != nullptr) {
+            std::filesystem::create_directories(dom.File(slucaj.napravljen));
+            for (std::filesystem::path deo = slucaj.napravljen; !deo.empty(); deo = deo.parent_path())
+                ASSERT_EQ(chown(dom.File(deo.string()).c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        }
+        const auto okruzenje = [&](platform::ProgramRun& run) {
+            Postavi(run, "HOME", dom.Path());
+            Postavi(run, "XDG_STATE_HOME", slucaj.xdgStateHome != nullptr ? dom.File(slucaj.xdgStateHome) : "");
+            Postavi(run, "KOLVIRA_STATE", slucaj.kolviraState != nullptr ? dom.File(slucaj.kolviraState) : "");
+            Postavi(run, "XDG_RUNTIME_DIR", izvrsni.Path());
+            Postavi(run, "KOLVIRA_TEMP", privremeni.Path());
+        };
+        const std::vector<std::string> domPre = test_support::FolderContents(dom.Path());
+        const std::vector<std::string> izvrsniPre = test_support::FolderContents(izvrsni.Path());
+        const pid_t stara = instalacija.Pokreni();
+        ASSERT_GT(stara, 0);
+        platform::ProgramRun restart = instalacija.Restart({{"KOLVIRA_TEST_KOREN", koren->pw_dir}});
+        okruzenje(restart);
+        restart.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                             "mount -t tmpfs -o mode=0700 kolvira \"$KOLVIRA_TEST_KOREN\" && exec \"$0\"",
+                             restart.program};
+        restart.program = "unshare";
+
+        const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(60));
+
+        if (Sadrzi(instalacija.Izlaz(), "unshare:") || Sadrzi(instalacija.Izlaz(), "mount:"))
+            GTEST_SKIP() << "no mount namespace here: " << instalacija.Izlaz();
+        EXPECT_EQ(kraj.exitCode, 0) << instalacija.Izlaz();
+        const std::vector<pid_t> kopije = instalacija.Kopije();
+        EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+        EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0) << "restarted";
+        EXPECT_EQ(test_support::FolderContents(dom.Path()), domPre) << "nothing made in the user's home";
+        EXPECT_EQ(test_support::FolderContents(izvrsni.Path()), izvrsniPre) << "nothing made in its run-time folder";
+
+        // The user's own run for the user's own copy.
+        const pid_t svoja = instalacija.Pokreni(false, kKaoNobody);
+        ASSERT_GT(svoja, 0);
+        platform::ProgramRun kaoNobody = instalacija.Restart();
+        okruzenje(kaoNobody);
+        kaoNobody.arguments.insert(kaoNobody.arguments.begin(), kaoNobody.program);
+        kaoNobody.arguments.insert(kaoNobody.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
+        kaoNobody.program = kKaoNobody.front();
+
+        EXPECT_EQ(platform::RunAndWait(kaoNobody, std::chrono::seconds(60)).exitCode, 0) << instalacija.Izlaz();
+        struct stat brava {};
+        ASSERT_EQ(lstat(dom.File(slucaj.brave).c_str(), &brava), 0) << instalacija.Izlaz();
+        EXPECT_EQ(brava.st_uid, Nobody().pw_uid);
+        EXPECT_FALSE(std::filesystem::is_empty(dom.File(slucaj.brave)));
     }
 }
 

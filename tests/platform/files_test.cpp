@@ -1,12 +1,18 @@
 // File-name masks, listing, copying files and trees, and the private folder.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "platform/file_mask.h"
 #include "platform/private_folder.h"
 #include "support/file_size_limit.h"
+#include "support/folder_contents.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -212,6 +219,157 @@ TEST(PrivateFolder, IsMadeOnlyOfARealFolderOfThisUser) {
     folder.Write("a/b/privatni/x", "x");
     platform::EmptyFolder(folder.File("veza"));
     EXPECT_TRUE(std::filesystem::exists(privatni + "/x"));
+}
+
+// The places of a run that kept another user's environment (sudo -E, su -m): that
+// user's home, a folder of root's alone, and a sticky folder of root's as /tmp.
+class AnotherUsersPlaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give places to another user";
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        user = *nobody;
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+        MakePlaces();
+    }
+
+    // Each afresh: what is in the folder goes first.
+    void MakePlaces() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) std::filesystem::remove_all(entry);
+        for (const std::string& made : {home, root, sticky}) std::filesystem::create_directory(made);
+        ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        GiveAway(home);
+    }
+
+    void GiveAway(const std::string& path) const {
+        ASSERT_EQ(::lchown(path.c_str(), user.pw_uid, user.pw_gid), 0) << path;
+    }
+
+    void LinkOfTheUser(const std::string& target, const std::string& link) const {
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
+        GiveAway(link);
+    }
+
+    test_support::TempFolder folder;
+    passwd user{};
+    const std::string home = folder.File("dom");
+    const std::string root = folder.File("koren");
+    const std::string sticky = folder.File("tmp");
+};
+
+// Nothing is made in a folder of the other user's, no link of that user's is followed,
+// and no folder of root's that lies below that user's is taken, since that user can
+// move it away and put another in its place.
+TEST_F(AnotherUsersPlaces, ARootRunMakesNothingThere) {
+    struct Case {
+        const char* how;
+        std::function<void()> prepare;
+        std::string path;
+        std::string untouched;
+    };
+    const Case cases[] = {
+        {"a fresh home", [] {}, home + "/.local/state/kolvira/locks", home},
+        {"the home's own state folder",
+         [&] {
+             std::filesystem::create_directories(home + "/.local/state/kolvira");
+             for (const char* made : {"/.local", "/.local/state", "/.local/state/kolvira"}) GiveAway(home + made);
+         },
+         home + "/.local/state/kolvira/locks", home},
+        {"a folder of root's below the home", [&] { std::filesystem::create_directory(home + "/.local"); },
+         home + "/.local/state/kolvira", home},
+        {"the user's link in root's sticky folder", [&] { LinkOfTheUser(root, sticky + "/stanje"); },
+         sticky + "/stanje/kolvira/locks", root},
+        {"the user's link in a folder of root's alone", [&] { LinkOfTheUser(root, folder.File("stanje")); },
+         folder.File("stanje/kolvira"), root},
+        {"the user's link as the last name", [&] { LinkOfTheUser(root, sticky + "/locks"); }, sticky + "/locks", root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MakePlaces();
+        c.prepare();
+        const std::vector<std::string> before = test_support::FolderContents(c.untouched);
+        EXPECT_THROW(platform::EnsurePrivateFolder(c.path), platform::FileError);
+        EXPECT_EQ(test_support::FolderContents(c.untouched), before);
+    }
+}
+
+// Root's own links and root's sticky folder, as /tmp, serve a root run; the user's own
+// run makes its state folders in its own fresh home and its work folder in the sticky
+// folder, and follows its own links and root's, but no third user's.
+TEST_F(AnotherUsersPlaces, RootsAndTheUsersOwnRunsMakeTheirFoldersAsBefore) {
+    ASSERT_EQ(::symlink(root.c_str(), (sticky + "/korenska").c_str()), 0);
+    platform::EnsurePrivateFolder(sticky + "/korenska/kolvira");
+    platform::EnsurePrivateFolder(sticky + "/DrelmoTemp-0");
+    struct stat madeByRoot {};
+    ASSERT_EQ(::lstat((root + "/kolvira").c_str(), &madeByRoot), 0);
+    EXPECT_EQ(madeByRoot.st_uid, 0U);
+    EXPECT_EQ(madeByRoot.st_mode & 07777, 0700U);
+
+    LinkOfTheUser(home, sticky + "/dom-veza");
+    ASSERT_EQ(::symlink(root.c_str(), (sticky + "/treci").c_str()), 0);
+    ASSERT_EQ(::lchown((sticky + "/treci").c_str(), 4242, 4242), 0);
+    // As the user, in a child process: its exit code names the step that failed.
+    const uid_t uid = user.pw_uid;
+    const gid_t gid = user.pw_gid;
+    const auto asTheUser = [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+            std::_Exit(10);
+        const auto made = [](const std::string& path) {
+            platform::EnsurePrivateFolder(path);
+            struct stat info {};
+            return ::lstat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+        };
+        try {
+            if (!made(home + "/.local/state/kolvira/locks")) std::_Exit(11);
+            if (!made(sticky + "/DrelmoTemp-" + std::to_string(::geteuid()))) std::_Exit(12);
+            if (!made(sticky + "/dom-veza/.local/state/kolvira/DrelmoZahtevi")) std::_Exit(13);
+        } catch (const platform::FileError& error) {
+            std::fprintf(stderr, "%s\n", error.Message().c_str());
+            std::_Exit(14);
+        }
+        try {
+            platform::EnsurePrivateFolder(sticky + "/treci/kolvira");
+        } catch (const platform::FileError&) {
+            std::_Exit(0);
+        }
+        std::_Exit(15);
+    };
+    EXPECT_EXIT(asTheUser(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(root + "/kolvira/kolvira"));
+}
+
+// The other user exchanges a folder of root's in its home for its own link to a folder
+// of root's, over and over, while root runs: nothing is ever made at the link's target.
+TEST_F(AnotherUsersPlaces, ALinkExchangedDuringTheWalkIsNeverFollowed) {
+    std::filesystem::create_directory(home + "/.local");
+    LinkOfTheUser(root, home + "/.druga");
+    std::atomic<bool> done{false};
+    std::atomic<int> exchanges{0};
+    std::thread exchanger([&] {
+        while (!done.load()) {
+            if (::renameat2(AT_FDCWD, (home + "/.local").c_str(), AT_FDCWD, (home + "/.druga").c_str(),
+                            RENAME_EXCHANGE) == 0)
+                ++exchanges;
+        }
+    });
+    while (exchanges.load() == 0) std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) {
+        try {
+            platform::EnsurePrivateFolder(home + "/.local/state/kolvira");
+        } catch (const platform::FileError&) {
+        }
+    }
+    done = true;
+    exchanger.join();
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+    for (const char* name : {"/.local", "/.druga"}) {
+        if (std::filesystem::symlink_status(home + name).type() == std::filesystem::file_type::directory) {
+            EXPECT_TRUE(std::filesystem::is_empty(home + name)) << name;
+        }
+    }
 }
 
 }  // namespace

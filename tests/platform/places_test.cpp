@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "support/env_setting.h"
+#include "support/temp_folder.h"
 #include "platform/executable.h"
 
 using platform::Place;
@@ -124,6 +127,42 @@ TEST(Places, AScheduledUpdateIsStagedInTheUsersStateFolder) {
     const EnvSetting state("KOLVIRA_STATE", nullptr), xdg("XDG_STATE_HOME", nullptr), home("HOME", nullptr);
     EXPECT_TRUE(platform::UpdateFolder().ends_with("/.local/state/kolvira/DrelmoUpdate")) << platform::UpdateFolder();
     EXPECT_FALSE(platform::UpdateFolder().starts_with("/tmp")) << platform::UpdateFolder();
+}
+
+// A run that kept another user's environment (sudo -E, su -m) keeps its state in its own
+// home from the user database: that user's HOME and XDG_STATE_HOME name that user's
+// places. Its own HOME counts as before, and so does a KOLVIRA_STATE set for the run (a
+// private folder is made there only in the run's own places).
+TEST(Places, ARunWithAnotherUsersHomeKeepsItsStateInItsOwnHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a home to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const passwd* self = ::getpwuid(::geteuid());
+    ASSERT_NE(self, nullptr);
+    const std::string ownHome = self->pw_dir;
+    test_support::TempFolder another, own;
+    ASSERT_EQ(::chown(another.Path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::string anotherState = another.File(".local/state");
+    const std::string anotherKolvira = another.File("kolvira");
+    const std::string ownState = own.File("stanje");
+    struct Case {
+        const char* kolviraState;
+        const char* xdgStateHome;
+        const char* home;
+        std::string folder;
+    } cases[] = {
+        {nullptr, nullptr, another.Path().c_str(), ownHome + "/.local/state/kolvira"},
+        {nullptr, anotherState.c_str(), another.Path().c_str(), ownHome + "/.local/state/kolvira"},
+        {nullptr, nullptr, own.Path().c_str(), own.File(".local/state/kolvira")},
+        {nullptr, ownState.c_str(), own.Path().c_str(), ownState + "/kolvira"},
+        {nullptr, nullptr, nullptr, ownHome + "/.local/state/kolvira"},
+        {anotherKolvira.c_str(), anotherState.c_str(), another.Path().c_str(), anotherKolvira},
+    };
+    for (const auto& c : cases) {
+        const EnvSetting state("KOLVIRA_STATE", c.kolviraState), xdg("XDG_STATE_HOME", c.xdgStateHome), home("HOME", c.home);
+        EXPECT_EQ(Where(Place::StateFolder), c.folder)
+            << (c.home != nullptr ? c.home : "(no HOME)") << " " << (c.xdgStateHome != nullptr ? c.xdgStateHome : "");
+    }
 }
 
 TEST(Places, TheSchedulerProbesCanBeMoved) {
