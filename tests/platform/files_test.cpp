@@ -1,12 +1,15 @@
-// File-name masks, listing, copying files and trees, and the private folder.
+// File-name masks, listing, copying files and trees, the private folder, and the start
+// of a regular file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_mask.h"
 #include "platform/private_folder.h"
+#include "platform/regular_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -212,6 +216,34 @@ TEST(PrivateFolder, IsMadeOnlyOfARealFolderOfThisUser) {
     folder.Write("a/b/privatni/x", "x");
     platform::EmptyFolder(folder.File("veza"));
     EXPECT_TRUE(std::filesystem::exists(privatni + "/x"));
+}
+
+// What stands where a script should be, read as a program about to start it reads it:
+// its first bytes when it is a regular file, nothing otherwise, and nothing waits for a
+// writer of a FIFO.
+TEST(RegularFile, GivesTheStartOfARegularFileAndWaitsOnNothingElse) {
+    test_support::TempFolder folder;
+    folder.Write("skripta", "#!/bin/sh\nbuilt='/opt/x'\n");
+    ASSERT_EQ(::mkfifo(folder.File("cev").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("folder"));
+    ASSERT_EQ(::symlink(folder.File("skripta").c_str(), folder.File("link").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::optional<std::string> read;
+    };
+    const Case cases[] = {
+        {"skripta", 4096, "#!/bin/sh\nbuilt='/opt/x'\n"},
+        {"skripta", 9, "#!/bin/sh"},
+        {"link", 4096, "#!/bin/sh\nbuilt='/opt/x'\n"},
+        {"cev", 4096, std::nullopt},
+        {"folder", 4096, std::nullopt},
+        {"nema", 4096, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::ReadRegularFile(folder.File(c.name), c.limit), c.read);
+    }
 }
 
 }  // namespace
