@@ -52,6 +52,8 @@
 # running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
 # not stay up. Nothing is started after 1 or 2.
 here=$(cd -- "$(dirname -- "$0")" && pwd -P) || exit 2
+# pkolvira reads this line to learn which program the script will run, and does not
+# start a script that would refuse it below: the refusal then reaches pkolvira's log.
 built='@KOLVIRA_RESTART_PROGRAM@'
 program=$built
 if [ ! -x "$program" ]; then

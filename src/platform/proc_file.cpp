@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace platform {
 
@@ -22,6 +23,14 @@ std::string ReadProcFile(const std::string& path) {
     }
     ::close(descriptor);
     return text;
+}
+
+std::string ReadProcLink(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    // A target as long as the buffer may have been cut.
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return {};
+    return std::string(target, static_cast<std::size_t>(n));
 }
 
 }  // namespace platform

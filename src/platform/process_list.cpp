@@ -23,17 +23,9 @@ std::string LastPart(std::string_view path) {
 }
 
 std::string NameOf(pid_t pid) {
-    const std::string folder = "/proc/" + std::to_string(pid);
-    char target[4096];
-    const ssize_t n = ::readlink((folder + "/exe").c_str(), target, sizeof target);
-    if (n > 0) {
-        std::string_view path(target, static_cast<std::size_t>(n));
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (path.size() > kDeleted.size() && path.substr(path.size() - kDeleted.size()) == kDeleted)
-            path.remove_suffix(kDeleted.size());
-        return LastPart(path);
-    }
-    const std::string commandLine = ReadProcFile(folder + "/cmdline");
+    const std::string program = ProgramFile(pid);
+    if (!program.empty()) return LastPart(program);
+    const std::string commandLine = ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     return LastPart(std::string_view(commandLine.c_str()));
 }
 
@@ -64,6 +56,14 @@ bool LinkIsIn(const std::string& link, const std::string& folder) {
 }
 
 }  // namespace
+
+std::string ProgramFile(pid_t pid) {
+    std::string program = ReadProcLink("/proc/" + std::to_string(pid) + "/exe");
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (program.size() > kDeleted.size() && program.ends_with(kDeleted))
+        program.resize(program.size() - kDeleted.size());
+    return program;
+}
 
 std::vector<ProcessEntry> ListProcesses() {
     std::vector<ProcessEntry> processes;
@@ -102,11 +102,6 @@ std::vector<pid_t> FindProcesses(std::string_view name) {
     for (const auto& process : ListProcesses())
         if (SameText(process.name, name)) found.push_back(process.pid);
     return found;
-}
-
-int CountProcesses(std::string_view name) {
-    const auto found = FindProcesses(name);
-    return static_cast<int>(std::count_if(found.begin(), found.end(), [](pid_t pid) { return ::kill(pid, 0) == 0; }));
 }
 
 bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {

@@ -21,12 +21,13 @@ struct ProcessEntry {
     std::string name;
 };
 
+// The program file that the process runs, without the " (deleted)" of one replaced on
+// disk; "" when it cannot be read.
+std::string ProgramFile(pid_t pid);
+
 // Ascending process ids; this process included.
 std::vector<ProcessEntry> ListProcesses();
 std::vector<pid_t> FindProcesses(std::string_view name);
-// The matching processes that this process may send a signal to; the others are out of
-// its reach. This process counts when the name is its own.
-int CountProcesses(std::string_view name);
 
 // The processes (of those this one may look into) that run a program from the folder
 // or below it, or work there; this process included.

@@ -3,37 +3,17 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
+#include "platform/held_processes.h"
 #include "platform/proc_file.h"
-#include "platform/process_list.h"
-#include "platform/text.h"
 
 namespace restart {
 namespace {
 
-constexpr std::string_view kDeleted = " (deleted)";
-
-std::string Link(const std::string& path) {
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The effective user id from the status file; -1 when it cannot be read.
-long long EffectiveUser(const std::string& status) {
-    const std::size_t at = status.find("\nUid:");
-    if (at == std::string::npos) return -1;
-    char* end = nullptr;
-    std::strtoll(status.c_str() + at + 5, &end, 10);
-    const long long effective = std::strtoll(end, &end, 10);
-    return end == nullptr ? -1 : effective;
 }
 
 std::vector<std::string> Arguments(const std::string& commandLine) {
@@ -80,33 +60,27 @@ std::string RealFolder(const std::string& folder) {
 
 FoundCopies FindCopies(const std::string& programName, const std::string& folder) {
     FoundCopies found;
-    for (const pid_t pid : platform::FindProcesses(programName)) {
+    for (platform::HeldProcess& process : platform::HoldProcesses(programName)) {
+        const pid_t pid = process.handle.Pid();
         if (pid == ::getpid()) continue;
-        platform::ProcessHandle handle = platform::ProcessHandle::Open(pid);
-        if (!handle.Held()) continue;
         const std::string proc = "/proc/" + std::to_string(pid);
-        std::string program = Link(proc + "/exe");
-        if (program.ends_with(kDeleted)) program.resize(program.size() - kDeleted.size());
-        const std::size_t slash = program.rfind('/');
-        if (slash == std::string::npos || !platform::SameText(program.substr(slash + 1), programName)) continue;
-        const std::string workFolder = Link(proc + "/cwd");
+        const std::string workFolder = platform::ReadProcLink(proc + "/cwd");
         const std::vector<std::string> arguments = Arguments(platform::ReadProcFile(proc + "/cmdline"));
-        const long long uid = EffectiveUser(platform::ReadProcFile(proc + "/status"));
-        if (workFolder.empty() || arguments.empty() || uid < 0 || !handle.Running()) continue;
-        const std::string programFolder = RealFolder(FolderOf(program));
+        if (workFolder.empty() || arguments.empty() || !process.handle.Running()) continue;
+        const std::string programFolder = RealFolder(FolderOf(process.program));
         if (BaseFolder(arguments, workFolder, programFolder) != folder && programFolder != folder) continue;
-        if (static_cast<uid_t>(uid) != ::geteuid()) {
-            found.others.push_back("pid " + std::to_string(pid) + " of user " + UserName(static_cast<uid_t>(uid)) +
-                                   " (uid " + std::to_string(uid) + ")");
+        if (!process.Own()) {
+            found.others.push_back("pid " + std::to_string(pid) + " of user " + UserName(process.user) + " (uid " +
+                                   std::to_string(process.user) + ")");
             continue;
         }
         if (found.own.empty()) {
-            found.program = program;
+            found.program = process.program;
             found.workFolder = workFolder;
             found.arguments.assign(arguments.begin() + 1, arguments.end());
             found.programFolder = programFolder;
         }
-        found.own.push_back(std::move(handle));
+        found.own.push_back(std::move(process.handle));
     }
     return found;
 }

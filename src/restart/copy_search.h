@@ -4,7 +4,8 @@
 // (the first argument other than --headless, without its first two characters, else the
 // program's folder) or program folder is that folder. Each is held by a handle from
 // before anything about it is read, and kept only when it still runs after the reads:
-// what was read is then its own, not that of a process that got its pid meanwhile.
+// what was read is then its own, not that of a process that got its pid meanwhile. The
+// copies are found as the program's start-up counts them (platform/held_processes.h).
 #include <string>
 #include <vector>
 

@@ -61,7 +61,9 @@ public:
     TRezultat<bool> PokreniProgram(std::string folder, std::string fajl);
     // naziv as the Windows installation names the program ("Pelorin.exe"): the process
     // is looked for under the name the program has here (platform::ProcessName).
-    // UgasiProces is true only when a process was ended.
+    // UgasiProces is true only when a process was ended. BrojProcesa counts (and, unless
+    // samoBroji, ends) this user's processes alone: another user's process of the name,
+    // which root could signal too, is no copy of this program's.
     TRezultat<bool> UgasiProces(std::string naziv);
     TRezultat<int> BrojProcesa(std::string naziv, bool samoBroji);
 

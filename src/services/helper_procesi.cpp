@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/exception.h"
+#include "platform/held_processes.h"
 #include "platform/places.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
@@ -48,19 +49,19 @@ TRezultat<int> THelper::BrojProcesa(std::string naziv, bool samoBroji) {
     try {
         naziv = platform::ProcessName(naziv);
         if (samoBroji) {
-            return std::make_unique<TRezultatOperacije<int>>(true, platform::CountProcesses(naziv), "");
+            return std::make_unique<TRezultatOperacije<int>>(true, platform::CountOwnProcesses(naziv), "");
         }
-        // Every copy within reach counts and is ended, this process last when the name
-        // is its own.
+        // Every copy of this user's counts and is ended, this process last when the name
+        // is its own; another user's process of the name is no copy, also for root.
         int broj = 0;
         bool ukljucujeSebe = false;
-        for (const pid_t pid : platform::FindProcesses(naziv)) {
-            if (kill(pid, 0) != 0) continue;
+        for (const platform::HeldProcess& proces : platform::HoldProcesses(naziv)) {
+            if (!proces.Own()) continue;
             ++broj;
-            if (pid == getpid()) {
+            if (proces.handle.Pid() == getpid()) {
                 ukljucujeSebe = true;
             } else {
-                platform::EndProcess(pid);
+                platform::EndProcess(proces.handle.Pid());
             }
         }
         if (ukljucujeSebe) kill(getpid(), SIGKILL);

@@ -4,11 +4,38 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "platform/places.h"
 #include "platform/root_only_path.h"
 #include "services/pokreni_aplikaciju.h"
+#include "services/program_za_restart.h"
 #include "services/putanje.h"
+
+namespace {
+
+// Why the script would refuse to run its restart program, which it says only on its
+// standard error, which no one reads when it is started from here; empty when it
+// would run it. As the script: none found, or, run as root, one that another user can
+// change, itself or through a folder on its way, once its links are resolved.
+std::string RazlogOdbijanja(const std::string& skripta) {
+    const std::optional<ProgramZaRestart> program = ProgramSkripte(skripta);
+    if (!program) return {};
+    if (program->program.empty())
+        return "Skripta za restart se ne pokrece: " + skripta + " (kolvira-restart nije ni " + program->ugradjen +
+               " ni na PATH-u)";
+    if (::geteuid() != 0) return {};
+    std::error_code greska;
+    const std::filesystem::path stvarni = std::filesystem::canonical(program->program, greska);
+    const std::string pokrece = greska ? program->program : stvarni.string();
+    if (const std::string mesto = platform::PlaceAnotherUserCanChange(pokrece); !mesto.empty())
+        return "Skripta za restart se ne pokrece kao root: " + skripta + " pokrece " + pokrece +
+               " (drugi korisnik moze da menja " + mesto + ")";
+    return {};
+}
+
+}  // namespace
 
 std::string PutanjaSkripteZaRestart(const std::string& folder) {
     return SpojiPutanju(folder, platform::Where(platform::Place::RestartScript));
@@ -24,6 +51,7 @@ std::string PokreniSkriptuZaRestart(const std::string& folder, const std::string
             return prefiks + "Skripta za restart se ne pokrece kao root: " + putanja + " (drugi korisnik moze da menja " +
                    mesto + ")";
     }
+    if (const std::string razlog = RazlogOdbijanja(putanja); !razlog.empty()) return prefiks + razlog;
     const std::filesystem::path skripta(putanja);
     const IshodPokretanja ishod = PokreniAplikaciju(skripta.parent_path().string(), skripta.filename().string());
     switch (ishod.vrsta) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,13 @@
 #include "db/statement.h"
 #include "glavna/pkolvira_program.h"
 #include "platform/places.h"
+#include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "support/env_setting.h"
 #include "support/glavna/dan_prodaje.h"
 #include "support/glavna/glavna_nit.h"
 #include "support/glavna/zapis_restarta.h"
+#include "support/second_user.h"
 #include "support/shop.h"
 #include "support/shop_program.h"
 #include "support/silent_listener.h"
@@ -426,6 +429,78 @@ TEST(Pkolvira, TheRestartScriptReportsANewCopyThatRefusesAtStart) {
     EXPECT_NE(zapis.find("ended at start (exit 3)"), std::string::npos) << zapis;
     EXPECT_EQ(program.Pid(), -1) << "no copy runs";
     kill(drugaKopija.pid, SIGKILL);
+}
+
+// Another local user runs a file of that user's under the program's name, from before
+// root's copy starts or from while it runs: a copy run by root counts root's copies
+// alone, so it starts, and the restart ends it in order and starts a new one that stays
+// up; the other user's process is left alone.
+void ProveriTudjegImenjaka(bool prePocetka) {
+    test_support::Shop prodavnica = Prodavnica();
+    BrojaciNaCekanju(prodavnica, 1);
+    const platform::ProgramRun restart = RestartIzBaze(prodavnica, {{"KOLVIRA_RESTART_CHECK", "30"}});
+    test_support::TempFolder tudji;
+    std::filesystem::permissions(tudji.Path(), std::filesystem::perms(0755));
+    platform::ProgramRun imenjak;
+    imenjak.program = test_support::kAsNobody.front();
+    imenjak.arguments.assign(test_support::kAsNobody.begin() + 1, test_support::kAsNobody.end());
+    imenjak.arguments.push_back(test_support::NobodysCopy(tudji.Path(), "/bin/sleep", ImePrograma(prodavnica)));
+    imenjak.arguments.push_back("600");
+    imenjak.folder = tudji.Path() + "/nobody";
+    // Ended with the case, whatever its outcome.
+    struct Imenjak {
+        pid_t pid = -1;
+        ~Imenjak() {
+            if (pid > 0) kill(pid, SIGKILL);
+        }
+    } imenjakKraj;
+    pid_t& tudja = imenjakKraj.pid;
+    const auto pokreniImenjaka = [&] {
+        const platform::StartResult start = platform::StartDetached(imenjak);
+        ASSERT_TRUE(start.Started());
+        tudja = start.pid;
+        ASSERT_TRUE(Sacekaj([&] {
+            const std::vector<pid_t> kopije = platform::FindProcesses(ImePrograma(prodavnica));
+            return std::count(kopije.begin(), kopije.end(), tudja) == 1;
+        }));
+    };
+    if (prePocetka) {
+        ASSERT_NO_FATAL_FAILURE(pokreniImenjaka());
+    }
+    Program program(prodavnica, {"--headless"}, restart.environment);
+    const std::string ukljucen = "TGlavnaForma::bxSinhroClick Ukljuci sinhro click!!!";
+    Sacekaj([&] { return prodavnica.Log().CountEnding(ukljucen) == 1 || program.Ended(); },
+            std::chrono::seconds(60));
+    const pid_t stari = program.Pid();
+    ASSERT_GT(stari, 0) << "refused at start: " << Izlaz(prodavnica);
+    if (!prePocetka) {
+        ASSERT_NO_FATAL_FAILURE(pokreniImenjaka());
+    }
+
+    const platform::RunResult skriptaKraj = platform::RunAndWait(restart, std::chrono::seconds(300));
+    const platform::RunResult stariKraj = program.End();
+
+    EXPECT_EQ(skriptaKraj.exitCode, 0) << test_support::ReadFile(restart.outputFile);
+    EXPECT_EQ(stariKraj.exitCode, 0) << "ended in order";
+    pid_t novi = -1;
+    EXPECT_TRUE(Sacekaj([&] {
+        novi = program.Pid();
+        return novi > 0 && novi != stari && prodavnica.Log().CountEnding(ukljucen) == 2;
+    }, std::chrono::seconds(60))) << ZapisRestarta(prodavnica.LogFolder());
+    EXPECT_FALSE(prodavnica.Log().HasEnding("Program je vec pokrenut"));
+    EXPECT_EQ(kill(tudja, 0), 0) << "the other user's process still runs";
+    if (novi > 0) {
+        kill(novi, SIGTERM);
+        EXPECT_TRUE(Sacekaj([&] { return program.Pid() != novi; }, std::chrono::seconds(30)));
+    }
+}
+
+TEST(Pkolvira, AnotherUsersProcessOfTheSameNameKeepsNoRootCopyDown) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as root beside another user";
+    for (const bool prePocetka : {true, false}) {
+        SCOPED_TRACE(prePocetka ? "the other user's process runs before the start" : "it starts before the restart");
+        ProveriTudjegImenjaka(prePocetka);
+    }
 }
 
 }  // namespace

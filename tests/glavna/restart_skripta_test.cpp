@@ -16,7 +16,6 @@
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,8 +25,10 @@
 #include "platform/process_start.h"
 #include "support/folder_contents.h"
 #include "support/glavna/glavna_nit.h"
+#include "support/glavna/omotac_restarta.h"
 #include "support/glavna/zadrzavanje.h"
 #include "support/glavna/zapis_restarta.h"
+#include "support/second_user.h"
 #include "support/temp_folder.h"
 
 namespace glavna_test {
@@ -249,11 +250,7 @@ std::vector<std::string> ImenaZapisa() {
     return imena;
 }
 
-const passwd& Nobody() {
-    static const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) throw std::runtime_error("no user nobody");
-    return *nobody;
-}
+using test_support::Nobody;
 
 // Run by root, the script meets under its file's name whatever the user who can write
 // the log folder left there: a link to a file of root's, a hard link to it, a FIFO, a
@@ -665,7 +662,7 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
 }
 
-const std::vector<std::string> kKaoNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+const std::vector<std::string>& kKaoNobody = test_support::kAsNobody;
 
 // The run as the shop user (nobody), whose home cannot be written.
 platform::ProgramRun KaoNobody(platform::ProgramRun restart, const std::string& privremeni) {
@@ -1002,13 +999,7 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
             ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
         }
         const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite;
-        std::string skripta = test_support::ReadFile(instalacija.Skripta());
-        const std::size_t ugradjen = skripta.find("\nbuilt='");
-        ASSERT_NE(ugradjen, std::string::npos);
-        const std::size_t kraj = skripta.find('\n', ugradjen + 1);
-        skripta.replace(ugradjen + 1, kraj - ugradjen - 1,
-                        "built='" + (naPutu ? korenski.File("nema/kolvira-restart") : program) + "'");
-        test_support::WriteFile(instalacija.Skripta(), skripta);
+        NapisiOmotac(SINHRO_SKRIPTA, instalacija.Skripta(), naPutu ? korenski.File("nema/kolvira-restart") : program);
         std::vector<std::pair<std::string, std::string>> okruzenje;
         if (naPutu) {
             const char* put = getenv("PATH");

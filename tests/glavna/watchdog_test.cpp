@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/env_setting.h"
+#include "support/glavna/omotac_restarta.h"
 #include "support/glavna/shell_test.h"
+#include "support/second_user.h"
+#include "support/temp_folder.h"
 
 namespace glavna_test {
 namespace {
@@ -162,6 +166,75 @@ INSTANTIATE_TEST_SUITE_P(Slucajevi, WatchdogTudjaSkripta,
                          [](const auto& slucaj) {
                              return slucaj.param == TudjaSkripta::WritableByOthers ? "writable_by_others"
                                                                                    : "in_another_users_folder";
+                         });
+
+// The restart script as the build makes it runs the restart program fixed in it, else the
+// one on the PATH, and refuses when there is none or when, run as root, another user can
+// change the one it would run. Each finding that tries it says so in the log, and
+// nothing runs; a script that runs a program of root's runs as before.
+enum class ProgramOmotaca { NobodysFile, InNobodysFolder, OnThePathInNobodysFolder, Nowhere, Roots };
+
+class WatchdogOmotac : public WatchdogTest, public ::testing::WithParamInterface<ProgramOmotaca> {};
+
+TEST_P(WatchdogOmotac, AScriptThatWouldRefuseItsRestartProgramSaysWhyAndIsNotStarted) {
+    const ProgramOmotaca slucaj = GetParam();
+    if (slucaj != ProgramOmotaca::Nowhere && geteuid() != 0) GTEST_SKIP() << "needs root, as the copy it stands for";
+    prodavnica.SetLoopTiming("0", "1");
+    // The restart program, of root's or of nobody's: it notes that it ran.
+    test_support::TempFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    const std::string trag = folder.File("pokrenut");
+    std::string program = folder.File("kolvira-restart");
+    test_support::WriteFile(program, "#!/bin/sh\n: >" + trag + "\n");
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+    std::string mesto = program;  // the place that the user nobody can change
+    if (slucaj == ProgramOmotaca::NobodysFile) test_support::GiveToNobody(program);
+    if (slucaj == ProgramOmotaca::InNobodysFolder || slucaj == ProgramOmotaca::OnThePathInNobodysFolder) {
+        program = test_support::NobodysCopy(folder.Path(), program, "kolvira-restart");
+        mesto = std::filesystem::path(program).parent_path().string();
+    }
+    const bool naPutu = slucaj == ProgramOmotaca::OnThePathInNobodysFolder || slucaj == ProgramOmotaca::Nowhere;
+    const std::string ugradjen = naPutu ? folder.File("nema/kolvira-restart") : program;
+    const std::string skripta = prodavnica.Base() + "/Sinhro.sh";
+    NapisiOmotac(SINHRO_SKRIPTA, skripta, ugradjen);
+    std::filesystem::permissions(skripta, std::filesystem::perms(0755));
+    // The tools the script needs, and the folder of nobody's where the program is looked for there.
+    test_support::EnvSetting put("PATH", (slucaj == ProgramOmotaca::OnThePathInNobodysFolder ? mesto + ":" : "") +
+                                             std::string("/usr/bin:/bin"));
+
+    CetiriNalaza();
+
+    EXPECT_EQ(prodavnica.Log().CountEnding("WATCHDOG RESTARTUJE APLIKACIJU"), 2);
+    const std::vector<std::string> odbijeno = prodavnica.Log().Containing("Skripta za restart se ne pokrece");
+    if (slucaj == ProgramOmotaca::Roots) {
+        EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(trag); }));
+        EXPECT_EQ(odbijeno, std::vector<std::string>{});
+        return;
+    }
+    const std::string zasto =
+        slucaj == ProgramOmotaca::Nowhere
+            ? "WATCHDOG Skripta za restart se ne pokrece: " + skripta + " (kolvira-restart nije ni " + ugradjen +
+                  " ni na PATH-u)"
+            : "WATCHDOG Skripta za restart se ne pokrece kao root: " + skripta + " pokrece " + program +
+                  " (drugi korisnik moze da menja " + mesto + ")";
+    EXPECT_EQ(prodavnica.Log().CountEnding(zasto), 2) << ::testing::PrintToString(odbijeno);
+    EXPECT_FALSE(std::filesystem::exists(trag)) << "the restart program ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slucajevi, WatchdogOmotac,
+                         ::testing::Values(ProgramOmotaca::NobodysFile, ProgramOmotaca::InNobodysFolder,
+                                           ProgramOmotaca::OnThePathInNobodysFolder, ProgramOmotaca::Nowhere,
+                                           ProgramOmotaca::Roots),
+                         [](const auto& slucaj) {
+                             switch (slucaj.param) {
+                                 case ProgramOmotaca::NobodysFile: return "another_users_file";
+                                 case ProgramOmotaca::InNobodysFolder: return "in_another_users_folder";
+                                 case ProgramOmotaca::OnThePathInNobodysFolder:
+                                     return "on_the_path_in_another_users_folder";
+                                 case ProgramOmotaca::Nowhere: return "neither_built_nor_on_the_path";
+                                 case ProgramOmotaca::Roots: return "roots";
+                             }
+                             return "";
                          });
 
 // A link that ends just after the loop was switched off stores no heartbeat, so the

@@ -1,4 +1,5 @@
-// File-name masks, listing, copying files and trees, and the private folder.
+// File-name masks, listing, copying files and trees, the private folder, and the start
+// of a regular file.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_mask.h"
 #include "platform/private_folder.h"
+#include "platform/regular_file.h"
 #include "support/file_size_limit.h"
 #include "support/folder_contents.h"
 #include "support/temp_folder.h"
@@ -369,6 +372,34 @@ TEST_F(AnotherUsersPlaces, ALinkExchangedDuringTheWalkIsNeverFollowed) {
         if (std::filesystem::symlink_status(home + name).type() == std::filesystem::file_type::directory) {
             EXPECT_TRUE(std::filesystem::is_empty(home + name)) << name;
         }
+    }
+}
+
+// What stands where a script should be, read as a program about to start it reads it:
+// its first bytes when it is a regular file, nothing otherwise, and nothing waits for a
+// writer of a FIFO.
+TEST(RegularFile, GivesTheStartOfARegularFileAndWaitsOnNothingElse) {
+    test_support::TempFolder folder;
+    folder.Write("skripta", "#!/bin/sh\nbuilt='/opt/x'\n");
+    ASSERT_EQ(::mkfifo(folder.File("cev").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("folder"));
+    ASSERT_EQ(::symlink(folder.File("skripta").c_str(), folder.File("link").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::optional<std::string> read;
+    };
+    const Case cases[] = {
+        {"skripta", 4096, "#!/bin/sh\nbuilt='/opt/x'\n"},
+        {"skripta", 9, "#!/bin/sh"},
+        {"link", 4096, "#!/bin/sh\nbuilt='/opt/x'\n"},
+        {"cev", 4096, std::nullopt},
+        {"folder", 4096, std::nullopt},
+        {"nema", 4096, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::ReadRegularFile(folder.File(c.name), c.limit), c.read);
     }
 }
 

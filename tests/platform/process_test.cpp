@@ -15,6 +15,7 @@
 
 #include "support/env_setting.h"
 #include "platform/executable.h"
+#include "platform/held_processes.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/text.h"
@@ -70,7 +71,7 @@ TEST_F(ProcessTest, DetachedProgramOutlivesTheCallAndLeavesNoZombie) {
     EXPECT_STREQ(target, "/dev/null");
 
     EXPECT_EQ(platform::FindProcesses(platform::UpperCase(name)), std::vector<pid_t>{started.pid});
-    EXPECT_EQ(platform::CountProcesses(name), 1);
+    EXPECT_EQ(platform::CountOwnProcesses(name), 1);
     EXPECT_TRUE(platform::EndProcessByName(platform::UpperCase(name)));
     EXPECT_FALSE(Running(started.pid));
     EXPECT_TRUE(platform::FindProcesses(name).empty());
@@ -211,7 +212,7 @@ TEST(ProcessList, FindsThisProcessByItsExecutableName) {
     EXPECT_TRUE(found);
     const auto mine = platform::FindProcesses("PLATFORM_TESTS");
     EXPECT_NE(std::find(mine.begin(), mine.end(), ::getpid()), mine.end());
-    EXPECT_GE(platform::CountProcesses("platform_tests"), 1);
+    EXPECT_GE(platform::CountOwnProcesses("platform_tests"), 1);
     const auto prefix = platform::FindProcesses("platform_test");  // a name matches whole, not by its start
     EXPECT_EQ(std::find(prefix.begin(), prefix.end(), ::getpid()), prefix.end());
 }
@@ -235,7 +236,7 @@ TEST(ProcessList, ProcessesEndingDuringTheListingAreNoError) {
     int failures = 0;
     for (int i = 0; i < 150; ++i) {
         try {
-            platform::CountProcesses("platform_tests");
+            platform::CountOwnProcesses("platform_tests");
         } catch (const std::exception&) {
             ++failures;
         }

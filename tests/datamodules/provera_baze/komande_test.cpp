@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "datamodules/provera_baze/dm_provera_baze.h"
+#include "platform/held_processes.h"
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "services/globalne_vrednosti.h"
@@ -115,7 +116,7 @@ TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
     spavanje.program = spavac;
     spavanje.arguments = {"60"};
     ASSERT_TRUE(platform::StartDetached(spavanje).Started());
-    ASSERT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 1; }));
+    ASSERT_TRUE(Sacekaj([] { return platform::CountOwnProcesses("kolvira-spavac") == 1; }));
 
     Dodaj(2, "CMD", kSutra, "-1", O().Root(), "pokreni.sh");
     Dodaj(3, "KILL", kSutra, "12", "", "KOLVIRA-SPAVAC");
@@ -123,7 +124,7 @@ TEST_F(KomandeTest, CmdStartsTheProgramAndKillEndsTheProcess) {
 
     // Started in its own folder, which is also its working folder.
     EXPECT_TRUE(Sacekaj([&] { return std::filesystem::exists(O().Root() + "/pokrenut"); }));
-    EXPECT_TRUE(Sacekaj([] { return platform::CountProcesses("kolvira-spavac") == 0; }));
+    EXPECT_TRUE(Sacekaj([] { return platform::CountOwnProcesses("kolvira-spavac") == 0; }));
     EXPECT_EQ(Pozicija(), "3");
 }
 
@@ -147,7 +148,8 @@ TEST_F(KomandeTest, KillFindsTheProgramOfAWindowsNameAndSaysWhenNothingEnded) {
         spavanje.arguments = {"60"};
         ASSERT_TRUE(platform::StartDetached(spavanje).Started());
     }
-    ASSERT_TRUE(Sacekaj([&] { return platform::CountProcesses(kasa) == 1 && platform::CountProcesses(drugi) == 1; }));
+    ASSERT_TRUE(Sacekaj(
+        [&] { return platform::CountOwnProcesses(kasa) == 1 && platform::CountOwnProcesses(drugi) == 1; }));
 
     const std::string nema = "kolvira-nema-" + std::to_string(getpid()) + ".exe";
     Dodaj(2, "KILL", kSutra, "-1", "", "Pelorin.exe");
@@ -156,7 +158,8 @@ TEST_F(KomandeTest, KillFindsTheProgramOfAWindowsNameAndSaysWhenNothingEnded) {
     const std::size_t oznaka = O().Log().Mark();
     EXPECT_EQ(Izvrsi(1), 3);
 
-    EXPECT_TRUE(Sacekaj([&] { return platform::CountProcesses(kasa) == 0 && platform::CountProcesses(drugi) == 0; }));
+    EXPECT_TRUE(Sacekaj(
+        [&] { return platform::CountOwnProcesses(kasa) == 0 && platform::CountOwnProcesses(drugi) == 0; }));
     EXPECT_EQ(O().Log().Texts(oznaka),
               (std::vector<std::string>{"Sinhro_SinLog GASIM CMD: Pelorin.exe", "Sinhro_SinLog GASIM CMD: " + drugi + ".EXE",
                                         "Sinhro_SinLog NIJE UGASEN CMD: " + nema}));

@@ -1,0 +1,16 @@
+#pragma once
+// The restart program that a restart script built by this project (Sinhro.sh) will run:
+// the file whose path the build fixed in the script's line built='...' when it can be
+// run, else kolvira-restart on the PATH, chosen here as the script chooses it, so that
+// the program can say why the script would refuse before it starts it. A script without
+// that line (a technician's own) tells nothing of what it runs.
+#include <optional>
+#include <string>
+
+struct ProgramZaRestart {
+    std::string ugradjen;  // the path fixed in the script
+    std::string program;   // the file the script will run; empty when there is none
+};
+
+// None when the script is not one this project built, or cannot be read.
+std::optional<ProgramZaRestart> ProgramSkripte(const std::string& skripta);
