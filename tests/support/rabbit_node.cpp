@@ -101,9 +101,20 @@ void RabbitNode::Start() {
     const platform::StartResult started = platform::StartDetached(run);
     if (!started.Started()) throw std::runtime_error("rabbitmq-server did not start");
     group_ = ::getpgid(started.pid);  // the program runs in a process group of its own
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // A node boots in about 15 s on a quiet machine and took over two minutes beside a
+    // full parallel run; one that ends meanwhile has failed and is not waited for.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!Answers(port_)) {
-        if (std::chrono::steady_clock::now() > end) throw std::runtime_error("the test's RabbitMQ node did not answer");
+        const bool ended = ::kill(-group_, 0) != 0;
+        if (ended || std::chrono::steady_clock::now() > end) {
+            // Not left running: a constructor that throws runs no destructor.
+            Stop();
+            std::string console = ReadFile(run.outputFile);
+            if (console.size() > 2000) console.erase(0, console.size() - 2000);
+            throw std::runtime_error(std::string("the test's RabbitMQ node ") +
+                                     (ended ? "ended before it answered" : "did not answer within 5 minutes") +
+                                     "; the end of its console:\n" + console);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
