@@ -90,9 +90,12 @@ std::int64_t CountRows(db::Connection& connection) {
     return count.Field(0).AsInt64();
 }
 
+// The short time-out is set only around the calls that meet the silence: an attachment
+// that must succeed keeps the usual one, which a busy machine's server meets.
+test_support::EnvSetting ShortTimeOut() { return {"KOLVIRA_CONNECT_TIMEOUT", std::to_string(kTimeOutSeconds)}; }
+
 class ServerSilence : public ::testing::Test {
 protected:
-    test_support::EnvSetting timeOut{"KOLVIRA_CONNECT_TIMEOUT", std::to_string(kTimeOutSeconds)};
     test_support::FixtureDatabase database;
     int serverPort = std::stoi(test_support::Services().fbPort);
 };
@@ -105,6 +108,7 @@ TEST_F(ServerSilence, AnAttachmentWhoseServerFallsSilentAfterItsFirstAnswerFails
     // Another attachment of the process works on meanwhile, on a thread of its own.
     db::Connection bystander(test_support::ConnectionParamsFor(database));
     ASSERT_GT(CountRows(bystander), 0);
+    const test_support::EnvSetting timeOut = ShortTimeOut();
     std::atomic<bool> done{false};
     std::atomic<int> bystanderFailures{0};
     std::thread working([&] {
@@ -147,7 +151,10 @@ TEST_F(ServerSilence, ADetachThatGetsNoAnswerIsAbandonedWithinTheTimeOutAndTheNe
     open.Open();
 
     path.Zamrzni();
-    const Outcome outcome = Measure([&] { connection.Close(); }, [&] { path.Zaustavi(); });
+    const Outcome outcome = [&] {
+        const test_support::EnvSetting timeOut = ShortTimeOut();
+        return Measure([&] { connection.Close(); }, [&] { path.Zaustavi(); });
+    }();
     EXPECT_TRUE(outcome.ended) << "the detach still waits after " << outcome.seconds << " s";
     EXPECT_LT(outcome.seconds, std::chrono::duration<double>(kBound).count());
     EXPECT_FALSE(outcome.failed) << outcome.error;
@@ -174,6 +181,7 @@ TEST_F(ServerSilence, AServiceManagerAttachToASilentServerFailsWithinTheTimeOut)
         {"silent after the first answer", afterFirstAnswer.Port(), [&] { afterFirstAnswer.Zaustavi(); }},
     };
     const test_support::ServiceFacts& facts = test_support::Services();
+    const test_support::EnvSetting timeOut = ShortTimeOut();
     for (const Case& c : cases) {
         const db::ServiceTarget target{"127.0.0.1/" + std::to_string(c.port), facts.fbUser, facts.fbPassword};
         const Outcome outcome = Measure([&] { db::ServiceManager manager(target); }, c.release);

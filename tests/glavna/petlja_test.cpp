@@ -56,7 +56,9 @@ TEST_F(PetljaTest, StartedLoopBeginsIdleThenRunsTheJobsInTurnWithTheirWaits) {
         EXPECT_EQ(GODINA, 2025);
         EXPECT_EQ(START_DIR.Procitaj(), prodavnica.Base());
         EXPECT_TRUE(prodavnica.Log().HasEnding("jq_fiskal.def_mp_mg: 12 SYSTEM_MP.idbaze:12"));
-        EXPECT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 2; }, std::chrono::seconds(30)));
+        // Two rounds take some 15 s on a quiet machine, with every link's tax-number check
+        // and connection refresh; beside a full parallel run, well over 30 s.
+        EXPECT_TRUE(Sacekaj([&] { return moduli.Broj("NovaSinhro") == 2; }, std::chrono::minutes(2)));
     });
 
     std::vector<std::pair<std::string, ModuliZapis::Vreme>> koraci;

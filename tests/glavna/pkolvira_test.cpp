@@ -35,6 +35,10 @@ struct Oblik {
     std::vector<std::pair<std::string, std::string>> okruzenje;
 };
 
+// How long a test waits for the loop's passes that it checks: well under a minute on a
+// quiet machine, several minutes beside a full parallel run.
+constexpr auto kProlazi = std::chrono::minutes(5);
+
 // Run one after the other: a second copy at the same time would refuse to start.
 const Oblik kOblici[] = {{"headless", {"--headless"}, {}}, {"window", {}, {{"QT_QPA_PLATFORM", "offscreen"}}}};
 
@@ -50,7 +54,7 @@ void Proveri(const Oblik& oblik) {
                        std::vector<std::string>{"4"} &&
                    !prodavnica.Replication().QueryColumn("SELECT SIFRA_MAGACINA FROM SIN_MAG WHERE IDBAZE = 12").empty();
         },
-        std::chrono::seconds(60)));
+        kProlazi));
     const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.outcome, platform::RunResult::Outcome::Exited);
@@ -92,10 +96,10 @@ TEST(Pkolvira, TheLoopCopiesAndConfirmsReceiptsAndCopiesCreditSales) {
     const auto poslato = [&] {
         return prodavnica.Local().QueryColumn("SELECT POSLATO FROM MP_FISK_Z WHERE IDZ IN (1, 2) ORDER BY IDZ");
     };
-    EXPECT_TRUE(Sacekaj([&] { return poslato() == std::vector<std::string>{"1", "1"}; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Sacekaj([&] { return poslato() == std::vector<std::string>{"1", "1"}; }, kProlazi));
     EXPECT_TRUE(Sacekaj([&] {
         return prodavnica.Local().QueryColumn("SELECT POSLATO FROM AC_CREDIT_HISTORY") == std::vector<std::string>{"1"};
-    }));
+    }, kProlazi));
     const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.exitCode, 0);
@@ -140,7 +144,7 @@ TEST(Pkolvira, TheLoopSendsADayAndConfirmsItInTheNextPass) {
                    std::vector<std::string>{"D"} &&
                prodavnica.Log().HasEnding("Ukupno neposlato dana: 0");  // the pass that confirmed it found no day left
     };
-    EXPECT_TRUE(Sacekaj(potvrdjeno, std::chrono::seconds(120)));
+    EXPECT_TRUE(Sacekaj(potvrdjeno, kProlazi));
     const platform::RunResult kraj = program.Stop();
     prodavnica.Service().OnRequest(nullptr);
 
@@ -165,7 +169,7 @@ TEST(Pkolvira, ARefusedDayIsSentAgainByTheNextPass) {
 
     Program program(prodavnica, {"--headless"});
 
-    EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica.Service()).size() >= 2; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Sacekaj([&] { return PoslatiPaketi(prodavnica.Service()).size() >= 2; }, kProlazi));
     const platform::RunResult kraj = program.Stop();
 
     EXPECT_EQ(kraj.exitCode, 0);

@@ -1,4 +1,5 @@
 // The tax-number check against the fake central service.
+#include <chrono>
 #include <fstream>
 
 #include "services/http_timeouts.h"
@@ -6,6 +7,11 @@
 
 namespace glavna_test {
 namespace {
+
+// The limit under test ends a check within a second; the bound takes a busy machine, and
+// what would end the check without that limit comes much later (the window's deadline
+// lengthened to ten minutes, a minute of trickling).
+constexpr auto kGranica = std::chrono::seconds(30);
 
 class ProveraPibTest : public ShellTest {
 protected:
@@ -75,12 +81,13 @@ TEST_F(ProveraPibTest, UnreadableAddressKeepsThePreviousResult) {
 
 TEST_F(ProveraPibTest, SilentServiceHoldsTheCheckNoLongerThanTheTimeOuts) {
     const HttpTimeouts prethodni = CurrentHttpTimeouts();
-    SetHttpTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(500)});
+    SetHttpTimeouts({.connect = std::chrono::milliseconds(1000), .stalled = std::chrono::milliseconds(500),
+                     .mainThread = std::chrono::minutes(10)});
     Prodji();
     prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Silence());
     const auto pocetak = std::chrono::steady_clock::now();
     forma->ProveraPib();
-    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, kGranica);
     EXPECT_FALSE(forma->ApiOk());
     EXPECT_TRUE(prodavnica.Log().HasEnding(", proverite confqv.json"));
     SetHttpTimeouts(prethodni);
@@ -94,11 +101,11 @@ TEST_F(ProveraPibTest, TricklingServiceHoldsTheCheckNoLongerThanItsShortDeadline
     SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = milliseconds(600000),
                      .mainThread = milliseconds(1000)});
     Prodji();
-    prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Trickle(std::string(200, ' ') + R"({"result":"DA"})",
+    prodavnica.Service().SetReply("/sinhro/pib", fakes::Reply::Trickle(std::string(600, ' ') + R"({"result":"DA"})",
                                                                     milliseconds(100)));
     const auto pocetak = std::chrono::steady_clock::now();
     forma->ProveraPib();
-    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, kGranica);
     EXPECT_FALSE(forma->ApiOk());
     EXPECT_TRUE(prodavnica.Log().HasEnding(", proverite confqv.json"));
     SetHttpTimeouts(prethodni);

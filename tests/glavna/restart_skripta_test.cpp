@@ -392,11 +392,13 @@ TEST(SkriptaZaRestart, AProgramFolderSwappedForAFifoIsNotWaitedOn) {
         restart.arguments = {"-c", "kill -STOP $$; exec \"$0\"", restart.program};
         restart.program = "/bin/sh";
 
-        auto restartKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(restart, std::chrono::seconds(30)); });
+        // Traced, the run stops at each of its system calls: a sanitized build beside a full
+        // parallel run reaches the read after seconds, not the usual fraction of one.
+        auto restartKraj = std::async(std::launch::async, [&] { return platform::RunAndWait(restart, std::chrono::minutes(5)); });
         const pid_t zaustavljen = ZaustavljeniProces(instalacija.Bazni() + "/Sinhro.sh", std::chrono::seconds(10));
         const bool zadrzan = zaustavljen > 0 &&
                              ZadrziPreCitanjaLinka(zaustavljen, "/proc/" + std::to_string(drugaStart.pid) + "/cwd",
-                                                   std::chrono::seconds(10));
+                                                   std::chrono::minutes(2));
         if (zadrzan) {
             std::filesystem::rename(program, program + ".staro");
             if (slucaj.link) {

@@ -2,6 +2,8 @@
 // copy under an nbackup lock, and the checks before either.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "db/connection.h"
@@ -19,6 +21,20 @@
 namespace {
 
 using remote_test::Radnja;
+
+// A tool's limit for one scope; the old one comes back afterwards.
+class RokAlata {
+public:
+    RokAlata(std::atomic<std::chrono::milliseconds>& rok, std::chrono::milliseconds vrednost)
+        : rok_(rok), prethodni_(rok.exchange(vrednost)) {}
+    ~RokAlata() { rok_ = prethodni_; }
+    RokAlata(const RokAlata&) = delete;
+    RokAlata& operator=(const RokAlata&) = delete;
+
+private:
+    std::atomic<std::chrono::milliseconds>& rok_;
+    std::chrono::milliseconds prethodni_;
+};
 
 platform::ProgramRun Gbak(std::vector<std::string> argumenti) {
     const auto& servisi = test_support::Services();
@@ -93,6 +109,10 @@ TEST_F(BekapTest, ChecksBeforeTheToolAndAToolThatFails) {
 }
 
 TEST_F(BekapTest, TheCopyUnderLockAlwaysEndsUnlocked) {
+    // The real nbackup reaches the server in well under the program's 2 s on a quiet
+    // machine, not always beside a full parallel run under a sanitizer: what is checked
+    // here is the unlock after every outcome, so its runs get a bound a busy machine meets.
+    const RokAlata rok(Rokovi().nbackup, std::chrono::seconds(60));
     const TFBBaza& baza = izvrsilac.IbePodesavanja->Baza;
     const std::string putanja = radnja.lokalna.Path();
     std::string naziv = "Baza--k";
@@ -108,9 +128,18 @@ TEST_F(BekapTest, TheCopyUnderLockAlwaysEndsUnlocked) {
     EXPECT_EQ(StanjeBekapa(), "0");
 
     // A lock that fails, or does not answer in time, is followed by an unlock all the same.
-    for (const char* telo : {"case \"$1\" in -L) exit 1;; esac; exec /usr/bin/nbackup \"$@\"",
-                             "case \"$1\" in -L) exec sleep 60;; esac; exec /usr/bin/nbackup \"$@\""}) {
-        const std::string nbackup = remote_test::LazniAlat(radnja.Privremeni(), "nbackup", telo);
+    // The silent lock is ended at its limit, which only has to outlast the line each
+    // fake writes first; the unlock after it finds nothing locked.
+    const struct {
+        const char* telo;
+        std::chrono::milliseconds rok;
+    } brave[] = {
+        {"case \"$1\" in -L) exit 1;; esac; exec /usr/bin/nbackup \"$@\"", std::chrono::seconds(60)},
+        {"case \"$1\" in -L) exec sleep 60;; esac; exec /usr/bin/nbackup \"$@\"", std::chrono::seconds(5)},
+    };
+    for (const auto& brava : brave) {
+        const RokAlata rokBrave(Rokovi().nbackup, brava.rok);
+        const std::string nbackup = remote_test::LazniAlat(radnja.Privremeni(), "nbackup", brava.telo);
         std::filesystem::remove(nbackup + ".pozivi");
         const test_support::EnvSetting alat("KOLVIRA_NBACKUP", nbackup);
         naziv = "Baza--k";

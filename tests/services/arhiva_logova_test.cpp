@@ -154,16 +154,21 @@ TEST_F(ArhivaTest, FirstLineOfANewDayHandsTheOlderLogsToReal7zaInTheBackground) 
     EXPECT_NE(SadrzajArhive().find(kStari.front()), std::string::npos);
 }
 
+// The archiver runs until the test lets it go (for a minute at most): both lines are
+// written while it still runs.
 TEST_F(ArhivaTest, SlowArchiverDelaysNoLogLine) {
-    setenv("KOLVIRA_7ZA", LazniArhiver("sleep 2; touch ../gotovo; exit 2").c_str(), 1);
+    setenv("KOLVIRA_7ZA",
+           LazniArhiver("for i in $(seq 600); do [ -e ../pusti ] && break; sleep 0.1; done; touch ../gotovo; exit 2")
+               .c_str(),
+           1);
     fs::remove(shop.DailyLog("log").Path());
-    const auto pocetak = std::chrono::steady_clock::now();
     TLogger().Zapisi("pokrece arhiviranje", Critical);
     std::thread([] { TLogger().Zapisi("druga nit", Critical); }).join();
-    EXPECT_LT(std::chrono::steady_clock::now() - pocetak, std::chrono::milliseconds(500));
     EXPECT_EQ(test_support::ReadLines(shop.DailyLog("log").Path()).size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(shop.Root() + "/bin/Log/gotovo"));
 
     EXPECT_TRUE(TLogWorker::ArhiviranjeUToku());
+    test_support::WriteFile(shop.Root() + "/bin/Log/pusti", "");
     SacekajArhiviranje();
     unsetenv("KOLVIRA_7ZA");
     EXPECT_TRUE(std::filesystem::exists(shop.Root() + "/bin/Log/gotovo"));

@@ -224,22 +224,24 @@ TEST_F(HttpPostTest, SilentServiceIsAbandonedAfterTheStallTimeOut) {
 }
 
 // A peer that sends a byte now and then is never stalled; the overall deadline, the
-// process-wide one or the caller's shorter one, ends the request.
+// process-wide one or the caller's shorter one, ends the request. The stall limit is
+// fifty pauses of the peer, which a busy machine does not stretch into one, and the
+// deadlines come well before the minute the peer trickles for.
 TEST_F(HttpPostTest, TricklingServiceIsAbandonedAtTheOverallDeadline) {
     using std::chrono::milliseconds;
-    service.SetReply("/sinhro/insert", fakes::Reply::Trickle(std::string(200, ' ') + "{}", milliseconds(100)));
+    service.SetReply("/sinhro/insert", fakes::Reply::Trickle(std::string(600, ' ') + "{}", milliseconds(100)));
     const struct {
         const char* name;
         milliseconds total;
         std::optional<milliseconds> rok;
         const char* message;
     } cases[] = {
-        {"process-wide deadline", milliseconds(1500), std::nullopt, "Operation timed out: not finished within 1500 ms"},
-        {"caller's deadline", milliseconds(600000), milliseconds(1000), "Operation timed out: not finished within 1000 ms"},
+        {"process-wide deadline", milliseconds(8000), std::nullopt, "Operation timed out: not finished within 8000 ms"},
+        {"caller's deadline", milliseconds(600000), milliseconds(6000), "Operation timed out: not finished within 6000 ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = c.total});
+        SetHttpTimeouts({.connect = milliseconds(2000), .stalled = milliseconds(5000), .total = c.total});
         const json::Object request = PibRequest();
         const auto start = std::chrono::steady_clock::now();
         auto result = THelper().PosaljiZahtev(service.BaseAddress(), "/sinhro/insert", &request, {}, c.rok);
@@ -248,7 +250,7 @@ TEST_F(HttpPostTest, TricklingServiceIsAbandonedAtTheOverallDeadline) {
         EXPECT_EQ(result->DajPoruku(), c.message);
         // curl keeps time by its own clock, which may run a fraction of a millisecond ahead.
         EXPECT_GE(waited, c.rok.value_or(c.total) - milliseconds(50));
-        EXPECT_LT(waited, std::chrono::seconds(6));
+        EXPECT_LT(waited, std::chrono::seconds(30));
     }
 }
 

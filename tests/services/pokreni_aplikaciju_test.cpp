@@ -24,10 +24,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // A script that records its working folder in "pokrenut" after a short pause.
+    // A script that records its working folder in "pokrenut", then waits until the test
+    // lets it go ("pusti", for a minute at most) and leaves "gotov".
     void Skripta(const std::string& ime, mode_t mod) const {
         const std::string putanja = folder_ + "/" + ime;
-        std::ofstream(putanja) << "#!/bin/sh\nsleep 1\npwd > pokrenut\n";
+        std::ofstream(putanja) << "#!/bin/sh\npwd > pokrenut\nfor i in $(seq 600); do [ -e '" << folder_
+                               << "/pusti' ] && break; sleep 0.1; done\n: > gotov\n";
         chmod(putanja.c_str(), mod);
     }
     bool Pokrenut(std::chrono::seconds rok) const {
@@ -43,10 +45,11 @@ protected:
 
 TEST_F(PokreniAplikacijuTest, StartsAnExecutableScriptInItsFolderWithoutWaiting) {
     Skripta("Sinhro.sh", 0755);
-    const auto pocetak = Clock::now();
     PokreniAplikaciju(folder_, "Sinhro.sh");
-    EXPECT_LT(Clock::now() - pocetak, std::chrono::milliseconds(800));
-    ASSERT_TRUE(Pokrenut(std::chrono::seconds(10)));
+    // Back while the script still waits for the test.
+    EXPECT_FALSE(fs::exists(folder_ + "/gotov"));
+    std::ofstream(folder_ + "/pusti").close();
+    ASSERT_TRUE(Pokrenut(std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::ifstream ulaz(folder_ + "/pokrenut");
     std::string radniFolder;

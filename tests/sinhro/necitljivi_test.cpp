@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "datamodules/kopi/dm_kopi.h"
@@ -24,62 +26,73 @@ namespace {
 // (remembering the unreadable ones it finds and sending what it can), change the shop,
 // add readable receipts and move the clock; then the run looked at sends the oldest
 // readable receipts, at most ten, and counts only the unreadable ones still waiting.
-TEST(Necitljivi, ReadableReceiptsKeepTheirPlacesAtStartAndAtTheRetryHourAndOnlyWaitingUnreadableOnesAreCounted) {
-    struct Slucaj {
-        const char* opis;
-        int necitljivih;
-        int citljivihPre;               // readable receipts waiting before the first run
-        bool prviRun;                   // a run before the one looked at
-        std::vector<std::string> izmene;  // at the shop after the first run; %Z: the header table
-        int citljivihPosle;             // readable receipts added after the first run
-        int minuta;                     // the clock moves before the run looked at
-        std::vector<std::string> poslati;
-        int cekaju;
-    };
-    const Slucaj slucajevi[] = {
-        {"25 unreadable older than 3 readable at start", 25, 0, false, {}, 3, 0, Guidovi(3000, 3), 25},
-        {"25 unreadable and 10 readable at start", 25, 0, false, {}, 10, 0, Guidovi(3000, 10), 25},
-        {"11 due unreadable and 3 readable at the retry hour", 11, 0, true, {}, 3, 60, Guidovi(3000, 3), 11},
-        {"25 due unreadable and 10 readable at the retry hour", 25, 0, true, {}, 10, 60, Guidovi(3000, 10), 25},
-        {"an unreadable receipt deleted while more than ten wait",
-         3, 25, true, {"DELETE FROM %Z WHERE IDZ = 1001"}, 0, 10, Guidovi(2010, 10), 2},
-        {"an unreadable receipt marked by another program while more than ten wait",
-         3, 25, true, {"UPDATE %Z SET POSLATO = 1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 2},
-        {"an unreadable receipt refused by the service, waiting behind more than ten readable ones",
-         3, 25, true, {"UPDATE %Z SET POSLATO = -1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 3},
-    };
-    for (const bool obrisani : {false, true}) {
-        for (const Slucaj& slucaj : slucajevi) {
-            SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
-            OkruzenjeKopiranja okruzenje;
-            NecitljiviRacuni::Trenutak sat{};
-            dmKopi->SatNecitljivih = [&sat] { return sat; };
-            const Kvar kvar{okruzenje, obrisani};
-            kvar.Uvedi();
-            okruzenje.Dodaj(Niz(1000, slucaj.necitljivih, 200), obrisani);
-            kvar.Pokvari(1000, slucaj.necitljivih);
-            okruzenje.Dodaj(Niz(2000, slucaj.citljivihPre, 100), obrisani);
-            if (slucaj.prviRun) {
-                EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
-            }
-            for (std::string sql : slucaj.izmene) {
-                sql.replace(sql.find("%Z"), 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
-                okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
-            }
-            okruzenje.Dodaj(Niz(3000, slucaj.citljivihPosle, 1), obrisani);
-            sat += std::chrono::minutes(slucaj.minuta);
+// Each case is a test of its own, for both kinds of receipt: together they take longer
+// than a busy machine gives one test.
+struct SlucajCitljivih {
+    const char* opis;
+    int necitljivih;
+    int citljivihPre;               // readable receipts waiting before the first run
+    bool prviRun;                   // a run before the one looked at
+    std::vector<std::string> izmene;  // at the shop after the first run; %Z: the header table
+    int citljivihPosle;             // readable receipts added after the first run
+    int minuta;                     // the clock moves before the run looked at
+    std::vector<std::string> poslati;
+    int cekaju;
+};
+const SlucajCitljivih slucajeviCitljivih[] = {
+    {"25 unreadable older than 3 readable at start", 25, 0, false, {}, 3, 0, Guidovi(3000, 3), 25},
+    {"25 unreadable and 10 readable at start", 25, 0, false, {}, 10, 0, Guidovi(3000, 10), 25},
+    {"11 due unreadable and 3 readable at the retry hour", 11, 0, true, {}, 3, 60, Guidovi(3000, 3), 11},
+    {"25 due unreadable and 10 readable at the retry hour", 25, 0, true, {}, 10, 60, Guidovi(3000, 10), 25},
+    {"an unreadable receipt deleted while more than ten wait",
+     3, 25, true, {"DELETE FROM %Z WHERE IDZ = 1001"}, 0, 10, Guidovi(2010, 10), 2},
+    {"an unreadable receipt marked by another program while more than ten wait",
+     3, 25, true, {"UPDATE %Z SET POSLATO = 1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 2},
+    {"an unreadable receipt refused by the service, waiting behind more than ten readable ones",
+     3, 25, true, {"UPDATE %Z SET POSLATO = -1 WHERE IDZ = 1000"}, 0, 10, Guidovi(2010, 10), 3},
+};
 
-            const Kopija kopija = Kopiraj(okruzenje, obrisani);
-            EXPECT_FALSE(kopija.uspela);
-            EXPECT_EQ(kopija.grupe, slucaj.poslati);
-            for (const std::string& guid : slucaj.poslati) {
-                EXPECT_EQ(okruzenje.Poslato(std::stoi(guid.substr(2)), obrisani), "2") << guid;
-            }
-            EXPECT_EQ(Broj(kopija.linije, Zbir(obrisani)), 1u);
-            EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, slucaj.cekaju)), 1);
-        }
+void PrintTo(const SlucajCitljivih& slucaj, std::ostream* izlaz) { *izlaz << slucaj.opis; }
+
+class CitljiviNaMestu : public ::testing::TestWithParam<std::tuple<SlucajCitljivih, bool>> {};
+
+TEST_P(CitljiviNaMestu, ReadableReceiptsKeepTheirPlacesAtStartAndAtTheRetryHourAndOnlyWaitingUnreadableOnesAreCounted) {
+    const SlucajCitljivih& slucaj = std::get<0>(GetParam());
+    const bool obrisani = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(slucaj.opis) + (obrisani ? ", deleted receipts" : ", regular receipts"));
+    OkruzenjeKopiranja okruzenje;
+    NecitljiviRacuni::Trenutak sat{};
+    dmKopi->SatNecitljivih = [&sat] { return sat; };
+    const Kvar kvar{okruzenje, obrisani};
+    kvar.Uvedi();
+    okruzenje.Dodaj(Niz(1000, slucaj.necitljivih, 200), obrisani);
+    kvar.Pokvari(1000, slucaj.necitljivih);
+    okruzenje.Dodaj(Niz(2000, slucaj.citljivihPre, 100), obrisani);
+    if (slucaj.prviRun) {
+        EXPECT_FALSE(Kopiraj(okruzenje, obrisani).uspela);
     }
+    for (std::string sql : slucaj.izmene) {
+        sql.replace(sql.find("%Z"), 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
+        okruzenje.Izvrsi(okruzenje.VezaLokalna(), sql);
+    }
+    okruzenje.Dodaj(Niz(3000, slucaj.citljivihPosle, 1), obrisani);
+    sat += std::chrono::minutes(slucaj.minuta);
+
+    const Kopija kopija = Kopiraj(okruzenje, obrisani);
+    EXPECT_FALSE(kopija.uspela);
+    EXPECT_EQ(kopija.grupe, slucaj.poslati);
+    for (const std::string& guid : slucaj.poslati) {
+        EXPECT_EQ(okruzenje.Poslato(std::stoi(guid.substr(2)), obrisani), "2") << guid;
+    }
+    EXPECT_EQ(Broj(kopija.linije, Zbir(obrisani)), 1u);
+    EXPECT_EQ(std::count(kopija.linije.begin(), kopija.linije.end(), LinijaZbira(obrisani, slucaj.cekaju)), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Necitljivi, CitljiviNaMestu,
+                         ::testing::Combine(::testing::ValuesIn(slucajeviCitljivih), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<CitljiviNaMestu::ParamType>& slucaj) {
+                             return NazivSlucaja(std::get<0>(slucaj.param).opis, std::get<1>(slucaj.param));
+                         });
 
 // A point-of-sale update left a thousand unreadable receipts, older than any other,
 // while the shop keeps selling: two new receipts wait at every five-minute run. Each

@@ -93,7 +93,6 @@ TEST_F(ZadrzaneKonekcije, TheNextConnectionInheritsNoSessionOfAClosedOne) {
 }
 
 TEST_F(ZadrzaneKonekcije, AServerThatStoppedAnsweringIsGivenUpWithinTheConnectTimeout) {
-    const test_support::EnvSetting rok("KOLVIRA_CONNECT_TIMEOUT", "5");
     sinhro_test::Prosledjivac put(std::stoi(test_support::Services().fbPort));
     db::ConnectionParams kroz = test_support::ConnectionParamsFor(okruzenje.shop.Local());
     kroz.server = "127.0.0.1/" + std::to_string(put.Port());
@@ -101,6 +100,9 @@ TEST_F(ZadrzaneKonekcije, AServerThatStoppedAnsweringIsGivenUpWithinTheConnectTi
     EXPECT_EQ(okruzenje.Vrednost(veza, "SELECT COUNT(*) FROM RDB$DATABASE"), "1");
     veza.Close();
 
+    // The short time-out only for the open that meets the silence: the attach above must
+    // succeed, which a busy machine's server does within the usual one.
+    const test_support::EnvSetting rok("KOLVIRA_CONNECT_TIMEOUT", "5");
     put.Zamrzni();
     const auto pocetak = std::chrono::steady_clock::now();
     auto otvaranje = std::async(std::launch::async, [&veza] { veza.Open(); });

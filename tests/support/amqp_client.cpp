@@ -61,8 +61,11 @@ AmqpClient::AmqpClient(const AmqpLogin& login) : state_(std::make_unique<State>(
     state_->user = login.user;
     amqp_socket_t* socket = amqp_tcp_socket_new(state_->connection);
     const timeval limit{10, 0};
-    if (socket == nullptr || amqp_socket_open_noblock(socket, login.host.c_str(), login.port, &limit) != AMQP_STATUS_OK)
-        throw std::runtime_error("cannot reach the broker at " + login.host + ":" + std::to_string(login.port));
+    const int opened = socket == nullptr ? AMQP_STATUS_NO_MEMORY
+                                         : amqp_socket_open_noblock(socket, login.host.c_str(), login.port, &limit);
+    if (opened != AMQP_STATUS_OK)
+        throw std::runtime_error("cannot reach the broker at " + login.host + ":" + std::to_string(login.port) + ": " +
+                                 amqp_error_string2(opened));
     const amqp_rpc_reply_t reply = amqp_login(state_->connection, "/", 0, 131072, 0, AMQP_SASL_METHOD_PLAIN,
                                               login.user.c_str(), login.password.c_str());
     if (reply.reply_type != AMQP_RESPONSE_NORMAL) throw std::runtime_error("broker login as " + login.user + " failed");

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -18,18 +20,26 @@ namespace test_support {
 
 namespace {
 
-// A loopback port that nothing listens on at the moment.
+// A loopback port that nothing listens on at the moment, below the range from which the
+// kernel hands out ports (to bind(0) and to connect()): in the minute a node takes to
+// listen on it, no other test's listener or connection is given it.
 int FreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free loopback port");
-    ::close(probe);
-    return ntohs(address.sin_port);
+    int low = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+    std::random_device random;
+    std::uniform_int_distribution<int> pick(10000, std::max(10001, low - 1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = pick(random);
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (probe >= 0) ::close(probe);
+        if (free) return port;
+    }
+    throw std::runtime_error("no free loopback port");
 }
 
 bool Answers(int port) {
@@ -101,9 +111,22 @@ void RabbitNode::Start() {
     const platform::StartResult started = platform::StartDetached(run);
     if (!started.Started()) throw std::runtime_error("rabbitmq-server did not start");
     group_ = ::getpgid(started.pid);  // the program runs in a process group of its own
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!Answers(port_)) {
-        if (std::chrono::steady_clock::now() > end) throw std::runtime_error("the test's RabbitMQ node did not answer");
+    // A node boots in about 15 s on a quiet machine and took over two minutes beside a
+    // full parallel run; one that ends meanwhile has failed and is not waited for.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (;;) {
+        // A node that has ended answers nothing, whoever else may listen on its port.
+        const bool ended = ::kill(-group_, 0) != 0;
+        if (!ended && Answers(port_)) return;
+        if (ended || std::chrono::steady_clock::now() > end) {
+            // Not left running: a constructor that throws runs no destructor.
+            Stop();
+            std::string console = ReadFile(run.outputFile);
+            if (console.size() > 2000) console.erase(0, console.size() - 2000);
+            throw std::runtime_error(std::string("the test's RabbitMQ node ") +
+                                     (ended ? "ended before it answered" : "did not answer within 5 minutes") +
+                                     "; the end of its console:\n" + console);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

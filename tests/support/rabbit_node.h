@@ -2,7 +2,7 @@
 // A RabbitMQ node of one test's own, on loopback ports of its own, for tests that stop
 // and start the broker: the shared broker of scripts/services stays untouched. Its
 // database lives in a temporary folder, so durable queues survive a restart. Starting
-// takes the better part of a minute at most.
+// takes about 15 s on a quiet machine, minutes on a busy one.
 #include <sys/types.h>
 
 #include <chrono>

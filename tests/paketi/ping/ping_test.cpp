@@ -90,6 +90,20 @@ protected:
         s << ulaz.rdbuf();
         return s.str();
     }
+    // Waits until the log holds the text n times, as each attempt of a lasting test
+    // writes its line: within a bound a busy machine meets, not a fixed pause.
+    bool SacekajLinije(const std::string& tekst, std::size_t n) const {
+        const auto kraj = Clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const std::string log = Log();
+            std::size_t nadjeno = 0;
+            for (std::size_t mesto = log.find(tekst); mesto != std::string::npos; mesto = log.find(tekst, mesto + 1))
+                ++nadjeno;
+            if (nadjeno >= n) return true;
+            if (Clock::now() > kraj) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     std::string folder_;
 };
 
@@ -185,7 +199,7 @@ TEST_F(PingTest, FailedAttemptsAreCountedAndLoggedAtCritical) {
     {
         TPinger pinger;
         ASSERT_TRUE(pinger.StartTrajniPortTest("127.0.0.1", static_cast<unsigned>(zatvoren), 20, true));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(SacekajLinije(" neuspesno", 2)) << Log();
         pinger.ZaustaviTest();
         pinger.Zadatak.join();
         EXPECT_GE(pinger.PingLog->Broj, 2u);

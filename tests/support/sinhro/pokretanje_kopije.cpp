@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
 #include <utility>
 
@@ -36,6 +37,13 @@ std::string ZaTabelu(std::string sql, bool obrisani) {
     for (std::size_t mesto; (mesto = sql.find("%Z")) != std::string::npos;)
         sql.replace(mesto, 2, obrisani ? "MP_FISK_Z_OBRISAN" : "MP_FISK_Z");
     return sql;
+}
+
+std::string NazivSlucaja(const std::string& opis, bool obrisani) {
+    std::string naziv = opis;
+    for (char& znak : naziv)
+        if (!std::isalnum(static_cast<unsigned char>(znak))) znak = '_';
+    return naziv + (obrisani ? "__deleted" : "__regular");
 }
 
 void Kvar::Uvedi() const {

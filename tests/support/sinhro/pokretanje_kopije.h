@@ -28,6 +28,10 @@ std::vector<Racun> Niz(int od, int broj, int najmladji);
 // "%Z" in sql replaced by the header table of the kind.
 std::string ZaTabelu(std::string sql, bool obrisani);
 
+// A case of a table that runs for both kinds as a test of its own: its description, with
+// every character but letters and digits made "_", and the kind.
+std::string NazivSlucaja(const std::string& opis, bool obrisani);
+
 // A class of receipts of the kind that the point-of-sale program's update made
 // unreadable: their calculation rows hold a quantity of 0 under a computed unit price.
 struct Kvar {
