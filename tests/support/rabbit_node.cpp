@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/process_start.h"
+#include "support/killed_test_watch.h"
 
 namespace test_support {
 
@@ -111,6 +112,7 @@ void RabbitNode::Start() {
     const platform::StartResult started = platform::StartDetached(run);
     if (!started.Started()) throw std::runtime_error("rabbitmq-server did not start");
     group_ = ::getpgid(started.pid);  // the program runs in a process group of its own
+    platform::StartDetached({"/bin/sh", {"-c", StopWhenTestIsGone(::getpid(), "-" + std::to_string(group_))}, "", {}, ""});
     // A node boots in about 15 s on a quiet machine and took over two minutes beside a
     // full parallel run; one that ends meanwhile has failed and is not waited for.
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);

@@ -19,6 +19,7 @@
 
 #include "platform/process_start.h"
 #include "support/env_setting.h"
+#include "support/killed_test_watch.h"
 
 namespace test_support {
 
@@ -85,14 +86,8 @@ public:
     }
 
 private:
-    // The manager is adopted by init, so a test that is killed (the test runner's time-out)
-    // would leave it running for good: a watch beside it stops it once the test is gone.
-    // It ends with the manager too, and signals nothing then.
-    static std::string Watch(pid_t test) {
-        const std::string t = std::to_string(test);
-        return "m=$$; ( while kill -0 " + t + " && kill -0 $m; do sleep 1; done 2>/dev/null; kill -0 " + t +
-               " 2>/dev/null || kill $m ) </dev/null >/dev/null 2>&1 &\n";
-    }
+    // The manager is adopted by init: the watch stops it once a killed test is gone.
+    static std::string Watch(pid_t test) { return "m=$$; " + StopWhenTestIsGone(test, "$m") + " &\n"; }
 
     static bool Answers() {
         return platform::RunAndWait({"systemctl", {"--user", "show-environment"}, "", {}, ""}, std::chrono::seconds(10))
