@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,8 +111,9 @@ void Build(const std::vector<std::string>& schemas, const std::string& connectio
     for (const auto& schema : schemas) RunIsql(ReadFile(FixtureSqlFolder() + "/" + schema + ".sql"), connectionString);
 }
 
-// FNV-1a over the schemas' names and texts: a template is only used for the very scripts
-// it was built from.
+// FNV-1a over the schemas' names and texts, then the day: a template is only used for the
+// very scripts it was built from, and on the day it was built, since the scripts date
+// their rows from CURRENT_DATE (a template of yesterday would put every row a day back).
 std::string TemplateKey(const std::vector<std::string>& schemas) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const auto& schema : schemas) {
@@ -120,9 +122,14 @@ std::string TemplateKey(const std::vector<std::string>& schemas) {
             hash *= 1099511628211ull;
         }
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    char day[16];
+    std::strftime(day, sizeof day, "%Y%m%d", &local);
+    return std::string(hex) + "-" + day;
 }
 
 // Building a database through the server takes seconds, copying a file milliseconds: each
