@@ -77,6 +77,7 @@ UserLock::UserLock(const std::string& name) {
             file_.Reset();
         } else {
             problem_.clear();
+            path_ = path;
             return;
         }
     }

@@ -21,6 +21,9 @@ public:
     explicit UserLock(const std::string& name);
 
     const std::string& Problem() const { return problem_; }
+    // The lock's file, which another program of the user's can lock as well (flock);
+    // "" when it cannot be opened.
+    const std::string& Path() const { return path_; }
     // Takes the lock at once; false when another holder has it (or it cannot be opened).
     bool TryTake();
     // Waits at most limit for the lock.
@@ -28,6 +31,7 @@ public:
 
 private:
     Descriptor file_;
+    std::string path_;
     std::string problem_;
 };
 

@@ -5,9 +5,11 @@
 // a new result that the caller owns; an executor serves one thread.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/user_lock.h"
 #include "remote/dll_wrap.h"
 #include "remote/podesavanja.h"
 #include "services/helper.h"
@@ -86,4 +88,7 @@ private:
 
     bool updatePripremljen_ = false;
     std::string programUpdejta_;  // the folder of the copy to start at once
+    // Held from the check that no update program runs to the start of the copy made for
+    // now (remote/update_u_toku.h); let go once it started, or when this ends.
+    std::optional<platform::UserLock> bravaPokretanja_;
 };

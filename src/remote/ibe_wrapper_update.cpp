@@ -4,6 +4,7 @@
 // later update changes. The copy (and the schedule) is made before the request is
 // accepted, so that one that fails is refused; so is one to start at once while an
 // update program runs.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -210,6 +211,13 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         if (!vreme.empty() && !(kada = ProcitajVremeUpdejta(vreme))) throw platform::ConvertError(NeispravnoVreme(vreme));
         const std::string koren = platform::UpdateFolder();
         if (!kada) {
+            // A schedule's job holds the lock only from its own check to its start.
+            bravaPokretanja_.emplace(BravaPokretanjaUpdejta());
+            if (!bravaPokretanja_->Take(std::chrono::seconds(30))) {
+                throw platform::Exception(bravaPokretanja_->Problem().empty()
+                                              ? "update je vec u toku: zakazani update se upravo pokrece"
+                                              : "pokretanje updejta se ne moze zakljucati: " + bravaPokretanja_->Problem());
+            }
             if (const auto uToku = UpdateUToku(koren, Folderi->RadniFolder)) throw platform::Exception(*uToku);
         }
         const std::string swapper = SpojiPutanju(bazni, "swapper");
@@ -247,13 +255,18 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
             Zapisi("Raniji zakazani update nije otkazan: " + *neotkazan, 3);
         }
     });
-    if (greska) return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));
+    if (greska) {
+        bravaPokretanja_.reset();
+        return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));
+    }
     return ishod;
 }
 
 TRezultat<bool> TIBEWrapper::PokreniPripremljeniUpdate() {
     const PokretanjeUpdejta pokretanje = Pokretanje(programUpdejta_, Folderi->BazniFolder);
     const platform::StartResult start = platform::StartDetached({pokretanje.program, pokretanje.argumenti, pokretanje.folder, {}, ""});
+    // Started, it shows in its folder to the next check; not started, it needs none.
+    bravaPokretanja_.reset();
     if (!start.Started()) return Neuspesno("Greska pri pokretanju updejta: " + pokretanje.program + ": " + std::strerror(start.error));
     return Uspesno();
 }

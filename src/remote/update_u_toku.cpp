@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/places.h"
 #include "platform/process_list.h"
 
 std::optional<std::string> ProcesUFolderu(const std::string& folder, bool ovajSeBroji) {
@@ -30,3 +31,5 @@ std::optional<std::string> UpdateUToku(const std::string& koren, const std::stri
     }
     return std::nullopt;
 }
+
+platform::UserLock BravaPokretanjaUpdejta() { return platform::UserLock(platform::UpdateFolder()); }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/user_lock.h"
+
 // "proces <pid> (<name>) u <folder>" of the first process in the folder, this one
 // counted too when ovajSeBroji; nothing when there is none.
 std::optional<std::string> ProcesUFolderu(const std::string& folder, bool ovajSeBroji);
@@ -17,3 +19,10 @@ std::optional<std::string> ProcesUFolderu(const std::string& folder, bool ovajSe
 // it) or in the work folder (where an earlier version started its update program). The
 // text names the first such process and its folder.
 std::optional<std::string> UpdateUToku(const std::string& koren, const std::string& radni);
+
+// The check that no update program runs and the start of one are one step: this program
+// holds this lock from its check to its start of an update program (across the copy and
+// the answer), and a schedule's job from its check to its own start, so neither starts
+// one beside an update program that the other is about to start. A lock of the user's
+// own (platform/user_lock.h), named after the update folder.
+platform::UserLock BravaPokretanjaUpdejta();

@@ -21,6 +21,7 @@
 #include "remote/celi_fajl.h"
 #include "remote/greska.h"
 #include "remote/posao_updejta.h"
+#include "remote/update_u_toku.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ std::string TajmerJedinica(const platform::DateTime& vreme, const std::string& s
 }
 
 std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
-                         const std::vector<std::string>& folderiUpdejta) {
+                         const std::vector<std::string>& folderiUpdejta, const std::string& brava) {
     std::string komanda = "exec " + UJednostrukimNavodnicima(pokretanje.program);
     for (const std::string& argument : pokretanje.argumenti) komanda += " " + UJednostrukimNavodnicima(argument);
     // A local time that does not exist (the hour a clock skips) is left to the scheduler.
@@ -281,10 +282,19 @@ std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vre
            "u_roku() { [ \"$kada\" -eq 0 ] || [ \"$(date +%s)\" -le $((kada + " + std::to_string(kKasnjenje.count()) + ")) ]; }\n" +
            "drugi_radi() { [ -n \"$(find /proc -mindepth 2 -maxdepth 2 -name exe \\( " + program +
            " \\) -print -quit 2>/dev/null)\" ]; }\n" +
-           "while drugi_radi && u_roku; do sleep 1; done\n" +
+           // The start lock (held by the program from its check to its start of an update
+           // program) is taken for the check and kept to the start; a lock that cannot be
+           // opened leaves the check alone, as before there was one.
+           "brava=1\n{ command exec 9>>" + UJednostrukimNavodnicima(brava) + "; } 2>/dev/null || brava=0\n" +
+           "zakljucaj() { [ \"$brava\" -eq 0 ] || if [ \"$kada\" -eq 0 ]; then flock 9; "
+           "else flock -w $((kada + " + std::to_string(kKasnjenje.count()) + " - $(date +%s))) 9; fi; }\n" +
+           "while u_roku; do\n  zakljucaj && ! drugi_radi && break\n  [ \"$brava\" -eq 0 ] || flock -u 9\n"
+           "  sleep 1\ndone\n" +
            "u_roku || { rm -f zakazan; exit 0; }\n" +
            "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n" +
-           "cd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" + komanda + "\n";
+           "cd -- " + UJednostrukimNavodnicima(pokretanje.folder) + " || exit 1\n" +
+           // Let go in the copy's folder, where the next check sees this process.
+           "exec 9>&-\n" + komanda + "\n";
 }
 
 PlanerUpdejta IzaberiPlaner() {
@@ -325,7 +335,8 @@ TRezultat<bool> ZakaziUpdate(const platform::DateTime& vreme, const std::string&
         const std::filesystem::path stvarni = std::filesystem::weakly_canonical(folder, greska);
         folderiUpdejta.push_back(greska ? folder : stvarni.string());
     }
-    PisiFajl(SkriptaUFolderu(posao), SkriptaPosla(posao, vreme, pokretanje, folderiUpdejta));
+    const platform::UserLock brava = BravaPokretanjaUpdejta();
+    PisiFajl(SkriptaUFolderu(posao), SkriptaPosla(posao, vreme, pokretanje, folderiUpdejta, brava.Path()));
     TRezultat<bool> ishod;
     if (planer.vrsta == PlanerUpdejta::Vrsta::Systemd) {
         logger.Zapisi("Update se zakazuje korisnickim systemd tajmerom PelorinUpdate.", 2, "");

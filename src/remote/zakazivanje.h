@@ -38,9 +38,12 @@ struct PokretanjeUpdejta {
 // (remote/posao_updejta.h) or ends, and then starts the update program. A job that would
 // start more than ten minutes after its second (atd running what it missed while the
 // computer was off, or another update program that ran on) removes the token instead and
-// ends, as a timer that missed its hour never fires. Every value is in single quotes.
+// ends, as a timer that missed its hour never fires. The check and the start hold the
+// start lock (brava, the file of remote/update_u_toku.h's lock; none when "" or it cannot
+// be opened), let go only in the copy's folder, where the program's own check sees the
+// job. Every value is in single quotes.
 std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vreme, const PokretanjeUpdejta& pokretanje,
-                         const std::vector<std::string>& folderiUpdejta);
+                         const std::vector<std::string>& folderiUpdejta, const std::string& brava);
 
 // The unit files of one schedule ("PelorinUpdate-" + its folder's mark): the service runs
 // the job's script in the schedule's folder. Throws platform::Exception for a value that

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "glavna/odrzavanje_zeca.h"
@@ -25,6 +26,7 @@
 #include "platform/process_start.h"
 #include "proc_lozinke.h"
 #include "radnja.h"
+#include "remote/ibe_wrapper.h"
 #include "services/helper.h"
 #include "support/amqp_client.h"
 #include "support/current_folder.h"
@@ -686,6 +688,74 @@ TEST_F(ZakazaniUpdateTest, AJobWaitsWithinItsTenMinutesWhileAnotherUpdateProgram
     update.Pusti();
     int stanje = 0;
     ::waitpid(posao.pid, &stanje, 0);
+}
+
+// The parent of the process; 0 when it cannot be read.
+pid_t Roditelj(pid_t proces) {
+    const std::string stanje = test_support::ReadFile("/proc/" + std::to_string(proces) + "/stat");
+    const auto kraj = stanje.rfind(')');
+    if (kraj == std::string::npos) return 0;
+    std::istringstream polja(stanje.substr(kraj + 1));
+    std::string slovo;
+    pid_t roditelj = 0;
+    polja >> slovo >> roditelj;
+    return roditelj;
+}
+
+// Whether a `flock` below the process (faketime runs its program as a child) waits: the
+// job at its start lock.
+bool CekaNaBravi(pid_t posao) {
+    for (const platform::ProcessEntry& proces : platform::ListProcesses()) {
+        if (proces.name != "flock") continue;
+        for (pid_t predak = Roditelj(proces.pid); predak > 1; predak = Roditelj(predak))
+            if (predak == posao) return true;
+    }
+    return false;
+}
+
+// A job whose second comes while an update to start at once is accepted (checked, copied
+// and answered, not yet started) waits for that update program instead of starting its
+// own beside it, and starts its own once that one has ended.
+TEST_F(ZakazaniUpdateTest, AJobWhoseHourComesWhileAnImmediateUpdateIsAcceptedStartsOnlyAfterIt) {
+    const std::string faketime = platform::FindProgram("faketime");
+    if (faketime.empty()) GTEST_SKIP() << "no faketime";
+    radnja.Pisi("swapper/paket.7z", "paket");
+    const remote_test::LazniUpdate update(radnja.Privremeni());
+    ASSERT_EQ(Zahtev("update", nullptr, {{"zakazano", Vreme(3600)}, {"fajl", "paket.7z"}}, 1),
+              (Odgovori{{true, "0:Zahtev za apdejt prihvacen"}}))
+        << radnja.Log();
+    const std::string posao = Posao();
+    const std::string kopijaPosla = Program();
+    ASSERT_FALSE(posao.empty()) << radnja.Log();
+    const std::string skripta = radnja.Privremeni() + "/at-" + posao + ".sh";
+    ASSERT_TRUE(platform::RunAndWait({"at", {"-c", posao}, "", {}, skripta}, 10s).Succeeded());
+    ASSERT_TRUE(platform::RunAndWait({"atrm", {posao}, "", {}, ""}, 10s).Succeeded());
+    PustiIzaFaketimea(skripta);
+
+    // As the broker's handler takes it: accepted, then answered, then started.
+    const ZaglavljaPoruke hitno{{"tip", "update"}, {"hitno", "da"}, {"fajl", "paket.7z"}};
+    TIBEWrapper izvrsilac;
+    ASSERT_TRUE(izvrsilac.PrihvatiZahtevZaUpdate(hitno)) << radnja.Log();
+    const platform::StartResult job = platform::StartChild({faketime, {"-f", "+3600s", "/bin/sh", skripta}, "", {}, skripta + ".izlaz"});
+    ASSERT_TRUE(job.Started());
+    const auto rok = std::chrono::steady_clock::now() + 120s;
+    while (update.Pokretanja() == 0 && !CekaNaBravi(job.pid) && std::chrono::steady_clock::now() < rok)
+        std::this_thread::sleep_for(20ms);
+    izvrsilac.ObradiZahtevZaUpdate(hitno);
+    const auto rokHitnog = std::chrono::steady_clock::now() + 120s;
+    while (update.Pokrenut(1)["folder"] == kopijaPosla && std::chrono::steady_clock::now() < rokHitnog)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(update.Pokretanja(), 1) << "two update programs run side by side";
+
+    EXPECT_EQ(update.Pusti(), (remote_test::ZapisUpdejta{{"program", "isti"}, {"podesavanja", "isti"}, {"paket", "isti"}}));
+    const auto rokPosla = std::chrono::steady_clock::now() + 120s;
+    while (update.Pokrenut(1)["folder"] != kopijaPosla && std::chrono::steady_clock::now() < rokPosla)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(update.Pokrenut(1)["folder"], kopijaPosla) << test_support::ReadFile(skripta + ".izlaz");
+    EXPECT_EQ(update.Pokretanja(), 2);
+    update.Pusti();
+    int stanje = 0;
+    ::waitpid(job.pid, &stanje, 0);
 }
 
 // The state folder on a file system that refuses RENAME_EXCHANGE (bindfs here; NFS,

@@ -91,20 +91,26 @@ TEST(ZakazanUpdate, UnitFilesAndJobScriptKeepEveryValueOneArgument) {
               "[Unit]\nDescription=Pelorin update at 2025-03-05 22:30:00\n\n[Timer]\nOnCalendar=2025-03-05 22:30:00\n"
               "AccuracySec=1s\nUnit=PelorinUpdate-1.service\n\n[Install]\nWantedBy=timers.target\n");
     // The job waits for its second and while a program of the update folders runs (a
-    // folder's characters that a pattern reads match only themselves), takes the token or
-    // ends (gives it up when it came too late), and only then starts the copy.
+    // folder's characters that a pattern reads match only themselves), checking under the
+    // start lock, takes the token or ends (gives it up when it came too late), and only
+    // then starts the copy, the lock let go in its folder.
     const PokretanjeUpdejta navodnik{"/p's/program/swapper", {"--/shop's"}, "/p's/program"};
-    EXPECT_EQ(SkriptaPosla("/p's", *ProcitajVremeUpdejta("05/03/2025 22:30:00"), navodnik, {"/u", "/t/D*?[x]\\"}),
+    EXPECT_EQ(SkriptaPosla("/p's", *ProcitajVremeUpdejta("05/03/2025 22:30:00"), navodnik, {"/u", "/t/D*?[x]\\"},
+                           "/l's/x.lock"),
               "#!/bin/sh\n# PelorinUpdate\ncd -- '/p'\\''s' || exit 1\n"
               "kada=$(date -d '2025-03-05 22:30:00' +%s 2>/dev/null) || kada=0\n"
               "while sada=$(date +%s) && [ \"$sada\" -lt \"$kada\" ]; do sleep $((kada - sada)); done\n"
               "u_roku() { [ \"$kada\" -eq 0 ] || [ \"$(date +%s)\" -le $((kada + 600)) ]; }\n"
               "drugi_radi() { [ -n \"$(find /proc -mindepth 2 -maxdepth 2 -name exe \\( -lname '/u/*' -o -lname "
               "'/t/D\\*\\?\\[x]\\\\/*' \\) -print -quit 2>/dev/null)\" ]; }\n"
-              "while drugi_radi && u_roku; do sleep 1; done\n"
+              "brava=1\n{ command exec 9>>'/l'\\''s/x.lock'; } 2>/dev/null || brava=0\n"
+              "zakljucaj() { [ \"$brava\" -eq 0 ] || if [ \"$kada\" -eq 0 ]; then flock 9; "
+              "else flock -w $((kada + 600 - $(date +%s))) 9; fi; }\n"
+              "while u_roku; do\n  zakljucaj && ! drugi_radi && break\n  [ \"$brava\" -eq 0 ] || flock -u 9\n"
+              "  sleep 1\ndone\n"
               "u_roku || { rm -f zakazan; exit 0; }\n"
               "mv -T -- zakazan pokrenut 2>/dev/null || exit 0\n"
-              "cd -- '/p'\\''s/program' || exit 1\nexec '/p'\\''s/program/swapper' '--/shop'\\''s'\n");
+              "cd -- '/p'\\''s/program' || exit 1\nexec 9>&-\nexec '/p'\\''s/program/swapper' '--/shop'\\''s'\n");
     EXPECT_THROW(ServisnaJedinica("/p/a\nExecStartPre=/bin/evil", "/p"), platform::Exception);
     EXPECT_THROW(ServisnaJedinica("/p/a.sh", "/p\nExecStartPre=/bin/evil"), platform::Exception);
 }
