@@ -211,13 +211,12 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         if (!vreme.empty() && !(kada = ProcitajVremeUpdejta(vreme))) throw platform::ConvertError(NeispravnoVreme(vreme));
         const std::string koren = platform::UpdateFolder();
         if (!kada) {
-            // A schedule's job holds the lock only from its own check to its start.
+            // Another holder has it only from its own check to its start. A lock that
+            // cannot be opened at all (no lock folder left) leaves the check alone, as it
+            // does in a schedule's job.
             bravaPokretanja_.emplace(BravaPokretanjaUpdejta());
-            if (!bravaPokretanja_->Take(std::chrono::seconds(30))) {
-                throw platform::Exception(bravaPokretanja_->Problem().empty()
-                                              ? "update je vec u toku: zakazani update se upravo pokrece"
-                                              : "pokretanje updejta se ne moze zakljucati: " + bravaPokretanja_->Problem());
-            }
+            if (bravaPokretanja_->Problem().empty() && !bravaPokretanja_->Take(std::chrono::seconds(30)))
+                throw platform::Exception("update je vec u toku: drugi update se upravo pokrece");
             if (const auto uToku = UpdateUToku(koren, Folderi->RadniFolder)) throw platform::Exception(*uToku);
         }
         const std::string swapper = SpojiPutanju(bazni, "swapper");

@@ -287,7 +287,8 @@ std::string SkriptaPosla(const std::string& posao, const platform::DateTime& vre
            // opened leaves the check alone, as before there was one.
            "brava=1\n{ command exec 9>>" + UJednostrukimNavodnicima(brava) + "; } 2>/dev/null || brava=0\n" +
            "zakljucaj() { [ \"$brava\" -eq 0 ] || if [ \"$kada\" -eq 0 ]; then flock 9; "
-           "else flock -w $((kada + " + std::to_string(kKasnjenje.count()) + " - $(date +%s))) 9; fi; }\n" +
+           "else w=$((kada + " + std::to_string(kKasnjenje.count()) + " - $(date +%s))); [ \"$w\" -gt 0 ] || w=0; "
+           "flock -w \"$w\" 9; fi; }\n" +
            "while u_roku; do\n  zakljucaj && ! drugi_radi && break\n  [ \"$brava\" -eq 0 ] || flock -u 9\n"
            "  sleep 1\ndone\n" +
            "u_roku || { rm -f zakazan; exit 0; }\n" +

@@ -105,7 +105,7 @@ TEST(ZakazanUpdate, UnitFilesAndJobScriptKeepEveryValueOneArgument) {
               "'/t/D\\*\\?\\[x]\\\\/*' \\) -print -quit 2>/dev/null)\" ]; }\n"
               "brava=1\n{ command exec 9>>'/l'\\''s/x.lock'; } 2>/dev/null || brava=0\n"
               "zakljucaj() { [ \"$brava\" -eq 0 ] || if [ \"$kada\" -eq 0 ]; then flock 9; "
-              "else flock -w $((kada + 600 - $(date +%s))) 9; fi; }\n"
+              "else w=$((kada + 600 - $(date +%s))); [ \"$w\" -gt 0 ] || w=0; flock -w \"$w\" 9; fi; }\n"
               "while u_roku; do\n  zakljucaj && ! drugi_radi && break\n  [ \"$brava\" -eq 0 ] || flock -u 9\n"
               "  sleep 1\ndone\n"
               "u_roku || { rm -f zakazan; exit 0; }\n"
