@@ -61,8 +61,10 @@ TEST_F(CurlTransferTest, TricklingPeerIsCutOffAtTheOverallDeadline) {
 }
 
 TEST_F(CurlTransferTest, TrickleWithinTheDeadlineArrivesWhole) {
+    // A stall limit of five hundred of its pauses: a busy machine under a sanitizer
+    // stretched one pause past a limit of fifty.
     service.SetReply("/sporo", fakes::Reply::Trickle(R"({"result":"DA"})", milliseconds(20)));
-    Post("/sporo", {.connect = milliseconds(2000), .stalled = milliseconds(1000), .total = milliseconds(30000)});
+    Post("/sporo", {.connect = milliseconds(2000), .stalled = milliseconds(10000), .total = milliseconds(60000)});
     EXPECT_EQ(status, 200);
     EXPECT_EQ(reply, R"({"result":"DA"})");
     ASSERT_EQ(service.Requests().size(), 1u);
