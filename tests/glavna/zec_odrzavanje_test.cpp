@@ -742,8 +742,10 @@ TEST_F(ZakazaniUpdateTest, AJobWhoseHourComesWhileAnImmediateUpdateIsAcceptedSta
     while (update.Pokretanja() == 0 && !CekaNaBravi(job.pid) && std::chrono::steady_clock::now() < rok)
         std::this_thread::sleep_for(20ms);
     izvrsilac.ObradiZahtevZaUpdate(hitno);
+    // Until the immediate one shows its start (the job's, if it started first, is no sign).
     const auto rokHitnog = std::chrono::steady_clock::now() + 120s;
-    while (update.Pokrenut(1)["folder"] == kopijaPosla && std::chrono::steady_clock::now() < rokHitnog)
+    while ((update.Pokretanja() == 0 || update.Pokrenut(1)["folder"] == kopijaPosla) &&
+           std::chrono::steady_clock::now() < rokHitnog)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(update.Pokretanja(), 1) << "two update programs run side by side";
 
