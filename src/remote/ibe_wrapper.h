@@ -80,6 +80,10 @@ private:
     // start of the copy made for now.
     TRezultat<bool> PripremiUpdate(const std::string& vreme, bool resetuj);
     TRezultat<bool> PokreniPripremljeniUpdate();
+    // Takes the start lock, once, and holds it to the start (remote/update_u_toku.h);
+    // then why an update cannot start now: an update program that runs, or one another
+    // holder is about to start. Nothing when it can.
+    std::optional<std::string> ZauzmiPokretanje();
     // The links that a copy left out, one line each.
     void ZapisiIzostavljene(const std::vector<std::string>& veze) const;
     void CitajFtp();
@@ -88,7 +92,8 @@ private:
 
     bool updatePripremljen_ = false;
     std::string programUpdejta_;  // the folder of the copy to start at once
-    // Held from the check that no update program runs to the start of the copy made for
-    // now (remote/update_u_toku.h); let go once it started, or when this ends.
+    // Held from the first check that no update program runs (before the instructions are
+    // written) to the start of the copy made for now; let go at a refusal, once it
+    // started, or when this ends.
     std::optional<platform::UserLock> bravaPokretanja_;
 };

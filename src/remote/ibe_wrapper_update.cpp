@@ -128,7 +128,8 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     // One update program at a time: the one that runs keeps its instructions, and the
     // installation is not updated twice at once.
     if (hitno) {
-        if (const auto uToku = UpdateUToku(platform::UpdateFolder(), platform::WorkFolder())) {
+        if (const auto uToku = ZauzmiPokretanje()) {
+            bravaPokretanja_.reset();
             Zapisi(kOdbijen + *uToku, 3);
             return false;
         }
@@ -163,6 +164,7 @@ bool TIBEWrapper::PrihvatiZahtevZaUpdate(ZaglavljaPoruke zaglavlja) {
     if (!ishod->DajUspeh()) {
         // A refused request leaves the instructions as they were; where even that
         // fails, its line says so.
+        bravaPokretanja_.reset();
         const auto vracanje = TekstGreske([&] { Vrati(podesavanja, pre); });
         Zapisi(kOdbijen + ishod->DajPoruku() + (vracanje ? " (podesavanja nisu vracena: " + *vracanje + ")" : ""), 3);
         return false;
@@ -211,13 +213,7 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         if (!vreme.empty() && !(kada = ProcitajVremeUpdejta(vreme))) throw platform::ConvertError(NeispravnoVreme(vreme));
         const std::string koren = platform::UpdateFolder();
         if (!kada) {
-            // Another holder has it only from its own check to its start. A lock that
-            // cannot be opened at all (no lock folder left) leaves the check alone, as it
-            // does in a schedule's job.
-            bravaPokretanja_.emplace(BravaPokretanjaUpdejta());
-            if (bravaPokretanja_->Problem().empty() && !bravaPokretanja_->Take(std::chrono::seconds(30)))
-                throw platform::Exception("update je vec u toku: drugi update se upravo pokrece");
-            if (const auto uToku = UpdateUToku(koren, Folderi->RadniFolder)) throw platform::Exception(*uToku);
+            if (const auto uToku = ZauzmiPokretanje()) throw platform::Exception(*uToku);
         }
         const std::string swapper = SpojiPutanju(bazni, "swapper");
         ZapisiIzostavljene(OsveziSwapper(bazni, swapper));
@@ -259,6 +255,20 @@ TRezultat<bool> TIBEWrapper::PripremiUpdate(const std::string& vreme, bool reset
         return Neuspesno("Greska pri pokretanju updejta: " + platform::Trim(*greska));
     }
     return ishod;
+}
+
+std::optional<std::string> TIBEWrapper::ZauzmiPokretanje() {
+    if (!bravaPokretanja_) {
+        // Another holder has it only from its own check to its start. A lock that cannot
+        // be opened at all (no lock folder left) leaves the check alone, as it does in a
+        // schedule's job.
+        bravaPokretanja_.emplace(BravaPokretanjaUpdejta());
+        if (bravaPokretanja_->Problem().empty() && !bravaPokretanja_->Take(std::chrono::seconds(30))) {
+            bravaPokretanja_.reset();
+            return "update je vec u toku: drugi update se upravo pokrece";
+        }
+    }
+    return UpdateUToku(platform::UpdateFolder(), platform::WorkFolder());
 }
 
 TRezultat<bool> TIBEWrapper::PokreniPripremljeniUpdate() {
