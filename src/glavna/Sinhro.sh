@@ -65,17 +65,23 @@ fi
 # Run as root, the program runs only from a file that no other user can change, itself
 # or through a folder on its way (root's folders with the sticky bit, as /tmp, pass).
 # Its links are resolved first and the file found is the one run, so a link changed
-# later changes nothing.
+# later changes nothing. Each path is kept to the letter: a command's output loses the
+# line feeds it ends with, which a folder's name may end with too; and a place that
+# cannot be looked at counts as one that another user can change.
 if [ "$(id -u)" = 0 ]; then
-  program=$(realpath -e -- "$program") || exit 2
+  program=$(realpath -e -- "$program" && echo .) || exit 2
+  program=${program%??}
   place=$program
   while :; do
-    if [ -n "$(find "$place" -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! \( -type d -uid 0 -perm -1000 \) -print)" ]; then
+    changed=$(find "$place" -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! \( -type d -uid 0 -perm -1000 \) -print) ||
+      changed=$place
+    if [ -n "$changed" ]; then
       echo "Sinhro.sh: $program is not run as root: another user can change $place" >&2
       exit 2
     fi
     [ "$place" = / ] && break
-    place=$(dirname -- "$place")
+    place=${place%/*}
+    place=${place:-/}
   done
 fi
 exec "$program" "$here"

@@ -68,6 +68,8 @@ PathEnd WalkPath(const std::string& path, const PathRules& rules) {
         return Stopped("/", rest.empty(), errno);
     if (!rules.passFolder(folders.back().state)) return Stopped("/", rest.empty(), 0, &folders.back().state);
     int links = 0;
+    Descriptor linkFolder;
+    std::string linkName;
     while (!rest.empty()) {
         const std::string name = rest.front();
         rest.pop_front();
@@ -91,6 +93,13 @@ PathEnd WalkPath(const std::string& path, const PathRules& rules) {
         if (next.Get() < 0 || ::fstat(next.Get(), &state) != 0) return Stopped(place, last, errno);
         if (S_ISLNK(state.st_mode)) {
             if (!rules.followLink(state, last)) return Stopped(place, last, 0, &state);
+            // The first link met as a last name is the path's own: those of its targets
+            // come after it.
+            if (last && linkName.empty()) {
+                linkFolder.Reset(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+                if (linkFolder.Get() < 0) return Stopped(place, last, errno, &state);
+                linkName = name;
+            }
             char target[4096];
             const ssize_t length = ::readlinkat(next.Get(), "", target, sizeof target);
             if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || ++links > kMostLinks)
@@ -108,6 +117,9 @@ PathEnd WalkPath(const std::string& path, const PathRules& rules) {
             end.reached = true;
             end.folder = std::move(folders.back().descriptor);
             end.name = name;
+            end.entry = std::move(next);
+            end.linkFolder = std::move(linkFolder);
+            end.linkName = linkName;
             return end;
         }
         if (!S_ISDIR(state.st_mode)) return Stopped(place, false, ENOTDIR, &state);
@@ -122,6 +134,9 @@ PathEnd WalkPath(const std::string& path, const PathRules& rules) {
         end.folder = std::move(folders[folders.size() - 2].descriptor);
         end.name = way.back();
     }
+    end.entry = std::move(folders.back().descriptor);
+    end.linkFolder = std::move(linkFolder);
+    end.linkName = linkName;
     return end;
 }
 

@@ -99,8 +99,9 @@ void Prepare(const ProgramRun& run, Prepared& p) {
     if (p.reportRead.Get() < 0 || p.reportWrite.Get() < 0) p.error = errno;
 }
 
-// Runs in the child after fork: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(const Prepared& p, const char* folder) {
+// Runs in the child after fork: only async-signal-safe calls from here on. The working
+// folder is the open one when there is one (folderFd), else the named one.
+[[noreturn]] void ExecChild(const Prepared& p, const char* folder, int folderFd = -1) {
     const int report = p.reportWrite.Get();
     sigset_t none;
     sigemptyset(&none);
@@ -110,7 +111,7 @@ void Prepare(const ProgramRun& run, Prepared& p) {
     for (int s = 1; s < NSIG; ++s) sigaction(s, &standard, nullptr);
     ::umask(022);
     if (::dup2(p.input.Get(), 0) < 0 || ::dup2(p.output.Get(), 1) < 0 || ::dup2(p.output.Get(), 2) < 0 ||
-        (*folder != '\0' && ::chdir(folder) != 0)) {
+        (folderFd >= 0 ? ::fchdir(folderFd) != 0 : *folder != '\0' && ::chdir(folder) != 0)) {
         SendReport(report, 1, errno);
         ::_exit(127);
     }
@@ -184,7 +185,10 @@ std::string FindProgram(std::string_view name) {
     }
 }
 
-StartResult StartDetached(const ProgramRun& run) {
+namespace {
+
+// Starts in the named folder, or in the open one when folderFd is one.
+StartResult StartDetachedFrom(const ProgramRun& run, int folderFd) {
     Prepared p;
     Prepare(run, p);
     if (p.error != 0) return {-1, p.error};
@@ -201,7 +205,7 @@ StartResult StartDetached(const ProgramRun& run) {
         }
         if (second > 0) ::_exit(0);
         SendReport(p.reportWrite.Get(), 0, static_cast<int>(::getpid()));
-        ExecChild(p, run.folder.c_str());
+        ExecChild(p, run.folder.c_str(), folderFd);
     }
     p.reportWrite.Reset();
     Reap(first);
@@ -210,6 +214,17 @@ StartResult StartDetached(const ProgramRun& run) {
     if (result.error == 0 && result.pid <= 0) result.error = ECHILD;
     if (result.error != 0) result.pid = -1;
     return result;
+}
+
+}  // namespace
+
+StartResult StartDetached(const ProgramRun& run) { return StartDetachedFrom(run, -1); }
+
+StartResult StartDetachedIn(int folder, const ProgramRun& run) {
+    ProgramRun inFolder = run;
+    inFolder.program = "./" + run.program;
+    inFolder.folder.clear();
+    return StartDetachedFrom(inFolder, folder);
 }
 
 StartResult StartChild(const ProgramRun& run) {

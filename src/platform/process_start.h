@@ -37,6 +37,12 @@ struct StartResult {
 // It is detached: it outlives this process, and nothing has to reap it.
 StartResult StartDetached(const ProgramRun& run);
 
+// Starts, as StartDetached, the program that run.program names in the open folder (a
+// descriptor, O_PATH will do), with that folder as its working folder: the name is looked
+// up there, not along a path that may lead elsewhere by now. Its own name (argv[0]) is
+// "./" and that name; run.folder is not used.
+StartResult StartDetachedIn(int folder, const ProgramRun& run);
+
 // Starts the program as a child of this process and returns once it runs (or failed
 // to), without waiting for it. Until the caller collects it (waitpid), its pid stays
 // its own even after it ended, so no later process can be taken for it; one left

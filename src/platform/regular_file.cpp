@@ -10,10 +10,13 @@
 
 namespace platform {
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+std::optional<std::string> ReadRegularFile(int entry, std::size_t limit) {
     struct stat info {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(entry, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // Opened anew through the descriptor itself, never by a path.
+    const Descriptor fd(
+        ::open(("/proc/self/fd/" + std::to_string(entry)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) return std::nullopt;
     std::string data(limit, '\0');
     std::size_t read = 0;
     while (read < limit) {

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// The file's first bytes, at most limit of them; none when it is no regular file or
-// cannot be read.
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit);
+// The first bytes, at most limit of them, of the file that entry holds (a descriptor,
+// O_PATH will do: the very file it was opened on is read, whatever its path leads to by
+// now); none when it is no regular file or cannot be read.
+std::optional<std::string> ReadRegularFile(int entry, std::size_t limit);
 
 }  // namespace platform

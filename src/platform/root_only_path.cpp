@@ -1,7 +1,5 @@
 #include "platform/root_only_path.h"
 
-#include "platform/path_walk.h"
-
 namespace platform {
 
 bool OnlyRootCanChange(const struct stat& state) {
@@ -10,11 +8,15 @@ bool OnlyRootCanChange(const struct stat& state) {
     return S_ISDIR(state.st_mode) && (state.st_mode & S_ISVTX) != 0;
 }
 
-std::string PlaceAnotherUserCanChange(const std::string& path) {
+PathRules RootOnlyRules() {
     PathRules rules;
     rules.passFolder = OnlyRootCanChange;
     rules.followLink = [](const struct stat& link, bool) { return link.st_uid == 0; };
-    const PathEnd end = WalkPath(path, rules);
+    return rules;
+}
+
+std::string PlaceAnotherUserCanChange(const std::string& path) {
+    const PathEnd end = WalkPath(path, RootOnlyRules());
     return end.reached && OnlyRootCanChange(end.state) ? std::string() : end.place;
 }
 

@@ -9,7 +9,13 @@
 
 #include <string>
 
+#include "platform/path_walk.h"
+
 namespace platform {
+
+// The walk's rules for root (path_walk.h): only folders that root alone can change are
+// passed, and only root's links followed.
+PathRules RootOnlyRules();
 
 // The first file, folder or link on the way that another user can change (or that
 // cannot be looked at); empty when only root can change any of them. No link is

@@ -1,24 +1,31 @@
 #include "services/pokreni_aplikaciju.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <system_error>
+#include <utility>
 
-#include "platform/process_start.h"
+#include "platform/reached_program.h"
 #include "services/putanje.h"
 
-IshodPokretanja PokreniAplikaciju(const std::string& folder, const std::string& fajl) {
+IshodPokretanja PokreniAplikaciju(const std::string& folder, const std::string& fajl,
+                                  const std::function<std::string(const std::string& pocetak)>& pregled) {
     using Vrsta = IshodPokretanja::Vrsta;
+    using Finding = platform::ReachedProgram::Finding;
     try {
-        const std::string putanja = SpojiPutanju(folder, fajl);
-        if (!PostojiFajl(putanja)) return {Vrsta::NemaFajla, {}};
-        if (::access(putanja.c_str(), X_OK) != 0) return {Vrsta::NijeIzvrsan, {}};
-        platform::ProgramRun program;
-        // Absolute, so that neither the working folder nor PATH changes which file runs.
-        program.program = std::filesystem::absolute(putanja).string();
-        program.folder = folder;
-        const platform::StartResult pokretanje = platform::StartDetached(program);
+        const platform::ReachedProgram program(SpojiPutanju(folder, fajl));
+        switch (program.Found()) {
+            case Finding::Startable: break;
+            case Finding::Missing: return {Vrsta::NemaFajla, {}};
+            case Finding::Refused: return {Vrsta::TudjeMesto, program.Place()};
+            case Finding::Unreachable:
+                return {Vrsta::NijePokrenut, std::generic_category().message(program.Error())};
+        }
+        if (pregled) {
+            constexpr std::size_t kPocetak = 64 * 1024;
+            if (std::string razlog = pregled(program.Beginning(kPocetak).value_or(std::string())); !razlog.empty())
+                return {Vrsta::Odbijen, std::move(razlog)};
+        }
+        if (!program.Executable()) return {Vrsta::NijeIzvrsan, {}};
+        const platform::StartResult pokretanje = program.StartDetached();
         if (!pokretanje.Started()) return {Vrsta::NijePokrenut, std::generic_category().message(pokretanje.error)};
         return {};
     } catch (const std::exception& e) {

@@ -1,13 +1,24 @@
 #pragma once
-// Starts a program or script from a folder without waiting for it. Nothing is raised:
-// the caller learns whether it started and, when not, why.
+// Starts a program or script from a folder without waiting for it, with that folder as
+// its working folder. Nothing is raised: the caller learns whether it started and, when
+// not, why. The file is reached once and started from what was reached
+// (platform/reached_program.h): whatever changes on its path meanwhile, the file judged
+// is the file that runs, and run as root, one that another user can change, itself or
+// through a folder or link on its way, is not started.
+#include <functional>
 #include <string>
 
 struct IshodPokretanja {
-    enum class Vrsta { Pokrenut, NemaFajla, NijeIzvrsan, NijePokrenut };
+    enum class Vrsta { Pokrenut, NemaFajla, NijeIzvrsan, TudjeMesto, Odbijen, NijePokrenut };
     Vrsta vrsta = Vrsta::Pokrenut;
-    std::string greska;  // NijePokrenut: the system's reason
+    // NijePokrenut: the system's reason; TudjeMesto: the place another user can change;
+    // Odbijen: the reason the look at the file gave.
+    std::string greska;
     bool Pokrenut() const { return vrsta == Vrsta::Pokrenut; }
 };
 
-IshodPokretanja PokreniAplikaciju(const std::string& folder, const std::string& fajl);
+// pregled, when given, looks at the first bytes of the file about to start (at most
+// 64 KiB; empty when they cannot be read) and gives the reason not to start it, or
+// nothing.
+IshodPokretanja PokreniAplikaciju(const std::string& folder, const std::string& fajl,
+                                  const std::function<std::string(const std::string& pocetak)>& pregled = {});

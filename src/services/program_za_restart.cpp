@@ -5,19 +5,16 @@
 #include <string_view>
 
 #include "platform/process_start.h"
-#include "platform/regular_file.h"
 
-std::optional<ProgramZaRestart> ProgramSkripte(const std::string& skripta) {
-    // The line lies after the script's opening words, well within this.
-    const std::optional<std::string> tekst = platform::ReadRegularFile(skripta, 64 * 1024);
+std::optional<ProgramZaRestart> ProgramSkripte(const std::string& tekst) {
     constexpr std::string_view kOznaka = "\nbuilt='";
-    const std::size_t oznaka = tekst ? tekst->find(kOznaka) : std::string::npos;
+    const std::size_t oznaka = tekst.find(kOznaka);
     if (oznaka == std::string::npos) return std::nullopt;
     const std::size_t pocetak = oznaka + kOznaka.size();
-    const std::size_t kraj = tekst->find("'\n", pocetak);
+    const std::size_t kraj = tekst.find("'\n", pocetak);
     if (kraj == std::string::npos) return std::nullopt;
     ProgramZaRestart program;
-    program.ugradjen = tekst->substr(pocetak, kraj - pocetak);
+    program.ugradjen = tekst.substr(pocetak, kraj - pocetak);
     if (program.ugradjen.find_first_of("'\n") != std::string::npos) return std::nullopt;
     program.program = ::access(program.ugradjen.c_str(), X_OK) == 0 ? program.ugradjen
                                                                      : platform::FindProgram("kolvira-restart");

@@ -12,5 +12,6 @@ struct ProgramZaRestart {
     std::string program;   // the file the script will run; empty when there is none
 };
 
-// None when the script is not one this project built, or cannot be read.
-std::optional<ProgramZaRestart> ProgramSkripte(const std::string& skripta);
+// From the script's text (its first bytes will do); none when the script is not one this
+// project built.
+std::optional<ProgramZaRestart> ProgramSkripte(const std::string& tekst);

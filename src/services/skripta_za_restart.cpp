@@ -1,6 +1,5 @@
 #include "services/skripta_za_restart.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,8 +18,8 @@ namespace {
 // standard error, which no one reads when it is started from here; empty when it
 // would run it. As the script: none found, or, run as root, one that another user can
 // change, itself or through a folder on its way, once its links are resolved.
-std::string RazlogOdbijanja(const std::string& skripta) {
-    const std::optional<ProgramZaRestart> program = ProgramSkripte(skripta);
+std::string RazlogOdbijanja(const std::string& skripta, const std::string& tekst) {
+    const std::optional<ProgramZaRestart> program = ProgramSkripte(tekst);
     if (!program) return {};
     if (program->program.empty())
         return "Skripta za restart se ne pokrece: " + skripta + " (kolvira-restart nije ni " + program->ugradjen +
@@ -43,17 +42,12 @@ std::string PutanjaSkripteZaRestart(const std::string& folder) {
 
 std::string PokreniSkriptuZaRestart(const std::string& folder, const std::string& prefiks) {
     const std::string putanja = PutanjaSkripteZaRestart(folder);
-    // Run as root, a script that another user can change would run that user's
-    // commands as root.
-    struct stat stanje {};
-    if (::geteuid() == 0 && ::lstat(putanja.c_str(), &stanje) == 0) {
-        if (const std::string mesto = platform::PlaceAnotherUserCanChange(putanja); !mesto.empty())
-            return prefiks + "Skripta za restart se ne pokrece kao root: " + putanja + " (drugi korisnik moze da menja " +
-                   mesto + ")";
-    }
-    if (const std::string razlog = RazlogOdbijanja(putanja); !razlog.empty()) return prefiks + razlog;
     const std::filesystem::path skripta(putanja);
-    const IshodPokretanja ishod = PokreniAplikaciju(skripta.parent_path().string(), skripta.filename().string());
+    // Read from the very file that starts, so the program it is judged to run is that
+    // file's.
+    const IshodPokretanja ishod =
+        PokreniAplikaciju(skripta.parent_path().string(), skripta.filename().string(),
+                          [&putanja](const std::string& tekst) { return RazlogOdbijanja(putanja, tekst); });
     switch (ishod.vrsta) {
         case IshodPokretanja::Vrsta::Pokrenut:
             return {};
@@ -61,6 +55,13 @@ std::string PokreniSkriptuZaRestart(const std::string& folder, const std::string
             return prefiks + "Nema skripte za restart: " + putanja;
         case IshodPokretanja::Vrsta::NijeIzvrsan:
             return prefiks + "Skripta za restart nije izvrsna: " + putanja;
+        case IshodPokretanja::Vrsta::TudjeMesto:
+            // Run as root, a script that another user can change would run that user's
+            // commands as root.
+            return prefiks + "Skripta za restart se ne pokrece kao root: " + putanja + " (drugi korisnik moze da menja " +
+                   ishod.greska + ")";
+        case IshodPokretanja::Vrsta::Odbijen:
+            return prefiks + ishod.greska;
         case IshodPokretanja::Vrsta::NijePokrenut:
             break;
     }

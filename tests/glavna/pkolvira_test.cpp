@@ -446,11 +446,10 @@ void ProveriTudjegImenjaka(bool prePocetka) {
     test_support::TempFolder tudji;
     std::filesystem::permissions(tudji.Path(), std::filesystem::perms(0755));
     platform::ProgramRun imenjak;
-    imenjak.program = test_support::kAsNobody.front();
-    imenjak.arguments.assign(test_support::kAsNobody.begin() + 1, test_support::kAsNobody.end());
-    imenjak.arguments.push_back(test_support::NobodysCopy(tudji.Path(), "/bin/sleep", ImePrograma(prodavnica)));
-    imenjak.arguments.push_back("600");
+    imenjak.program = test_support::NobodysCopy(tudji.Path(), "/bin/sleep", ImePrograma(prodavnica));
+    imenjak.arguments = {"600"};
     imenjak.folder = tudji.Path() + "/nobody";
+    imenjak = test_support::AsNobody(imenjak);
     // Ended with the case, whatever its outcome.
     struct Imenjak {
         pid_t pid = -1;

@@ -41,7 +41,7 @@ using Sat = std::chrono::steady_clock;
 class Instalacija {
 public:
     Instalacija() : ime_("pkolvira-zamena-" + std::to_string(getpid())) {
-        // Others (a stand-in run as another user) must reach the stand-in.
+        // Others (a stand-in or a script run as another user) must reach it.
         std::filesystem::permissions(folder_.Path(), std::filesystem::perms(0755));
         std::filesystem::copy_file(SINHRO_SKRIPTA, Skripta());
         std::filesystem::copy_file("/bin/sleep", Program());
@@ -59,19 +59,18 @@ public:
     std::string Bazni() const { return folder_.File("baza"); }
 
     // A copy of the stand-in; with ignorisiTerm it does not end on SIGTERM, as a copy
-    // whose running step the script waits for; pokretac goes before it (another user).
+    // whose running step the script waits for; with kaoNobody it is another user's.
     // With uBaznom its base folder is the other one: its first argument is "--" alone,
     // which names its working folder.
-    pid_t Pokreni(bool ignorisiTerm = false, std::vector<std::string> pokretac = {}, bool uBaznom = false) const {
+    pid_t Pokreni(bool ignorisiTerm = false, bool kaoNobody = false, bool uBaznom = false) const {
         platform::ProgramRun kopija;
         kopija.program = "/bin/bash";
         kopija.arguments = {"-c",
                             std::string(ignorisiTerm ? "trap '' TERM; " : "") + "exec \"$@\"" +
                                 (uBaznom ? " -- 600" : " 600"),
-                            "-"};
-        kopija.arguments.insert(kopija.arguments.end(), pokretac.begin(), pokretac.end());
-        kopija.arguments.push_back(Program());
+                            "-", Program()};
         kopija.folder = uBaznom ? Bazni() : folder_.Path();
+        if (kaoNobody) kopija = test_support::AsNobody(kopija, {Program()});
         const size_t pre = Kopije().size();
         const platform::StartResult start = platform::StartDetached(kopija);
         if (!start.Started()) return -1;
@@ -95,6 +94,20 @@ public:
         for (auto& par : okruzenje) restart.environment.push_back(std::move(par));
         restart.outputFile = folder_.File("izlaz.txt");
         return restart;
+    }
+
+    // The script run as nobody, the shop user. Its scripts then run a copy of the restart
+    // program here, where nobody reaches it: the build's may lie in a checkout that only
+    // its owner can enter.
+    platform::ProgramRun RestartKaoNobody(std::vector<std::pair<std::string, std::string>> okruzenje = {},
+                                          bool izBaznog = false) const {
+        const std::string program = folder_.File("kolvira-restart");
+        if (!std::filesystem::exists(program)) {
+            std::filesystem::copy_file(KOLVIRA_RESTART_PROGRAM, program);
+            std::filesystem::permissions(program, std::filesystem::perms(0755));
+            for (const std::string& skripta : {Skripta(), Bazni() + "/Sinhro.sh"}) NapisiOmotac(SINHRO_SKRIPTA, skripta, program);
+        }
+        return test_support::AsNobody(Restart(std::move(okruzenje), izBaznog), {program});
     }
 
     std::string Zapis() const { return ZapisRestarta(LogFolder()); }
@@ -204,8 +217,7 @@ TEST(SkriptaZaRestart, AnotherUsersCopyIsNotTouched) {
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
         Instalacija instalacija;
-        const pid_t tudja = instalacija.Pokreni(false, {"setpriv", "--reuid=nobody", "--regid=nogroup",
-                                                        "--clear-groups", "--"});
+        const pid_t tudja = instalacija.Pokreni(false, true);
         const pid_t svoja = slucaj.svoja ? instalacija.Pokreni() : -1;
         ASSERT_EQ(instalacija.Kopije().size(), slucaj.svoja ? 2U : 1U);
         const passwd* nobody = getpwnam("nobody");
@@ -343,10 +355,8 @@ TEST(SkriptaZaRestart, TheShopUsersOwnRunAppendsToTheFileARootRunMade) {
     ASSERT_EQ(platform::RunAndWait(instalacija.Restart(), std::chrono::seconds(60)).exitCode, 0)
         << instalacija.Izlaz();
 
-    platform::ProgramRun kaoNobody = instalacija.Restart();
-    kaoNobody.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", kaoNobody.program};
-    kaoNobody.program = "setpriv";
-    EXPECT_EQ(platform::RunAndWait(kaoNobody, std::chrono::seconds(60)).exitCode, 1) << instalacija.Izlaz();
+    EXPECT_EQ(platform::RunAndWait(instalacija.RestartKaoNobody(), std::chrono::seconds(60)).exitCode, 1)
+        << instalacija.Izlaz();
 
     const std::string zapis = instalacija.Zapis();
     EXPECT_TRUE(Sadrzi(zapis, "restarted")) << zapis;
@@ -664,17 +674,9 @@ TEST(SkriptaZaRestart, APidReusedDuringTheSearchIsNotTakenForTheCopy) {
     EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "druga radi")) << instalacija.Izlaz();
 }
 
-const std::vector<std::string>& kKaoNobody = test_support::kAsNobody;
-
 // The run as the shop user (nobody), whose home cannot be written.
-platform::ProgramRun KaoNobody(platform::ProgramRun restart, const std::string& privremeni) {
-    restart.arguments.insert(restart.arguments.begin(), restart.program);
-    restart.arguments.insert(restart.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
-    restart.program = kKaoNobody.front();
-    restart.environment.emplace_back("KOLVIRA_STATE", "");
-    restart.environment.emplace_back("HOME", "/nonexistent");
-    restart.environment.emplace_back("KOLVIRA_TEMP", privremeni);
-    return restart;
+platform::ProgramRun KaoNobody(const Instalacija& instalacija, const std::string& privremeni) {
+    return instalacija.RestartKaoNobody({{"KOLVIRA_STATE", ""}, {"HOME", "/nonexistent"}, {"KOLVIRA_TEMP", privremeni}});
 }
 
 // Another local user holds a lock on the shop's folder, as anyone who can read a folder
@@ -695,25 +697,21 @@ TEST(SkriptaZaRestart, AnotherUsersLockOnTheFolderHoldsUpNoRun) {
         if (slucaj.kaoNobody) {
             ASSERT_EQ(chown(instalacija.LogFolder().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
         }
-        const pid_t stara = instalacija.Pokreni(false, slucaj.kaoNobody ? kKaoNobody : std::vector<std::string>{});
+        const pid_t stara = instalacija.Pokreni(false, slucaj.kaoNobody);
         ASSERT_GT(stara, 0);
         const std::string folder = std::filesystem::path(instalacija.Skripta()).parent_path().string();
         platform::ProgramRun drzac;
         drzac.program = "flock";
         drzac.arguments = {folder, "sleep", "600"};
-        if (!slucaj.kaoNobody) {
-            drzac.arguments.insert(drzac.arguments.begin(), "flock");
-            drzac.arguments.insert(drzac.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
-            drzac.program = kKaoNobody.front();
-        }
+        if (!slucaj.kaoNobody) drzac = test_support::AsNobody(drzac, {folder});
         const platform::StartResult drzi = platform::StartDetached(drzac);
         ASSERT_TRUE(drzi.Started());
         platform::ProgramRun proba;
         proba.program = "flock";
         proba.arguments = {"-n", "-E", "9", folder, "true"};
         ASSERT_TRUE(Sacekaj([&] { return platform::RunAndWait(proba, std::chrono::seconds(5)).exitCode == 9; }));
-        platform::ProgramRun restart = instalacija.Restart();
-        if (slucaj.kaoNobody) restart = KaoNobody(restart, privremeni.Path());
+        const platform::ProgramRun restart =
+            slucaj.kaoNobody ? KaoNobody(instalacija, privremeni.Path()) : instalacija.Restart();
 
         const platform::RunResult kraj = platform::RunAndWait(restart, std::chrono::seconds(40));
 
@@ -847,13 +845,10 @@ TEST(SkriptaZaRestart, ARootRunWithTheShopUsersEnvironmentMakesNothingInItsPlace
         EXPECT_EQ(test_support::FolderContents(izvrsni.Path()), izvrsniPre) << "nothing made in its run-time folder";
 
         // The user's own run for the user's own copy.
-        const pid_t svoja = instalacija.Pokreni(false, kKaoNobody);
+        const pid_t svoja = instalacija.Pokreni(false, true);
         ASSERT_GT(svoja, 0);
-        platform::ProgramRun kaoNobody = instalacija.Restart();
+        platform::ProgramRun kaoNobody = instalacija.RestartKaoNobody();
         okruzenje(kaoNobody);
-        kaoNobody.arguments.insert(kaoNobody.arguments.begin(), kaoNobody.program);
-        kaoNobody.arguments.insert(kaoNobody.arguments.begin(), kKaoNobody.begin() + 1, kKaoNobody.end());
-        kaoNobody.program = kKaoNobody.front();
 
         EXPECT_EQ(platform::RunAndWait(kaoNobody, std::chrono::seconds(60)).exitCode, 0) << instalacija.Izlaz();
         struct stat brava {};
@@ -969,11 +964,17 @@ TEST(SkriptaZaRestart, ARootRunStartsNoProgramAnotherUserCanChange) {
 
 // Run by root, the script does not run a restart program that another user can change,
 // itself or through a folder on its way: the one fixed in it when it was built (as when
-// the shop user built it in the user's own folder) or the one found on root's PATH. It
-// says so and exits 2; the program never runs and the running copy stays.
+// the shop user built it in the user's own folder) or the one found on root's PATH, also
+// when that folder's name ends in a line feed and a folder of root's bears the name
+// without it. It says so and exits 2; the program never runs and the running copy stays.
 TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
-    enum class Gde { BuiltInAnotherUsersFolder, BuiltInAFolderOthersCanWrite, OnThePathInAFolderOthersCanWrite };
+    enum class Gde {
+        BuiltInAnotherUsersFolder,
+        BuiltInAFolderOthersCanWrite,
+        OnThePathInAFolderOthersCanWrite,
+        OnThePathInAnotherUsersFolderEndingInALineFeed
+    };
     struct Slucaj {
         const char* ime;
         Gde gde;
@@ -982,6 +983,8 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
         {"the built-in one in another user's folder", Gde::BuiltInAnotherUsersFolder},
         {"the built-in one in a folder others can write", Gde::BuiltInAFolderOthersCanWrite},
         {"the one on the PATH in a folder others can write", Gde::OnThePathInAFolderOthersCanWrite},
+        {"the one on the PATH in another user's folder whose name ends in a line feed",
+         Gde::OnThePathInAnotherUsersFolderEndingInALineFeed},
     };
     for (const Slucaj& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
@@ -991,27 +994,35 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
         // The restart program as another user could have left it: it notes that it ran.
         test_support::TempFolder korenski;
         const std::string trag = korenski.File("pokrenut");
-        test_support::TempFolder tudji;
-        const std::string program = tudji.File("kolvira-restart");
+        test_support::TempFolder drugi;
+        std::string tudji = drugi.Path();
+        if (slucaj.gde == Gde::OnThePathInAnotherUsersFolderEndingInALineFeed) {
+            ASSERT_EQ(chmod(drugi.Path().c_str(), 0755), 0);
+            ASSERT_EQ(mkdir(drugi.File("bin").c_str(), 0755), 0);
+            tudji = drugi.File("bin\n");
+            ASSERT_EQ(mkdir(tudji.c_str(), 0755), 0);
+        }
+        const std::string program = tudji + "/kolvira-restart";
         test_support::WriteFile(program, "#!/bin/sh\n: >" + trag + "\n");
         ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-        if (slucaj.gde == Gde::BuiltInAnotherUsersFolder) {
-            ASSERT_EQ(chown(tudji.Path().c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+        if (slucaj.gde == Gde::BuiltInAnotherUsersFolder || slucaj.gde == Gde::OnThePathInAnotherUsersFolderEndingInALineFeed) {
+            ASSERT_EQ(chown(tudji.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
         } else {
-            ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
+            ASSERT_EQ(chmod(tudji.c_str(), 0777), 0);
         }
-        const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite;
+        const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite ||
+                            slucaj.gde == Gde::OnThePathInAnotherUsersFolderEndingInALineFeed;
         NapisiOmotac(SINHRO_SKRIPTA, instalacija.Skripta(), naPutu ? korenski.File("nema/kolvira-restart") : program);
         std::vector<std::pair<std::string, std::string>> okruzenje;
         if (naPutu) {
             const char* put = getenv("PATH");
-            okruzenje.emplace_back("PATH", tudji.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin"));
+            okruzenje.emplace_back("PATH", tudji + ":" + (put != nullptr ? put : "/usr/bin:/bin"));
         }
 
         const platform::RunResult ishod = platform::RunAndWait(instalacija.Restart(okruzenje), std::chrono::seconds(30));
 
         EXPECT_EQ(ishod.exitCode, 2) << instalacija.Izlaz();
-        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + tudji.Path())) << instalacija.Izlaz();
+        EXPECT_TRUE(Sadrzi(instalacija.Izlaz(), "another user can change " + tudji + "\n")) << instalacija.Izlaz();
         EXPECT_FALSE(std::filesystem::exists(trag)) << "the program ran as root";
         EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
     }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/exception.h"
 #include "platform/file_copy.h"
 #include "platform/file_mask.h"
@@ -26,6 +27,7 @@
 #include "platform/regular_file.h"
 #include "support/file_size_limit.h"
 #include "support/folder_contents.h"
+#include "support/second_user.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -234,6 +236,9 @@ protected:
         ASSERT_NE(nobody, nullptr);
         user = *nobody;
         ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+        // The user's own run works in the folder.
+        const std::string why = test_support::WhyNobodyCannotReach(folder.Path());
+        ASSERT_EQ(why, "") << "the temporary folder, TMPDIR, must let others pass";
         MakePlaces();
     }
 
@@ -399,7 +404,8 @@ TEST(RegularFile, GivesTheStartOfARegularFileAndWaitsOnNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::ReadRegularFile(folder.File(c.name), c.limit), c.read);
+        const platform::Descriptor entry(::open(folder.File(c.name).c_str(), O_PATH | O_CLOEXEC));
+        EXPECT_EQ(platform::ReadRegularFile(entry.Get(), c.limit), c.read);
     }
 }
 

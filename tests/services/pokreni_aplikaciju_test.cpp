@@ -57,6 +57,23 @@ TEST_F(PokreniAplikacijuTest, StartsAnExecutableScriptInItsFolderWithoutWaiting)
     EXPECT_EQ(radniFolder, fs::canonical(folder_).string());
 }
 
+// A script that is a link to one elsewhere starts in the link's folder, which it finds
+// through its own name, as a script of the folder.
+TEST_F(PokreniAplikacijuTest, AScriptThatIsALinkStartsInTheLinksFolder) {
+    fs::create_directory(folder_ + "/druga");
+    std::ofstream(folder_ + "/druga/prava.sh") << "#!/bin/sh\n{ pwd; echo \"$0\"; } > zapis && mv zapis pokrenut\n";
+    chmod((folder_ + "/druga/prava.sh").c_str(), 0755);
+    fs::create_symlink("druga/prava.sh", folder_ + "/Sinhro.sh");
+    EXPECT_TRUE(PokreniAplikaciju(folder_, "Sinhro.sh").Pokrenut());
+    ASSERT_TRUE(Pokrenut(std::chrono::seconds(60)));
+    std::ifstream ulaz(folder_ + "/pokrenut");
+    std::string radniFolder, ime;
+    std::getline(ulaz, radniFolder);
+    std::getline(ulaz, ime);
+    EXPECT_EQ(radniFolder, fs::canonical(folder_).string());
+    EXPECT_EQ(ime, "./Sinhro.sh");
+}
+
 TEST_F(PokreniAplikacijuTest, MissingOrNotExecutableFileStartsNothingAndRaisesNothing) {
     Skripta("neizvrsiv.sh", 0644);
     EXPECT_NO_THROW(PokreniAplikaciju(folder_, "nema.sh"));

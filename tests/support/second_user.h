@@ -1,14 +1,22 @@
 #pragma once
 // The second local user of the tests that run as root: nobody, how to run a program as
-// that user (nobody's group, no other), and a file of that user's.
+// that user (nobody's group, no other), what that user can reach, and a file of that
+// user's. What a test runs as nobody lies where nobody reaches it: a checkout, as a home
+// (/root among them), may lie in a folder that only its owner can enter.
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/process_start.h"
 
 namespace test_support {
 
@@ -22,9 +30,60 @@ inline const passwd& Nobody() {
     return nobody;
 }
 
-// What goes before a program and its arguments to run it as nobody.
-inline const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                                  "--"};
+// Why nobody cannot reach the file or folder: the first folder on its way that nobody
+// may not pass, or the file itself when nobody may not run (a folder: enter) it; empty
+// when nobody can. Tried as nobody, in a child process.
+inline std::string WhyNobodyCannotReach(const std::string& path) {
+    const std::filesystem::path whole = std::filesystem::absolute(path).lexically_normal();
+    std::vector<std::string> way;
+    std::filesystem::path part;
+    for (const auto& name : whole) way.push_back((part /= name).string());
+    std::vector<const char*> places;
+    for (const std::string& place : way) places.push_back(place.c_str());
+    const uid_t uid = Nobody().pw_uid;
+    const gid_t gid = Nobody().pw_gid;
+    const pid_t child = ::fork();
+    if (child < 0) return "cannot look as nobody: " + std::string(std::strerror(errno));
+    if (child == 0) {
+        // Only system calls from here on: the test's other threads may hold any lock.
+        if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, gid, gid, gid) != 0 ||
+            ::syscall(SYS_setresuid, uid, uid, uid) != 0)
+            ::_exit(255);
+        for (std::size_t i = 0; i < places.size() && i < 250; ++i) {
+            if (::access(places[i], X_OK) != 0) ::_exit(static_cast<int>(i) + 1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return "cannot look as nobody";
+    if (WEXITSTATUS(status) == 0) return {};
+    const std::string& place = way[static_cast<std::size_t>(WEXITSTATUS(status)) - 1];
+    return place == way.back() && !std::filesystem::is_directory(place) ? "nobody may not run " + place
+                                                                         : "nobody may not pass " + place;
+}
+
+// The run as nobody, whose program (a bare name from the PATH), working folder and the
+// other files it goes on to run (reaches) nobody must reach. A test that cannot give
+// nobody what it runs fails here, saying why, instead of meeting a refusal it did not
+// test: the temporary folder (TMPDIR) must let others pass.
+inline platform::ProgramRun AsNobody(platform::ProgramRun run, const std::vector<std::string>& reaches = {}) {
+    const std::string program = platform::FindProgram(run.program);
+    if (program.empty()) throw std::runtime_error("no program " + run.program + " to run as nobody");
+    std::vector<std::string> needed = reaches;
+    needed.push_back(program);
+    if (!run.folder.empty()) needed.push_back(run.folder);
+    for (const std::string& path : needed) {
+        if (const std::string why = WhyNobodyCannotReach(path); !why.empty())
+            throw std::runtime_error("cannot run " + run.program + " as nobody: " + why +
+                                     " (what a test runs as nobody lies in the temporary folder, TMPDIR, which "
+                                     "must let others pass)");
+    }
+    run.arguments.insert(run.arguments.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", run.program});
+    run.program = "setpriv";
+    return run;
+}
 
 // Gives the file or folder to nobody.
 inline void GiveToNobody(const std::string& path) {

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/proc_file.h"
@@ -25,11 +28,16 @@ std::string Tekst(pid_t pid, unsigned long long adresa) {
     return n > 0 ? std::string(tekst) : std::string();
 }
 
-// The link a readlink or readlinkat is about to read, at its entry; empty otherwise.
-std::string CitaLink(pid_t pid) {
+// The system call the process is entering; none at any other stop.
+std::optional<__ptrace_syscall_info> Ulaz(pid_t pid) {
     __ptrace_syscall_info poziv{};
     if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof poziv, &poziv) <= 0 || poziv.op != PTRACE_SYSCALL_INFO_ENTRY)
-        return {};
+        return std::nullopt;
+    return poziv;
+}
+
+// The link a readlink or readlinkat is about to read; empty for any other call.
+std::string CitaLink(pid_t pid, const __ptrace_syscall_info& poziv) {
 #ifdef SYS_readlink
     if (poziv.entry.nr == SYS_readlink) return Tekst(pid, poziv.entry.args[0]);
 #endif
@@ -37,12 +45,51 @@ std::string CitaLink(pid_t pid) {
     return {};
 }
 
-}  // namespace
+// The path a call that takes one is about to use; empty for any other call.
+std::string Putanja(pid_t pid, const __ptrace_syscall_info& poziv) {
+    switch (poziv.entry.nr) {
+#ifdef SYS_open
+        case SYS_open:
+        case SYS_stat:
+        case SYS_lstat:
+        case SYS_access:
+        case SYS_readlink:
+#endif
+        case SYS_execve:
+        case SYS_chdir:
+            return Tekst(pid, poziv.entry.args[0]);
+        case SYS_openat:
+        case SYS_openat2:
+        case SYS_newfstatat:
+        case SYS_statx:
+        case SYS_faccessat:
+        case SYS_faccessat2:
+        case SYS_readlinkat:
+        case SYS_execveat:
+            return Tekst(pid, poziv.entry.args[1]);
+        default:
+            return {};
+    }
+}
 
-bool ZadrziPreCitanjaLinka(pid_t pid, const std::string& link, std::chrono::milliseconds rok) {
+bool ImaIme(const std::string& putanja, const std::string& ime) {
+    std::size_t pocetak = 0;
+    while (pocetak <= putanja.size()) {
+        const std::size_t kraj = std::min(putanja.find('/', pocetak), putanja.size());
+        if (putanja.compare(pocetak, kraj - pocetak, ime) == 0) return true;
+        pocetak = kraj + 1;
+    }
+    return false;
+}
+
+// Traces the process from its stop until the call that trazeni picks, and holds it at
+// that call's entry, or with posle just after it returned.
+bool Zadrzi(pid_t pid, const std::function<bool(const __ptrace_syscall_info&)>& trazeni, bool posle,
+            std::chrono::milliseconds rok) {
     if (::ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC) != 0) return false;
     ::kill(pid, SIGCONT);
     const auto kraj = std::chrono::steady_clock::now() + rok;
+    bool nadjen = false;
     while (std::chrono::steady_clock::now() < kraj) {
         int stanje = 0;
         const pid_t stao = ::waitpid(pid, &stanje, __WALL | WNOHANG);
@@ -54,7 +101,12 @@ bool ZadrziPreCitanjaLinka(pid_t pid, const std::string& link, std::chrono::mill
         const int signal = WSTOPSIG(stanje);
         int predaj = 0;
         if (signal == (SIGTRAP | 0x80)) {
-            if (CitaLink(pid) == link) return true;
+            const std::optional<__ptrace_syscall_info> ulaz = Ulaz(pid);
+            if (nadjen && !ulaz) return true;
+            if (ulaz && !nadjen && trazeni(*ulaz)) {
+                if (!posle) return true;
+                nadjen = true;
+            }
         } else if ((stanje >> 16) == 0 && signal != SIGSTOP && signal != SIGTRAP) {
             predaj = signal;  // a signal on its way to the process: it gets it
         }
@@ -62,6 +114,16 @@ bool ZadrziPreCitanjaLinka(pid_t pid, const std::string& link, std::chrono::mill
     }
     Pusti(pid);
     return false;
+}
+
+}  // namespace
+
+bool ZadrziPreCitanjaLinka(pid_t pid, const std::string& link, std::chrono::milliseconds rok) {
+    return Zadrzi(pid, [&](const __ptrace_syscall_info& poziv) { return CitaLink(pid, poziv) == link; }, false, rok);
+}
+
+bool ZadrziPoslePutanjeSaImenom(pid_t pid, const std::string& ime, std::chrono::milliseconds rok) {
+    return Zadrzi(pid, [&](const __ptrace_syscall_info& poziv) { return ImaIme(Putanja(pid, poziv), ime); }, true, rok);
 }
 
 void Pusti(pid_t pid) {

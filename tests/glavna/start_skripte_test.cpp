@@ -1,0 +1,143 @@
+// The program's start of the restart script as root, in a process of its own that the
+// test traces: whatever another user turns on the script's path after the program has
+// looked at it, the script that runs is the one looked at.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "platform/process_start.h"
+#include "support/glavna/zadrzavanje.h"
+#include "support/second_user.h"
+#include "support/temp_folder.h"
+
+namespace glavna_test {
+namespace {
+
+using test_support::GiveToNobody;
+
+// The base folder's places: root's sticky folder that nobody's group can write (so the
+// kernel follows nobody's links there whatever fs.protected_symlinks says), a folder of
+// nobody's, nobody's script in a folder of nobody's, and an empty folder.
+class Mesta {
+public:
+    Mesta() {
+        std::filesystem::permissions(koren_.Path(), std::filesystem::perms(0755));
+        for (const std::string& folder : {Lepljivi(), Tudji(), SaSkriptom(), Prazan()})
+            std::filesystem::create_directory(folder);
+        const group* nogroup = ::getgrgid(test_support::Nobody().pw_gid);
+        if (nogroup == nullptr || ::chown(Lepljivi().c_str(), 0, nogroup->gr_gid) != 0 ||
+            ::chmod(Lepljivi().c_str(), 01775) != 0)
+            throw std::runtime_error("cannot make " + Lepljivi());
+        for (const std::string& folder : {Tudji(), SaSkriptom()}) {
+            std::filesystem::permissions(folder, std::filesystem::perms(0755));
+            GiveToNobody(folder);
+        }
+        std::filesystem::permissions(Prazan(), std::filesystem::perms(0755));
+    }
+
+    std::string Lepljivi() const { return koren_.File("lepljivi"); }
+    std::string Tudji() const { return koren_.File("tudji"); }
+    std::string SaSkriptom() const { return koren_.File("sa-skriptom"); }
+    std::string Prazan() const { return koren_.File("prazan"); }
+    // Where nobody's script would note that it ran: a folder of root's alone.
+    std::string Trag() const { return trag_.File("pokrenuta"); }
+
+    // Nobody's script, in folder: it notes the user it ran as.
+    void TudjaSkripta(const std::string& folder) const {
+        const std::string skripta = folder + "/Sinhro.sh";
+        test_support::WriteFile(skripta, "#!/bin/sh\nid -u >" + Trag() + "\n");
+        std::filesystem::permissions(skripta, std::filesystem::perms(0755));
+        GiveToNobody(skripta);
+    }
+
+    // Nobody's link, made or turned to point at cilj.
+    static void TudjaVeza(const std::string& veza, const std::string& cilj) {
+        const std::string nova = veza + ".nova";
+        std::filesystem::create_symlink(cilj, nova);
+        GiveToNobody(nova);
+        std::filesystem::rename(nova, veza);
+    }
+
+private:
+    test_support::TempFolder koren_, trag_;
+};
+
+struct Slucaj {
+    const char* ime;
+    // Makes the base folder's way as the program first meets it, and gives the base
+    // folder and the place on its way that nobody can change.
+    std::function<std::pair<std::string, std::string>(const Mesta&)> pripremi;
+    // What nobody does once the program has looked at that place.
+    std::function<void(const Mesta&)> izmeni;
+};
+
+// The base folder reached through a place of nobody's that leads to no script when the
+// program looks at it, and to nobody's script just after: the program never starts that
+// script, it names the place, and nothing of nobody's runs as root.
+TEST(StartSkripte, AScriptAnotherUserTurnsInAfterTheLookNeverRunsAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the program's runs it stands for";
+    const Slucaj slucajevi[] = {
+        {"nobody's link in root's sticky folder, turned from an empty folder to nobody's",
+         [](const Mesta& m) {
+             m.TudjaSkripta(m.SaSkriptom());
+             Mesta::TudjaVeza(m.Lepljivi() + "/veza", m.Prazan());
+             return std::pair{m.Lepljivi() + "/veza", m.Lepljivi() + "/veza"};
+         },
+         [](const Mesta& m) { Mesta::TudjaVeza(m.Lepljivi() + "/veza", m.SaSkriptom()); }},
+        {"nobody's link in nobody's folder, turned the same way",
+         [](const Mesta& m) {
+             m.TudjaSkripta(m.SaSkriptom());
+             Mesta::TudjaVeza(m.Tudji() + "/veza", m.Prazan());
+             return std::pair{m.Tudji() + "/veza", m.Tudji()};
+         },
+         [](const Mesta& m) { Mesta::TudjaVeza(m.Tudji() + "/veza", m.SaSkriptom()); }},
+        {"nobody's folder, where nobody's script appears",
+         [](const Mesta& m) { return std::pair{m.Tudji(), m.Tudji()}; },
+         [](const Mesta& m) { m.TudjaSkripta(m.Tudji()); }},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        const Mesta mesta;
+        const auto [bazni, tudjeMesto] = slucaj.pripremi(mesta);
+        test_support::TempFolder izlaz;
+        platform::ProgramRun start;
+        // Stopped before it starts, until the test traces it.
+        const std::string oznaka = "start-skripte-" + std::to_string(::getpid());
+        start.program = "/bin/sh";
+        start.arguments = {"-c", "kill -STOP $$; exec \"$0\" \"$1\"", POKRENI_SKRIPTU, bazni, oznaka};
+        start.environment = {{"KOLVIRA_RESTART_SCRIPT", ""}};
+        start.outputFile = izlaz.File("izlaz.txt");
+
+        auto kraj = std::async(std::launch::async, [&] { return platform::RunAndWait(start, std::chrono::minutes(5)); });
+        const pid_t zaustavljen = ZaustavljeniProces(oznaka, std::chrono::seconds(20));
+        // Held just after its first look at nobody's place, whichever way it looks.
+        const std::string ime = std::filesystem::path(tudjeMesto).filename().string();
+        const bool zadrzan =
+            zaustavljen > 0 && ZadrziPoslePutanjeSaImenom(zaustavljen, ime, std::chrono::minutes(2));
+        if (zadrzan) {
+            slucaj.izmeni(mesta);
+            Pusti(zaustavljen);
+        } else if (zaustavljen > 0) {
+            ::kill(zaustavljen, SIGCONT);
+        }
+        const platform::RunResult ishod = kraj.get();
+
+        ASSERT_GT(zaustavljen, 0);
+        ASSERT_TRUE(zadrzan) << "the program never looked at " << tudjeMesto;
+        ASSERT_EQ(ishod.exitCode, 0) << test_support::ReadFile(start.outputFile);
+        EXPECT_EQ(test_support::ReadFile(start.outputFile),
+                  "WATCHDOG Skripta za restart se ne pokrece kao root: " + bazni +
+                      "/Sinhro.sh (drugi korisnik moze da menja " + tudjeMesto + ")\n");
+        EXPECT_FALSE(std::filesystem::exists(mesta.Trag())) << "nobody's script ran as root";
+    }
+}
+
+}  // namespace
+}  // namespace glavna_test
