@@ -51,37 +51,70 @@
 # Exit codes: 0 restarted, and the new copy still runs at the end of the watch; 1 no
 # running copy found; 2 the copy cannot be restarted, did not end, or the new copy did
 # not stay up. Nothing is started after 1 or 2.
-here=$(cd -- "$(dirname -- "$0")" && pwd -P) || exit 2
+
+# The tools below are the system's own, whatever PATH the caller gave (a folder on it
+# may be another user's); kolvira-restart is looked for on the caller's PATH, which it
+# gets back. Every path is kept to the letter: a command's output loses the line feeds
+# it ends with, which a folder's name may end with too.
+caller_path=$PATH
+PATH=/usr/sbin:/usr/bin:/sbin:/bin
+unset CDPATH
+here=$(dirname -- "$0" && echo .) || exit 2
+here=$(cd -- "${here%??}" && pwd -P && echo .) || exit 2
+here=${here%??}
 # pkolvira reads this line to learn which program the script will run, and does not
 # start a script that would refuse it below: the refusal then reaches pkolvira's log.
 built='@KOLVIRA_RESTART_PROGRAM@'
 program=$built
 if [ ! -x "$program" ]; then
-  program=$(command -v kolvira-restart) || {
+  program=$(PATH=$caller_path && command -v kolvira-restart && echo .) || {
     echo "Sinhro.sh: kolvira-restart is neither at $built nor on the PATH" >&2
     exit 2
   }
-fi
-# Run as root, the program runs only from a file that no other user can change, itself
-# or through a folder on its way (root's folders with the sticky bit, as /tmp, pass).
-# Its links are resolved first and the file found is the one run, so a link changed
-# later changes nothing. Each path is kept to the letter: a command's output loses the
-# line feeds it ends with, which a folder's name may end with too; and a place that
-# cannot be looked at counts as one that another user can change.
-if [ "$(id -u)" = 0 ]; then
-  program=$(realpath -e -- "$program" && echo .) || exit 2
   program=${program%??}
-  place=$program
-  while :; do
-    changed=$(find "$place" -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! \( -type d -uid 0 -perm -1000 \) -print) ||
-      changed=$place
-    if [ -n "$changed" ]; then
-      echo "Sinhro.sh: $program is not run as root: another user can change $place" >&2
-      exit 2
-    fi
-    [ "$place" = / ] && break
-    place=${place%/*}
-    place=${place:-/}
-  done
 fi
+refuse() {
+  echo "Sinhro.sh: $program is not run as root: another user can change $1" >&2
+  exit 2
+}
+# Run as root, the program is reached as pkolvira reaches this script: one name at a
+# time from "/", every folder passed, link met and the file reached root's alone (root's
+# folders with the sticky bit, as /tmp, pass), whatever the kernel's
+# fs.protected_symlinks. The file reached is the one run: only root can change anything
+# on its way. A place that cannot be looked at counts as one that another user can
+# change.
+if [ "$(id -u)" = 0 ]; then
+  case $program in
+    /*) rest=$program ;;
+    *) rest=$(pwd -P && echo .) && rest=${rest%??}/$program ;;
+  esac
+  changed=$(find / -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! -perm -1000 -print) || changed=/
+  [ -z "$changed" ] || refuse /
+  place=
+  links=0
+  while [ -n "$rest" ]; do
+    name=${rest%%/*}
+    case $rest in */*) rest=${rest#*/} ;; *) rest= ;; esac
+    case $name in
+      '' | .) continue ;;
+      ..) place=${place%/*}; continue ;;
+    esac
+    next=$place/$name
+    changed=$(find "$next" -maxdepth 0 \( -type l ! -uid 0 -print \) -o \
+      \( ! -type l \( ! -uid 0 -o -perm /022 \) ! \( -type d -uid 0 -perm -1000 \) -print \)) || changed=$next
+    [ -z "$changed" ] || refuse "$next"
+    if [ -L "$next" ]; then
+      links=$((links + 1))
+      [ "$links" -le 40 ] || refuse "$next"
+      target=$(readlink -- "$next" && echo .) || refuse "$next"
+      target=${target%??}
+      case $target in /*) place= ;; esac
+      rest=$target${rest:+/$rest}
+    else
+      place=$next
+    fi
+  done
+  program=${place:-/}
+fi
+PATH=$caller_path
 exec "$program" "$here"

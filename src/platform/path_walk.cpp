@@ -134,9 +134,6 @@ PathEnd WalkPath(const std::string& path, const PathRules& rules) {
         end.folder = std::move(folders[folders.size() - 2].descriptor);
         end.name = way.back();
     }
-    end.entry = std::move(folders.back().descriptor);
-    end.linkFolder = std::move(linkFolder);
-    end.linkName = linkName;
     return end;
 }
 

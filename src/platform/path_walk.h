@@ -41,10 +41,12 @@ struct PathEnd {
     struct stat state {};   // the entry's state, when it could be read
     Descriptor folder;      // the folder that the entry reached lies in, and its name there
     std::string name;
-    Descriptor entry;       // the entry reached, opened (O_PATH) without following it
-    // The path's own last name when it was a link that was followed: the folder it lies
-    // in and its name there, as a program that the path names is started from its own
-    // folder. Empty otherwise: folder and name are the path's own.
+    // When the path ends in a name (not in "/", "." or ".."): the entry reached, opened
+    // (O_PATH) without following it; and, when the path's own last name was a link that
+    // was followed, the folder it lies in and its name there, as a program that the path
+    // names is started from its own folder (empty otherwise: folder and name are the
+    // path's own).
+    Descriptor entry;
     Descriptor linkFolder;
     std::string linkName;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/regular_file.h"
 #include "platform/root_only_path.h"
@@ -12,31 +13,40 @@
 namespace platform {
 namespace {
 
-PathRules RulesOfThisUser() {
-    if (::geteuid() == 0) return RootOnlyRules();
-    // Another user's run has nothing of root's to guard: the kernel's own rights hold.
-    PathRules rules;
-    rules.passFolder = [](const struct stat&) { return true; };
-    rules.followLink = [](const struct stat&, bool) { return true; };
-    return rules;
-}
+bool EndsInSlash(const std::string& path) { return !path.empty() && path.back() == '/'; }
 
-ReachedProgram::Finding Judged(const PathEnd& end) {
+// The walk drops a last "/", after which the kernel would take only a folder.
+ReachedProgram::Finding JudgedForRoot(const std::string& path, const PathEnd& end) {
     using Finding = ReachedProgram::Finding;
     if (!end.reached) {
         if (end.error == ENOENT || end.error == ENOTDIR) return Finding::Missing;
         return end.error == 0 ? Finding::Refused : Finding::Unreachable;
     }
-    if (::geteuid() == 0 && !OnlyRootCanChange(end.state)) return Finding::Refused;
-    return S_ISREG(end.state.st_mode) ? Finding::Startable : Finding::Missing;
+    if (!OnlyRootCanChange(end.state)) return Finding::Refused;
+    return S_ISREG(end.state.st_mode) && !EndsInSlash(path) ? Finding::Startable : Finding::Missing;
+}
+
+// As the kernel finds it: anything it cannot open, or no regular file, is missing.
+PathEnd OpenedByTheKernel(const std::string& path) {
+    PathEnd end;
+    end.entry.Reset(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    end.reached = end.entry.Get() >= 0 && ::fstat(end.entry.Get(), &end.state) == 0;
+    return end;
 }
 
 }  // namespace
 
-ReachedProgram::ReachedProgram(const std::string& path) : end_(WalkPath(path, RulesOfThisUser())), finding_(Judged(end_)) {}
+ReachedProgram::ReachedProgram(const std::string& path)
+    : path_(path),
+      root_(::geteuid() == 0),
+      end_(root_ ? WalkPath(path, RootOnlyRules()) : OpenedByTheKernel(path)),
+      finding_(root_                                                   ? JudgedForRoot(path, end_)
+               : end_.reached && S_ISREG(end_.state.st_mode)           ? Finding::Startable
+                                                                       : Finding::Missing) {}
 
 bool ReachedProgram::Executable() const {
-    return finding_ == Finding::Startable && ::faccessat(end_.folder.Get(), end_.name.c_str(), X_OK, 0) == 0;
+    if (finding_ != Finding::Startable) return false;
+    return (root_ ? ::faccessat(end_.folder.Get(), end_.name.c_str(), X_OK, 0) : ::access(path_.c_str(), X_OK)) == 0;
 }
 
 std::optional<std::string> ReachedProgram::Beginning(std::size_t limit) const {
@@ -46,13 +56,19 @@ std::optional<std::string> ReachedProgram::Beginning(std::size_t limit) const {
 
 StartResult ReachedProgram::StartDetached(const std::vector<std::string>& arguments) const {
     if (finding_ != Finding::Startable) return {-1, ENOENT};
-    // A link as the last name stays the name it is started by: a script finds its own
-    // folder through it. Only root's links are followed for root, and root alone can
-    // change the folders on its target's way, so the kernel meets the same file.
-    const bool link = !end_.linkName.empty();
     ProgramRun run;
-    run.program = link ? end_.linkName : end_.name;
     run.arguments = arguments;
+    if (!root_) {
+        // Absolute, so that neither the working folder nor PATH changes which file runs.
+        const std::filesystem::path absolute = std::filesystem::absolute(path_);
+        run.program = absolute.string();
+        run.folder = absolute.parent_path().string();
+        return platform::StartDetached(run);
+    }
+    // A link as the last name stays the name it is started by: a script finds its own
+    // folder through it.
+    const bool link = !end_.linkName.empty();
+    run.program = link ? end_.linkName : end_.name;
     return StartDetachedIn(link ? end_.linkFolder.Get() : end_.folder.Get(), run);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// A program file about to be started, reached once and started from what was reached, so
-// that the file judged is the file that runs, whatever changes on its path meanwhile. Its
-// path is walked one name at a time (path_walk.h), no link followed by the kernel; run as
-// root, only through folders and links that root alone can change (root_only_path.h),
-// and only a file that root alone can change may start. It starts from the folder that
-// its path's last name lies in, by that name, as from its own folder.
+// A program file about to be started. Run as root, it is reached once and started from
+// what was reached, so that the file judged is the file that runs, whatever another user
+// changes on its path meanwhile: its path is walked one name at a time (path_walk.h),
+// only through folders and links that root alone can change (root_only_path.h), no link
+// followed by the kernel, so its fs.protected_symlinks setting changes nothing; only a
+// file that root alone can change may start, and it starts from the folder that its
+// path's last name lies in, by that name, as from its own folder. Only root can change
+// anything on that way, so the kernel meets the same file there. Run as another user, it
+// is looked up and started by its path, the kernel's guards holding as for any program
+// of that user.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,7 +25,7 @@ public:
         Startable,    // a regular file, reached by the rules
         Missing,      // nothing there, or no regular file
         Refused,      // run as root: another user can change it or a place on its way
-        Unreachable,  // the walk failed (Error)
+        Unreachable,  // run as root: the walk failed (Error)
     };
 
     explicit ReachedProgram(const std::string& path);
@@ -35,11 +39,14 @@ public:
     bool Executable() const;
     // Startable: its first bytes, at most limit of them, read from the file reached.
     std::optional<std::string> Beginning(std::size_t limit) const;
-    // Startable: starts it with the arguments as StartDetachedIn does.
+    // Startable: starts it with the arguments without waiting (process_start.h), in the
+    // folder its path's last name lies in.
     StartResult StartDetached(const std::vector<std::string>& arguments = {}) const;
 
 private:
-    PathEnd end_;
+    std::string path_;
+    bool root_;
+    PathEnd end_;  // run as another user: only entry and state
     Finding finding_;
 };
 

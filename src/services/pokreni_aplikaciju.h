@@ -1,10 +1,11 @@
 #pragma once
 // Starts a program or script from a folder without waiting for it, with that folder as
 // its working folder. Nothing is raised: the caller learns whether it started and, when
-// not, why. The file is reached once and started from what was reached
-// (platform/reached_program.h): whatever changes on its path meanwhile, the file judged
-// is the file that runs, and run as root, one that another user can change, itself or
-// through a folder or link on its way, is not started.
+// not, why (platform/reached_program.h). Run as root, the file is reached once and
+// started from what was reached: whatever another user changes on its path meanwhile,
+// the file judged is the file that runs, and one that another user can change, itself
+// or through a folder or link on its way, is not started. Run as another user, it is
+// started by its path.
 #include <functional>
 #include <string>
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "platform/places.h"
 #include "platform/root_only_path.h"
@@ -17,7 +16,7 @@ namespace {
 // Why the script would refuse to run its restart program, which it says only on its
 // standard error, which no one reads when it is started from here; empty when it
 // would run it. As the script: none found, or, run as root, one that another user can
-// change, itself or through a folder on its way, once its links are resolved.
+// change, itself or through a folder or link on its way.
 std::string RazlogOdbijanja(const std::string& skripta, const std::string& tekst) {
     const std::optional<ProgramZaRestart> program = ProgramSkripte(tekst);
     if (!program) return {};
@@ -25,11 +24,8 @@ std::string RazlogOdbijanja(const std::string& skripta, const std::string& tekst
         return "Skripta za restart se ne pokrece: " + skripta + " (kolvira-restart nije ni " + program->ugradjen +
                " ni na PATH-u)";
     if (::geteuid() != 0) return {};
-    std::error_code greska;
-    const std::filesystem::path stvarni = std::filesystem::canonical(program->program, greska);
-    const std::string pokrece = greska ? program->program : stvarni.string();
-    if (const std::string mesto = platform::PlaceAnotherUserCanChange(pokrece); !mesto.empty())
-        return "Skripta za restart se ne pokrece kao root: " + skripta + " pokrece " + pokrece +
+    if (const std::string mesto = platform::PlaceAnotherUserCanChange(program->program); !mesto.empty())
+        return "Skripta za restart se ne pokrece kao root: " + skripta + " pokrece " + program->program +
                " (drugi korisnik moze da menja " + mesto + ")";
     return {};
 }

@@ -963,15 +963,17 @@ TEST(SkriptaZaRestart, ARootRunStartsNoProgramAnotherUserCanChange) {
 }
 
 // Run by root, the script does not run a restart program that another user can change,
-// itself or through a folder on its way: the one fixed in it when it was built (as when
-// the shop user built it in the user's own folder) or the one found on root's PATH, also
-// when that folder's name ends in a line feed and a folder of root's bears the name
-// without it. It says so and exits 2; the program never runs and the running copy stays.
+// itself or through a folder or link on its way: the one fixed in it when it was built
+// (as when the shop user built it in the user's own folder, or left a link of that
+// user's there to a program of root's) or the one found on root's PATH, also when that
+// folder's name ends in a line feed and a folder of root's bears the name without it. It
+// says so and exits 2; the program never runs and the running copy stays.
 TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
     enum class Gde {
         BuiltInAnotherUsersFolder,
         BuiltInAFolderOthersCanWrite,
+        BuiltInAnotherUsersLinkToRootsProgram,
         OnThePathInAFolderOthersCanWrite,
         OnThePathInAnotherUsersFolderEndingInALineFeed
     };
@@ -982,6 +984,7 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
     const Slucaj slucajevi[] = {
         {"the built-in one in another user's folder", Gde::BuiltInAnotherUsersFolder},
         {"the built-in one in a folder others can write", Gde::BuiltInAFolderOthersCanWrite},
+        {"the built-in one another user's link to a program of root's", Gde::BuiltInAnotherUsersLinkToRootsProgram},
         {"the one on the PATH in a folder others can write", Gde::OnThePathInAFolderOthersCanWrite},
         {"the one on the PATH in another user's folder whose name ends in a line feed",
          Gde::OnThePathInAnotherUsersFolderEndingInALineFeed},
@@ -991,7 +994,8 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
         Instalacija instalacija;
         const pid_t stara = instalacija.Pokreni();
         ASSERT_GT(stara, 0);
-        // The restart program as another user could have left it: it notes that it ran.
+        // The restart program, of root's or as another user could have left it: it notes
+        // that it ran. tudji is the place that the other user can change.
         test_support::TempFolder korenski;
         const std::string trag = korenski.File("pokrenut");
         test_support::TempFolder drugi;
@@ -1002,13 +1006,25 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
             tudji = drugi.File("bin\n");
             ASSERT_EQ(mkdir(tudji.c_str(), 0755), 0);
         }
-        const std::string program = tudji + "/kolvira-restart";
-        test_support::WriteFile(program, "#!/bin/sh\n: >" + trag + "\n");
-        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-        if (slucaj.gde == Gde::BuiltInAnotherUsersFolder || slucaj.gde == Gde::OnThePathInAnotherUsersFolderEndingInALineFeed) {
-            ASSERT_EQ(chown(tudji.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
-        } else {
-            ASSERT_EQ(chmod(tudji.c_str(), 0777), 0);
+        std::string program = tudji + "/kolvira-restart";
+        const bool veza = slucaj.gde == Gde::BuiltInAnotherUsersLinkToRootsProgram;
+        const std::string fajl = veza ? korenski.File("kolvira-restart") : program;
+        test_support::WriteFile(fajl, "#!/bin/sh\n: >" + trag + "\n");
+        ASSERT_EQ(chmod(fajl.c_str(), 0755), 0);
+        switch (slucaj.gde) {
+            case Gde::BuiltInAnotherUsersFolder:
+            case Gde::OnThePathInAnotherUsersFolderEndingInALineFeed:
+                ASSERT_EQ(chown(tudji.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0);
+                break;
+            case Gde::BuiltInAnotherUsersLinkToRootsProgram:
+                tudji = program;
+                ASSERT_EQ(symlink(fajl.c_str(), program.c_str()), 0);
+                test_support::GiveToNobody(program);
+                break;
+            case Gde::BuiltInAFolderOthersCanWrite:
+            case Gde::OnThePathInAFolderOthersCanWrite:
+                ASSERT_EQ(chmod(tudji.c_str(), 0777), 0);
+                break;
         }
         const bool naPutu = slucaj.gde == Gde::OnThePathInAFolderOthersCanWrite ||
                             slucaj.gde == Gde::OnThePathInAnotherUsersFolderEndingInALineFeed;
@@ -1026,6 +1042,34 @@ TEST(SkriptaZaRestart, ARootRunRunsNoRestartProgramAnotherUserCanChange) {
         EXPECT_FALSE(std::filesystem::exists(trag)) << "the program ran as root";
         EXPECT_EQ(instalacija.Kopije(), std::vector<pid_t>{stara}) << "the running copy stays";
     }
+}
+
+// Run by root with a PATH whose first folder others can write, the script runs none of
+// the tools it uses from there (they are the system's own) and restarts the copy.
+TEST(SkriptaZaRestart, ARootRunTakesNoToolFromAFolderOfTheCallersPathThatOthersCanWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, as the runs it stands for";
+    Instalacija instalacija;
+    const pid_t stara = instalacija.Pokreni();
+    ASSERT_GT(stara, 0);
+    test_support::TempFolder korenski, tudji;
+    ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
+    const std::string trag = korenski.File("alati");
+    for (const char* alat : {"id", "dirname", "find", "readlink", "realpath", "pwd", "cd", "sh"}) {
+        const std::string put = tudji.File(alat);
+        test_support::WriteFile(put, std::string("#!/bin/sh\necho ") + alat + " >>" + trag + "\nexit 1\n");
+        ASSERT_EQ(chmod(put.c_str(), 0755), 0);
+    }
+    const char* put = getenv("PATH");
+    const std::string pozivaocev = tudji.Path() + ":" + (put != nullptr ? put : "/usr/bin:/bin");
+
+    const platform::RunResult ishod =
+        platform::RunAndWait(instalacija.Restart({{"PATH", pozivaocev}}), std::chrono::seconds(60));
+
+    EXPECT_EQ(ishod.exitCode, 0) << instalacija.Izlaz();
+    EXPECT_EQ(test_support::ReadFile(trag), "") << "tools of the folder others can write ran as root";
+    const std::vector<pid_t> kopije = instalacija.Kopije();
+    EXPECT_EQ(kopije.size(), 1U) << instalacija.Izlaz();
+    EXPECT_EQ(std::count(kopije.begin(), kopije.end(), stara), 0) << "restarted";
 }
 
 }  // namespace

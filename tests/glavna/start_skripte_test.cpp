@@ -1,6 +1,7 @@
-// The program's start of the restart script as root, in a process of its own that the
-// test traces: whatever another user turns on the script's path after the program has
-// looked at it, the script that runs is the one looked at.
+// The program's start of the restart script: as root, in a process of its own that the
+// test traces, whatever another user turns on the script's path after the program has
+// looked at it, the script that runs is the one looked at; as the shop user, as before;
+// and what the script hands on to its restart program.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string>
 
 #include "platform/process_start.h"
+#include "services/skripta_za_restart.h"
+#include "support/env_setting.h"
+#include "support/glavna/glavna_nit.h"
+#include "support/glavna/omotac_restarta.h"
 #include "support/glavna/zadrzavanje.h"
 #include "support/second_user.h"
 #include "support/temp_folder.h"
@@ -108,14 +112,15 @@ TEST(StartSkripte, AScriptAnotherUserTurnsInAfterTheLookNeverRunsAsRoot) {
         const auto [bazni, tudjeMesto] = slucaj.pripremi(mesta);
         test_support::TempFolder izlaz;
         platform::ProgramRun start;
-        // Stopped before it starts, until the test traces it.
+        // Stopped before it starts, until the test traces it. Detached, so that no wait
+        // of this process for its child can take the stops that the trace waits for.
         const std::string oznaka = "start-skripte-" + std::to_string(::getpid());
         start.program = "/bin/sh";
         start.arguments = {"-c", "kill -STOP $$; exec \"$0\" \"$1\"", POKRENI_SKRIPTU, bazni, oznaka};
         start.environment = {{"KOLVIRA_RESTART_SCRIPT", ""}};
         start.outputFile = izlaz.File("izlaz.txt");
+        ASSERT_TRUE(platform::StartDetached(start).Started());
 
-        auto kraj = std::async(std::launch::async, [&] { return platform::RunAndWait(start, std::chrono::minutes(5)); });
         const pid_t zaustavljen = ZaustavljeniProces(oznaka, std::chrono::seconds(20));
         // Held just after its first look at nobody's place, whichever way it looks.
         const std::string ime = std::filesystem::path(tudjeMesto).filename().string();
@@ -127,16 +132,87 @@ TEST(StartSkripte, AScriptAnotherUserTurnsInAfterTheLookNeverRunsAsRoot) {
         } else if (zaustavljen > 0) {
             ::kill(zaustavljen, SIGCONT);
         }
-        const platform::RunResult ishod = kraj.get();
 
         ASSERT_GT(zaustavljen, 0);
         ASSERT_TRUE(zadrzan) << "the program never looked at " << tudjeMesto;
-        ASSERT_EQ(ishod.exitCode, 0) << test_support::ReadFile(start.outputFile);
+        // Its line, whole, is the last thing it does.
+        ASSERT_TRUE(Sacekaj([&] { return test_support::ReadFile(start.outputFile).ends_with("\n"); },
+                            std::chrono::minutes(2)));
         EXPECT_EQ(test_support::ReadFile(start.outputFile),
                   "WATCHDOG Skripta za restart se ne pokrece kao root: " + bazni +
                       "/Sinhro.sh (drugi korisnik moze da menja " + tudjeMesto + ")\n");
         EXPECT_FALSE(std::filesystem::exists(mesta.Trag())) << "nobody's script ran as root";
     }
+}
+
+// The shop user's own program starts the script by its path, as before: the kernel finds
+// it with its own guards. Through a link of a third user in a sticky folder that everyone
+// can write, it starts only where fs.protected_symlinks lets the kernel follow such a
+// link.
+TEST(StartSkripte, TheShopUsersOwnStartFindsTheScriptAsTheKernelDoes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the start as the shop user (nobody)";
+    const bool stiti = test_support::ReadFile("/proc/sys/fs/protected_symlinks") != "0\n";
+    SCOPED_TRACE(stiti ? "the kernel refuses such links" : "the kernel follows such links");
+    test_support::TempFolder koren;
+    std::filesystem::permissions(koren.Path(), std::filesystem::perms(0755));
+    const std::string lepljivi = koren.File("lepljivi");
+    const std::string svoj = koren.File("svoj");
+    std::filesystem::create_directory(lepljivi);
+    std::filesystem::permissions(lepljivi, std::filesystem::perms(01777));
+    std::filesystem::create_directory(svoj);
+    std::filesystem::permissions(svoj, std::filesystem::perms(0755));
+    const std::string trag = svoj + "/pokrenuta";
+    test_support::WriteFile(svoj + "/Sinhro.sh", "#!/bin/sh\nid -u >" + trag + ".nov && mv " + trag + ".nov " + trag + "\n");
+    std::filesystem::permissions(svoj + "/Sinhro.sh", std::filesystem::perms(0755));
+    const std::string program = svoj + "/pokreni-skriptu";
+    std::filesystem::copy_file(POKRENI_SKRIPTU, program);
+    for (const std::string& svoje : {svoj, svoj + "/Sinhro.sh", program}) GiveToNobody(svoje);
+    const std::string bazni = lepljivi + "/veza";
+    std::filesystem::create_symlink(svoj, bazni);
+    ASSERT_EQ(::lchown(bazni.c_str(), 4242, 4242), 0);
+    platform::ProgramRun start;
+    start.program = program;
+    start.arguments = {bazni};
+    start.environment = {{"KOLVIRA_RESTART_SCRIPT", ""}};
+    start.outputFile = koren.File("izlaz.txt");
+
+    const platform::RunResult ishod =
+        platform::RunAndWait(test_support::AsNobody(start, {svoj + "/Sinhro.sh"}), std::chrono::minutes(2));
+
+    ASSERT_EQ(ishod.exitCode, 0) << test_support::ReadFile(start.outputFile);
+    if (stiti) {
+        // Refused by the kernel, which follows such a link only on the way, not as the
+        // folder to start in.
+        EXPECT_EQ(test_support::ReadFile(start.outputFile),
+                  "WATCHDOG Skripta za restart se ne pokrece: " + bazni + "/Sinhro.sh (Permission denied)\n");
+        EXPECT_FALSE(std::filesystem::exists(trag));
+    } else {
+        EXPECT_EQ(test_support::ReadFile(start.outputFile), "\n");
+        ASSERT_TRUE(Sacekaj([&] { return std::filesystem::exists(trag); }, std::chrono::minutes(1)));
+        EXPECT_EQ(test_support::ReadFile(trag), std::to_string(test_support::Nobody().pw_uid) + "\n");
+    }
+}
+
+// The base folder's name reaches the restart program to the letter, a line feed at its
+// end included: the script hands on the folder it lies in, not one of a like name.
+TEST(StartSkripte, TheBaseFolderReachesTheRestartProgramToTheLetter) {
+    test_support::TempFolder koren, korenski;
+    const std::string bazni = koren.File("baza\n");
+    std::filesystem::create_directory(bazni);
+    std::filesystem::create_directory(koren.File("baza"));
+    const std::string primljeno = korenski.File("primljeno");
+    const std::string program = korenski.File("kolvira-restart");
+    test_support::WriteFile(program, "#!/bin/sh\nprintf '%s' \"$1\" >" + primljeno + ".nov && mv " + primljeno + ".nov " +
+                                         primljeno + "\n");
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+    NapisiOmotac(SINHRO_SKRIPTA, bazni + "/Sinhro.sh", program);
+    std::filesystem::permissions(bazni + "/Sinhro.sh", std::filesystem::perms(0755));
+    const test_support::EnvSetting skripta("KOLVIRA_RESTART_SCRIPT", nullptr);
+
+    ASSERT_EQ(PokreniSkriptuZaRestart(bazni, "WATCHDOG "), "");
+
+    ASSERT_TRUE(Sacekaj([&] { return std::filesystem::exists(primljeno); }, std::chrono::minutes(1)));
+    EXPECT_EQ(test_support::ReadFile(primljeno), std::filesystem::canonical(bazni).string());
 }
 
 }  // namespace

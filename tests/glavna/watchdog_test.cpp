@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Slucajevi, WatchdogTudjaSkripta,
 
 // The restart script as the build makes it runs the restart program fixed in it, else the
 // one on the PATH, and refuses when there is none or when, run as root, another user can
-// change the one it would run. Each finding that tries it says so in the log, and
+// change the one it would run, itself or a folder or link on its way (a link of that
+// user's to a program of root's included: that user would choose what runs). Each finding that tries it says so in the log, and
 // nothing runs; a script that runs a program of root's runs as before.
-enum class ProgramOmotaca { NobodysFile, InNobodysFolder, OnThePathInNobodysFolder, Nowhere, Roots };
+enum class ProgramOmotaca { NobodysFile, InNobodysFolder, NobodysLinkToRoots, OnThePathInNobodysFolder, Nowhere, Roots };
 
 class WatchdogOmotac : public WatchdogTest, public ::testing::WithParamInterface<ProgramOmotaca> {};
 
@@ -189,6 +190,11 @@ TEST_P(WatchdogOmotac, AScriptThatWouldRefuseItsRestartProgramSaysWhyAndIsNotSta
     std::filesystem::permissions(program, std::filesystem::perms(0755));
     std::string mesto = program;  // the place that the user nobody can change
     if (slucaj == ProgramOmotaca::NobodysFile) test_support::GiveToNobody(program);
+    if (slucaj == ProgramOmotaca::NobodysLinkToRoots) {
+        program = mesto = folder.File("veza");
+        std::filesystem::create_symlink(folder.File("kolvira-restart"), program);
+        test_support::GiveToNobody(program);
+    }
     if (slucaj == ProgramOmotaca::InNobodysFolder || slucaj == ProgramOmotaca::OnThePathInNobodysFolder) {
         program = test_support::NobodysCopy(folder.Path(), program, "kolvira-restart");
         mesto = std::filesystem::path(program).parent_path().string();
@@ -223,12 +229,14 @@ TEST_P(WatchdogOmotac, AScriptThatWouldRefuseItsRestartProgramSaysWhyAndIsNotSta
 
 INSTANTIATE_TEST_SUITE_P(Slucajevi, WatchdogOmotac,
                          ::testing::Values(ProgramOmotaca::NobodysFile, ProgramOmotaca::InNobodysFolder,
+                                           ProgramOmotaca::NobodysLinkToRoots,
                                            ProgramOmotaca::OnThePathInNobodysFolder, ProgramOmotaca::Nowhere,
                                            ProgramOmotaca::Roots),
                          [](const auto& slucaj) {
                              switch (slucaj.param) {
                                  case ProgramOmotaca::NobodysFile: return "another_users_file";
                                  case ProgramOmotaca::InNobodysFolder: return "in_another_users_folder";
+                                 case ProgramOmotaca::NobodysLinkToRoots: return "another_users_link_to_roots";
                                  case ProgramOmotaca::OnThePathInNobodysFolder:
                                      return "on_the_path_in_another_users_folder";
                                  case ProgramOmotaca::Nowhere: return "neither_built_nor_on_the_path";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -64,6 +65,24 @@ inline std::string WhyNobodyCannotReach(const std::string& path) {
                                                                          : "nobody may not pass " + place;
 }
 
+// Under the sanitizers (scripts/sanitize), a program run as nobody writes its reports in
+// the folder of nobody's that the sanitized run names, as it cannot write the run's own.
+inline void NobodysSanitizerReports(platform::ProgramRun& run) {
+    const char* folder = std::getenv("KOLVIRA_SANITIZER_REPORTS_OF_NOBODY");
+    if (folder == nullptr || *folder == '\0') return;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        if (options == nullptr) continue;
+        std::string text = options;
+        const std::size_t start = text.find("log_path=");
+        if (start != 0 && (start == std::string::npos || text[start - 1] != ':')) continue;
+        const std::size_t end = text.find(':', start);
+        text.replace(start, end == std::string::npos ? std::string::npos : end - start,
+                     "log_path=" + std::string(folder) + "/report");
+        run.environment.emplace_back(name, text);
+    }
+}
+
 // The run as nobody, whose program (a bare name from the PATH), working folder and the
 // other files it goes on to run (reaches) nobody must reach. A test that cannot give
 // nobody what it runs fails here, saying why, instead of meeting a refusal it did not
@@ -80,6 +99,7 @@ inline platform::ProgramRun AsNobody(platform::ProgramRun run, const std::vector
                                      " (what a test runs as nobody lies in the temporary folder, TMPDIR, which "
                                      "must let others pass)");
     }
+    NobodysSanitizerReports(run);
     run.arguments.insert(run.arguments.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", run.program});
     run.program = "setpriv";
     return run;
