@@ -60,7 +60,7 @@ caller_path=$PATH
 PATH=/usr/sbin:/usr/bin:/sbin:/bin
 unset CDPATH
 here=$(dirname -- "$0" && echo .) || exit 2
-here=$(cd -- "${here%??}" && pwd -P && echo .) || exit 2
+here=$(cd -P -- "${here%??}" && pwd -P && echo .) || exit 2
 here=${here%??}
 # pkolvira reads this line to learn which program the script will run, and does not
 # start a script that would refuse it below: the refusal then reaches pkolvira's log.
@@ -68,13 +68,13 @@ built='@KOLVIRA_RESTART_PROGRAM@'
 program=$built
 if [ ! -x "$program" ]; then
   program=$(PATH=$caller_path && command -v kolvira-restart && echo .) || {
-    echo "Sinhro.sh: kolvira-restart is neither at $built nor on the PATH" >&2
+    printf 'Sinhro.sh: kolvira-restart is neither at %s nor on the PATH\n' "$built" >&2
     exit 2
   }
   program=${program%??}
 fi
 refuse() {
-  echo "Sinhro.sh: $program is not run as root: another user can change $1" >&2
+  printf 'Sinhro.sh: %s is not run as root: another user can change %s\n' "$program" "$1" >&2
   exit 2
 }
 # Run as root, the program is reached as pkolvira reaches this script: one name at a
@@ -88,7 +88,7 @@ if [ "$(id -u)" = 0 ]; then
     /*) rest=$program ;;
     *) rest=$(pwd -P && echo .) && rest=${rest%??}/$program ;;
   esac
-  changed=$(find / -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! -perm -1000 -print) || changed=/
+  changed=$(find / -maxdepth 0 \( ! -uid 0 -o -perm /022 \) ! \( -uid 0 -perm -1000 \) -print) || changed=/
   [ -z "$changed" ] || refuse /
   place=
   links=0
@@ -112,6 +112,8 @@ if [ "$(id -u)" = 0 ]; then
       rest=$target${rest:+/$rest}
     else
       place=$next
+      # Only a folder has names after it, as the kernel has it.
+      [ -z "$rest" ] || [ -d "$next" ] || refuse "$next"
     fi
   done
   program=${place:-/}

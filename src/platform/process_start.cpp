@@ -164,20 +164,24 @@ std::optional<int> WaitLimited(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 std::string FindProgram(std::string_view name) {
+    const char* setting = std::getenv("PATH");
+    return FindProgramOn(name, setting != nullptr ? setting : "/usr/local/bin:/usr/bin:/bin", {});
+}
+
+std::string FindProgramOn(std::string_view name, std::string_view folders, const std::string& from) {
     const auto runnable = [](const std::string& path) {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
     };
     if (name.empty()) return {};
     if (name.find('/') != std::string_view::npos) return std::string(name);
-    const char* setting = std::getenv("PATH");
-    const std::string_view folders = setting != nullptr ? setting : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = folders.find(':', start);
         const std::size_t length = end == std::string_view::npos ? std::string_view::npos : end - start;
         std::string folder(folders.substr(start, length));
         if (folder.empty()) folder = ".";
+        if (!from.empty() && folder[0] != '/') folder = from + "/" + folder;
         const std::string path = folder + "/" + std::string(name);
         if (runnable(path)) return path;
         if (end == std::string_view::npos) return {};

@@ -27,6 +27,10 @@ struct ProgramRun {
 // from the PATH folders. Empty when there is none.
 std::string FindProgram(std::string_view name);
 
+// The same on the given folders (PATH's form), as a shell working in the folder from
+// looks the name up there: an empty or relative folder of them is taken from from.
+std::string FindProgramOn(std::string_view name, std::string_view folders, const std::string& from);
+
 struct StartResult {
     pid_t pid = -1;
     int error = 0;  // errno of the failure: no such program, not executable, bad folder...

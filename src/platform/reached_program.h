@@ -46,7 +46,7 @@ public:
 private:
     std::string path_;
     bool root_;
-    PathEnd end_;  // run as another user: only entry and state
+    PathEnd end_;  // run as another user: only reached, entry and state
     Finding finding_;
 };
 

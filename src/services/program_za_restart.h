@@ -12,6 +12,7 @@ struct ProgramZaRestart {
     std::string program;   // the file the script will run; empty when there is none
 };
 
-// From the script's text (its first bytes will do); none when the script is not one this
+// From the script's text (its first bytes will do) and the folder it is started in,
+// where it looks up a relative folder of the PATH; none when the script is not one this
 // project built.
-std::optional<ProgramZaRestart> ProgramSkripte(const std::string& tekst);
+std::optional<ProgramZaRestart> ProgramSkripte(const std::string& tekst, const std::string& folder);

@@ -16,9 +16,10 @@ namespace {
 // Why the script would refuse to run its restart program, which it says only on its
 // standard error, which no one reads when it is started from here; empty when it
 // would run it. As the script: none found, or, run as root, one that another user can
-// change, itself or through a folder or link on its way.
+// change, itself or through a folder or link on its way. It runs in its own folder.
 std::string RazlogOdbijanja(const std::string& skripta, const std::string& tekst) {
-    const std::optional<ProgramZaRestart> program = ProgramSkripte(tekst);
+    const std::optional<ProgramZaRestart> program =
+        ProgramSkripte(tekst, std::filesystem::path(skripta).parent_path().string());
     if (!program) return {};
     if (program->program.empty())
         return "Skripta za restart se ne pokrece: " + skripta + " (kolvira-restart nije ni " + program->ugradjen +

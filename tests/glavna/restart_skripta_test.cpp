@@ -502,7 +502,8 @@ TEST(SkriptaZaRestart, ARootRunWritesNothingInAFolderAnotherUserCouldHaveChosen)
 // that user's ever holds anything of the run's: not its environment (a technician's
 // secret in it), not a descriptor the run was started with, not root's output, no
 // terminal of root's (into which a traced process could push a command); nor can the
-// user hold the run up. The tools that could run as the user are on PATH as stand-ins
+// user hold the run up. The tools that could run as the user are on the PATH that the
+// restart program gets (the script takes its own from the system's folders) as stand-ins
 // that note what they hold when they run as another user, stop themselves when asked
 // to, and then do their work; and every process of the user is looked into while the
 // run lasts.
@@ -1054,7 +1055,7 @@ TEST(SkriptaZaRestart, ARootRunTakesNoToolFromAFolderOfTheCallersPathThatOthersC
     test_support::TempFolder korenski, tudji;
     ASSERT_EQ(chmod(tudji.Path().c_str(), 0777), 0);
     const std::string trag = korenski.File("alati");
-    for (const char* alat : {"id", "dirname", "find", "readlink", "realpath", "pwd", "cd", "sh"}) {
+    for (const char* alat : {"id", "dirname", "find", "readlink"}) {
         const std::string put = tudji.File(alat);
         test_support::WriteFile(put, std::string("#!/bin/sh\necho ") + alat + " >>" + trag + "\nexit 1\n");
         ASSERT_EQ(chmod(put.c_str(), 0755), 0);

@@ -73,7 +73,7 @@ private:
     test_support::TempFolder koren_, trag_;
 };
 
-struct Slucaj {
+struct Izmena {
     const char* ime;
     // Makes the base folder's way as the program first meets it, and gives the base
     // folder and the place on its way that nobody can change.
@@ -87,7 +87,7 @@ struct Slucaj {
 // script, it names the place, and nothing of nobody's runs as root.
 TEST(StartSkripte, AScriptAnotherUserTurnsInAfterTheLookNeverRunsAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the program's runs it stands for";
-    const Slucaj slucajevi[] = {
+    const Izmena slucajevi[] = {
         {"nobody's link in root's sticky folder, turned from an empty folder to nobody's",
          [](const Mesta& m) {
              m.TudjaSkripta(m.SaSkriptom());
@@ -106,7 +106,7 @@ TEST(StartSkripte, AScriptAnotherUserTurnsInAfterTheLookNeverRunsAsRoot) {
          [](const Mesta& m) { return std::pair{m.Tudji(), m.Tudji()}; },
          [](const Mesta& m) { m.TudjaSkripta(m.Tudji()); }},
     };
-    for (const Slucaj& slucaj : slucajevi) {
+    for (const Izmena& slucaj : slucajevi) {
         SCOPED_TRACE(slucaj.ime);
         const Mesta mesta;
         const auto [bazni, tudjeMesto] = slucaj.pripremi(mesta);
@@ -193,26 +193,101 @@ TEST(StartSkripte, TheShopUsersOwnStartFindsTheScriptAsTheKernelDoes) {
     }
 }
 
-// The base folder's name reaches the restart program to the letter, a line feed at its
-// end included: the script hands on the folder it lies in, not one of a like name.
-TEST(StartSkripte, TheBaseFolderReachesTheRestartProgramToTheLetter) {
-    test_support::TempFolder koren, korenski;
-    const std::string bazni = koren.File("baza\n");
-    std::filesystem::create_directory(bazni);
-    std::filesystem::create_directory(koren.File("baza"));
-    const std::string primljeno = korenski.File("primljeno");
-    const std::string program = korenski.File("kolvira-restart");
-    test_support::WriteFile(program, "#!/bin/sh\nprintf '%s' \"$1\" >" + primljeno + ".nov && mv " + primljeno + ".nov " +
-                                         primljeno + "\n");
-    std::filesystem::permissions(program, std::filesystem::perms(0755));
-    NapisiOmotac(SINHRO_SKRIPTA, bazni + "/Sinhro.sh", program);
-    std::filesystem::permissions(bazni + "/Sinhro.sh", std::filesystem::perms(0755));
-    const test_support::EnvSetting skripta("KOLVIRA_RESTART_SCRIPT", nullptr);
+// The script hands on to its restart program the folder it lies in, to the letter: one
+// whose name ends in a line feed, started by the program (not the folder of a like name
+// beside it), and one reached by a path that steps back out of a link ("veza/.."), which
+// the kernel takes as it is on the disk, run by hand.
+TEST(StartSkripte, TheScriptHandsOnTheFolderItLiesIn) {
+    struct Slucaj {
+        const char* ime;
+        const char* folder;    // where the script lies, below the test's folder
+        const char* pokrenut;  // the path it is run by; none: started by the program
+    };
+    const Slucaj slucajevi[] = {
+        {"a name that ends in a line feed", "baza\n", nullptr},
+        {"a path out of a link", "x/y", "a/veza/../Sinhro.sh"},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        test_support::TempFolder koren, korenski;
+        std::filesystem::create_directories(koren.File(slucaj.folder));
+        std::filesystem::create_directories(koren.File("baza"));
+        std::filesystem::create_directories(koren.File("x/y/z"));
+        std::filesystem::create_directories(koren.File("a"));
+        std::filesystem::create_symlink("../x/y/z", koren.File("a/veza"));
+        const std::string primljeno = korenski.File("primljeno");
+        const std::string program = korenski.File("kolvira-restart");
+        test_support::WriteFile(program, "#!/bin/sh\nprintf '%s' \"$1\" >" + primljeno + ".nov && mv " + primljeno +
+                                             ".nov " + primljeno + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
+        const std::string bazni = koren.File(slucaj.folder);
+        NapisiOmotac(SINHRO_SKRIPTA, bazni + "/Sinhro.sh", program);
+        std::filesystem::permissions(bazni + "/Sinhro.sh", std::filesystem::perms(0755));
+        const test_support::EnvSetting skripta("KOLVIRA_RESTART_SCRIPT", nullptr);
 
-    ASSERT_EQ(PokreniSkriptuZaRestart(bazni, "WATCHDOG "), "");
+        if (slucaj.pokrenut == nullptr) {
+            ASSERT_EQ(PokreniSkriptuZaRestart(bazni, "WATCHDOG "), "");
+        } else {
+            platform::ProgramRun rucno;
+            rucno.program = koren.File(slucaj.pokrenut);
+            ASSERT_EQ(platform::RunAndWait(rucno, std::chrono::minutes(1)).exitCode, 0);
+        }
 
-    ASSERT_TRUE(Sacekaj([&] { return std::filesystem::exists(primljeno); }, std::chrono::minutes(1)));
-    EXPECT_EQ(test_support::ReadFile(primljeno), std::filesystem::canonical(bazni).string());
+        ASSERT_TRUE(Sacekaj([&] { return std::filesystem::exists(primljeno); }, std::chrono::minutes(1)));
+        EXPECT_EQ(test_support::ReadFile(primljeno), std::filesystem::canonical(bazni).string());
+    }
+}
+
+// Run as root, the program's look at what the script would run finds it where the
+// script does: a folder of root's PATH named from the working folder (".", or an empty
+// name) is the script's own folder, where the script runs, not the program's working
+// folder. Another user's kolvira-restart there is named in the log and nothing starts;
+// root's there runs, whatever the working folder holds.
+TEST(StartSkripte, ARelativeFolderOfThePathIsTheScriptsOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the program's runs it stands for";
+    struct Slucaj {
+        const char* ime;
+        const char* put;
+        bool tudjiUBaznom;  // else the working folder holds another user's
+    };
+    const Slucaj slucajevi[] = {
+        {"\".\", another user's in the base folder", ".:/usr/bin:/bin", true},
+        {"an empty name, another user's in the base folder", ":/usr/bin:/bin", true},
+        {"\".\", another user's in the working folder", ".:/usr/bin:/bin", false},
+    };
+    for (const Slucaj& slucaj : slucajevi) {
+        SCOPED_TRACE(slucaj.ime);
+        test_support::TempFolder bazni, radni, korenski;
+        const std::string trag = korenski.File("pokrenut");
+        for (const std::string& folder : {bazni.Path(), radni.Path()}) {
+            test_support::WriteFile(folder + "/kolvira-restart", "#!/bin/sh\necho \"$0\" >>" + trag + "\n");
+            std::filesystem::permissions(folder + "/kolvira-restart", std::filesystem::perms(0755));
+        }
+        test_support::GiveToNobody((slucaj.tudjiUBaznom ? bazni : radni).File("kolvira-restart"));
+        NapisiOmotac(SINHRO_SKRIPTA, bazni.File("Sinhro.sh"), korenski.File("nema"));
+        std::filesystem::permissions(bazni.File("Sinhro.sh"), std::filesystem::perms(0755));
+        platform::ProgramRun start;
+        start.program = POKRENI_SKRIPTU;
+        start.arguments = {bazni.Path()};
+        start.folder = radni.Path();
+        start.environment = {{"KOLVIRA_RESTART_SCRIPT", ""}, {"PATH", slucaj.put}};
+        start.outputFile = korenski.File("izlaz.txt");
+
+        ASSERT_EQ(platform::RunAndWait(start, std::chrono::minutes(1)).exitCode, 0);
+
+        const std::string izlaz = test_support::ReadFile(start.outputFile);
+        if (slucaj.tudjiUBaznom) {
+            const std::string program = bazni.Path() + "/./kolvira-restart";
+            EXPECT_EQ(izlaz, "WATCHDOG Skripta za restart se ne pokrece kao root: " + bazni.File("Sinhro.sh") +
+                                 " pokrece " + program + " (drugi korisnik moze da menja " +
+                                 bazni.File("kolvira-restart") + ")\n");
+            EXPECT_FALSE(std::filesystem::exists(trag));
+        } else {
+            EXPECT_EQ(izlaz, "\n");
+            ASSERT_TRUE(Sacekaj([&] { return std::filesystem::exists(trag); }, std::chrono::minutes(1)));
+            EXPECT_EQ(test_support::ReadFile(trag), bazni.File("kolvira-restart") + "\n");
+        }
+    }
 }
 
 }  // namespace

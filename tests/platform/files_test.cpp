@@ -323,6 +323,7 @@ TEST_F(AnotherUsersPlaces, RootsAndTheUsersOwnRunsMakeTheirFoldersAsBefore) {
     const uid_t uid = user.pw_uid;
     const gid_t gid = user.pw_gid;
     const auto asTheUser = [&] {
+        test_support::NobodysSanitizerReportsInThisProcess();
         if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
             std::_Exit(10);
         const auto made = [](const std::string& path) {

@@ -19,6 +19,9 @@
 
 #include "platform/process_start.h"
 
+// Given by a sanitizer's run-time only (a sanitized build).
+extern "C" void __sanitizer_set_report_path(const char* path) __attribute__((weak));
+
 namespace test_support {
 
 // Looked up once: getpwnam answers in a buffer that every thread shares.
@@ -81,6 +84,13 @@ inline void NobodysSanitizerReports(platform::ProgramRun& run) {
                      "log_path=" + std::string(folder) + "/report");
         run.environment.emplace_back(name, text);
     }
+}
+
+// The same for this process, a child of the test about to become nobody itself.
+inline void NobodysSanitizerReportsInThisProcess() {
+    const char* folder = std::getenv("KOLVIRA_SANITIZER_REPORTS_OF_NOBODY");
+    if (folder != nullptr && *folder != '\0' && __sanitizer_set_report_path != nullptr)
+        __sanitizer_set_report_path((std::string(folder) + "/report").c_str());
 }
 
 // The run as nobody, whose program (a bare name from the PATH), working folder and the
