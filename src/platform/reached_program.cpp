@@ -26,7 +26,13 @@ ReachedProgram::Finding JudgedForRoot(const std::string& path, const PathEnd& en
     return S_ISREG(end.state.st_mode) && !EndsInSlash(path) ? Finding::Startable : Finding::Missing;
 }
 
-// As the kernel finds it: anything it cannot open, or no regular file, is missing.
+// Another user's start: the kernel finds the file, and anything it cannot open, or no
+// regular file, is missing.
+ReachedProgram::Finding JudgedForUser(const PathEnd& end) {
+    using Finding = ReachedProgram::Finding;
+    return end.reached && S_ISREG(end.state.st_mode) ? Finding::Startable : Finding::Missing;
+}
+
 PathEnd OpenedByTheKernel(const std::string& path) {
     PathEnd end;
     end.entry.Reset(::open(path.c_str(), O_PATH | O_CLOEXEC));
@@ -40,9 +46,7 @@ ReachedProgram::ReachedProgram(const std::string& path)
     : path_(path),
       root_(::geteuid() == 0),
       end_(root_ ? WalkPath(path, RootOnlyRules()) : OpenedByTheKernel(path)),
-      finding_(root_                                                   ? JudgedForRoot(path, end_)
-               : end_.reached && S_ISREG(end_.state.st_mode)           ? Finding::Startable
-                                                                       : Finding::Missing) {}
+      finding_(root_ ? JudgedForRoot(path, end_) : JudgedForUser(end_)) {}
 
 bool ReachedProgram::Executable() const {
     if (finding_ != Finding::Startable) return false;
@@ -54,10 +58,9 @@ std::optional<std::string> ReachedProgram::Beginning(std::size_t limit) const {
     return ReadRegularFile(end_.entry.Get(), limit);
 }
 
-StartResult ReachedProgram::StartDetached(const std::vector<std::string>& arguments) const {
+StartResult ReachedProgram::StartDetached() const {
     if (finding_ != Finding::Startable) return {-1, ENOENT};
     ProgramRun run;
-    run.arguments = arguments;
     if (!root_) {
         // Absolute, so that neither the working folder nor PATH changes which file runs.
         const std::filesystem::path absolute = std::filesystem::absolute(path_);

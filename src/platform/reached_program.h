@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/path_walk.h"
 #include "platform/process_start.h"
@@ -39,9 +38,9 @@ public:
     bool Executable() const;
     // Startable: its first bytes, at most limit of them, read from the file reached.
     std::optional<std::string> Beginning(std::size_t limit) const;
-    // Startable: starts it with the arguments without waiting (process_start.h), in the
-    // folder its path's last name lies in.
-    StartResult StartDetached(const std::vector<std::string>& arguments = {}) const;
+    // Startable: starts it without waiting (process_start.h), in the folder its path's
+    // last name lies in.
+    StartResult StartDetached() const;
 
 private:
     std::string path_;
